@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rz {
+
+using SteadyClock = std::chrono::steady_clock;
+using TimePoint = SteadyClock::time_point;
+using Duration = SteadyClock::duration;
+
+// One piece of scheduled work that can still be called off. Cancelling is thread-safe;
+// once cancel() returns, the work will not start (it may already be running).
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void cancel() = 0;
+};
+
+// A serial queue: work runs one piece at a time, in the order it was posted, on the queue's
+// own thread. This is what the engine's "serial dispatch queues" are. A real queue runs on
+// an Asio thread (AsioQueue); tests use queues of a VirtualTime, whose clock they drive.
+class SerialQueue {
+public:
+    virtual ~SerialQueue() = default;
+
+    virtual void post(std::function<void()> work) = 0;
+    // Runs `work` on the queue at `deadline` (at once when it has passed).
+    virtual std::shared_ptr<Timer> postAt(TimePoint deadline, std::function<void()> work) = 0;
+    // The queue's clock: the steady clock for real queues, the virtual clock in tests.
+    virtual TimePoint now() const = 0;
+    // True while the calling code runs on this queue.
+    virtual bool isCurrent() const = 0;
+    virtual const std::string& label() const = 0;
+
+    std::shared_ptr<Timer> postAfter(Duration delay, std::function<void()> work)
+    {
+        return postAt(now() + delay, std::move(work));
+    }
+
+    // A repeating timer on a strict clock: the first tick at `first`, every next deadline is
+    // the previous deadline plus `period`, so ticks never drift with the handler's run time.
+    std::shared_ptr<Timer> repeatStrict(TimePoint first, Duration period, std::function<void()> tick);
+
+    // A repeating timer whose first tick comes one period from now.
+    std::shared_ptr<Timer> repeatEvery(Duration period, std::function<void()> tick)
+    {
+        return repeatStrict(now() + period, period, std::move(tick));
+    }
+};
+
+// Makes the serial queues of one engine object. Production code gets real Asio queues;
+// tests hand in a VirtualTime so that every queue shares one virtual clock.
+class QueueFactory {
+public:
+    virtual ~QueueFactory() = default;
+    virtual std::shared_ptr<SerialQueue> makeQueue(const std::string& label) = 0;
+};
+
+// Production factory: one Asio thread per queue.
+std::shared_ptr<QueueFactory> realQueues();
+
+// Posts a piece of work to the application's main thread (the Qt event loop in the app,
+// anything a test likes in tests). Events leave the engine through this, in order.
+using MainThreadHandoff = std::function<void(std::function<void()>)>;
+
+} // namespace rz
