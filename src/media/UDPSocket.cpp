@@ -23,8 +23,10 @@ class Reactor {
 public:
     static Reactor& shared()
     {
-        static Reactor reactor;
-        return reactor;
+        // Never destroyed: the detached thread may still be inside run() while static
+        // objects are torn down at exit, and destroying the context under it crashes.
+        static Reactor* reactor = new Reactor;
+        return *reactor;
     }
     asio::io_context& context() { return context_; }
     bool isCurrent() const { return thread_.get_id() == std::this_thread::get_id(); }

@@ -73,6 +73,17 @@ TEST(VirtualTime, TimerCancelledInsideItsOwnTickStops)
     EXPECT_EQ(count, 3);
 }
 
+TEST(VirtualTime, TimerHandleMayOutliveItsClock)
+{
+    std::shared_ptr<Timer> timer;
+    {
+        auto time = VirtualTime::create();
+        auto q = time->makeQueue("q");
+        timer = q->postAfter(10ms, [] {});
+    }
+    timer->cancel(); // the clock and its lock are gone: nothing to call off, no crash
+}
+
 TEST(VirtualTime, RunUntilPicksUpWorkPostedFromAnotherThread)
 {
     auto time = VirtualTime::create();

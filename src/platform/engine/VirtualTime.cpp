@@ -26,23 +26,17 @@ private:
     std::string label_;
 };
 
-namespace {
-
 class VirtualTimer : public Timer {
 public:
-    VirtualTimer(std::shared_ptr<bool> flag, std::mutex& mutex) : flag_(std::move(flag)), mutex_(mutex) {}
-    void cancel() override
-    {
-        std::lock_guard guard(mutex_);
-        *flag_ = true;
-    }
+    VirtualTimer(std::shared_ptr<bool> flag, std::weak_ptr<VirtualTime> time) : flag_(std::move(flag)), time_(std::move(time)) {}
+    void cancel() override;
 
 private:
     std::shared_ptr<bool> flag_;
-    std::mutex& mutex_;
+    // A handle may outlive the clock (a test drops its VirtualTime first); then there is
+    // nothing left to call off.
+    std::weak_ptr<VirtualTime> time_;
 };
-
-} // namespace
 
 std::shared_ptr<VirtualTime> VirtualTime::create()
 {
@@ -68,9 +62,15 @@ std::shared_ptr<Timer> VirtualTime::schedule(const SerialQueue* queue, TimePoint
         jobs_.emplace(Key{std::max(deadline, now_), nextSequence_++}, Job{std::move(work), queue, cancelled});
     }
     posted_.notify_all();
-    // The timer shares the mutex, which lives as long as this VirtualTime; the queue that
-    // handed out the timer keeps the VirtualTime alive.
-    return std::make_shared<VirtualTimer>(cancelled, mutex_);
+    return std::make_shared<VirtualTimer>(cancelled, weak_from_this());
+}
+
+void VirtualTimer::cancel()
+{
+    if (auto time = time_.lock()) {
+        std::lock_guard guard(time->mutex_);
+        *flag_ = true;
+    }
 }
 
 bool VirtualTime::runOneDue(TimePoint limit)

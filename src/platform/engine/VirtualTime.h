@@ -39,6 +39,7 @@ public:
 private:
     VirtualTime() = default;
     friend class VirtualQueue;
+    friend class VirtualTimer;
 
     struct Job {
         std::function<void()> work;
