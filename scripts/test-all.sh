@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
-jobs=$(nproc)
+jobs=${RZ_JOBS:-$(nproc)}  # RZ_JOBS lets a shared machine ask for fewer
 # Tests start every peer they need themselves; nothing from the caller's desktop session
 # (display, sound server, session bus) may leak into them.
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER

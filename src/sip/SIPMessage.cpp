@@ -1,0 +1,358 @@
+#include "sip/SIPMessage.h"
+
+#include "sip/MD5.h"
+#include "sip/SIPText.h"
+
+namespace rz {
+
+using SIPText::split;
+using SIPText::trim;
+
+namespace {
+
+constexpr std::string_view sipVersion = "SIP/2.0";
+
+bool isBlank(std::string_view line)
+{
+    return trim(line).empty();
+}
+
+std::string lowerName(std::string_view name)
+{
+    return SIPText::lower(trim(name));
+}
+
+} // namespace
+
+const std::map<std::string, std::string, std::less<>>& SIPMessage::compactNames()
+{
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {"i", "call-id"}, {"f", "from"}, {"t", "to"}, {"v", "via"}, {"m", "contact"},
+        {"l", "content-length"}, {"c", "content-type"}, {"k", "supported"}, {"s", "subject"},
+    };
+    return names;
+}
+
+std::optional<SIPMessage> SIPMessage::parse(std::span<const std::uint8_t> datagram)
+{
+    return parse(std::string_view(reinterpret_cast<const char*>(datagram.data()), datagram.size()));
+}
+
+std::optional<SIPMessage> SIPMessage::parse(std::string_view datagram)
+{
+    // Every byte sequence is text in ISO 8859-1, so decoding never fails here.
+    std::string latin1;
+    std::string_view text = datagram;
+    if (!SIPText::isValidUTF8(datagram)) {
+        latin1 = SIPText::latin1ToUTF8(datagram);
+        text = latin1;
+    }
+
+    std::string_view head = text;
+    std::string_view body;
+    if (std::size_t split = text.find("\r\n\r\n"); split != std::string_view::npos) {
+        head = text.substr(0, split);
+        body = text.substr(split + 4);
+    } else if (split = text.find("\n\n"); split != std::string_view::npos) {
+        head = text.substr(0, split);
+        body = text.substr(split + 2);
+    }
+
+    SIPMessage message;
+    bool haveStartLine = false;
+    std::size_t position = 0;
+    while (position <= head.size()) {
+        std::size_t end = head.find('\n', position);
+        if (end == std::string_view::npos)
+            end = head.size();
+        const std::string_view line = SIPText::trimChars(head.substr(position, end - position), "\r");
+        position = end + 1;
+
+        if (!haveStartLine) {
+            if (isBlank(line))
+                continue;
+            if (line.find(sipVersion) == std::string_view::npos)
+                return std::nullopt;
+            message.startLine_ = std::string(line);
+            haveStartLine = true;
+            message.headers_.reserve(16);
+            continue;
+        }
+        if (line.empty())
+            continue;
+        if ((line.front() == ' ' || line.front() == '\t') && !message.headers_.empty()) {
+            // Joined with one space; the value stays trimmed also when the first line or
+            // the continuation is blank.
+            std::string& value = message.headers_.back().value;
+            const std::string_view more = trim(line);
+            if (!more.empty()) {
+                if (!value.empty())
+                    value.push_back(' ');
+                value.append(more);
+            }
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string name = lowerName(line.substr(0, colon));
+        if (name.size() == 1) {
+            const auto& compact = compactNames();
+            if (auto found = compact.find(name); found != compact.end())
+                name = found->second;
+        }
+        message.headers_.push_back(Header{std::move(name), std::string(trim(line.substr(colon + 1)))});
+    }
+    if (!haveStartLine)
+        return std::nullopt;
+    message.body_ = std::string(body);
+    return message;
+}
+
+std::optional<std::string> SIPMessage::header(std::string_view name) const
+{
+    const std::string wanted = SIPText::lower(name);
+    for (const Header& h : headers_) {
+        if (h.name == wanted)
+            return h.value;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> SIPMessage::allHeaders(std::string_view name) const
+{
+    const std::string wanted = SIPText::lower(name);
+    std::vector<std::string> values;
+    for (const Header& h : headers_) {
+        if (h.name == wanted)
+            values.push_back(h.value);
+    }
+    return values;
+}
+
+bool SIPMessage::isResponse() const
+{
+    return startLine_.starts_with(sipVersion);
+}
+
+std::int64_t SIPMessage::statusCode() const
+{
+    if (!isResponse())
+        return 0;
+    const auto pieces = split(startLine_, ' ');
+    if (pieces.size() < 2)
+        return 0;
+    return SIPText::parseInteger(pieces[1]).value_or(0);
+}
+
+std::string SIPMessage::reasonPhrase() const
+{
+    const auto pieces = split(startLine_, ' ', 2);
+    return pieces.size() < 3 ? std::string() : std::string(pieces[2]);
+}
+
+std::string SIPMessage::cseqMethod() const
+{
+    const auto cseq = header("cseq");
+    if (!cseq)
+        return {};
+    const auto pieces = split(*cseq, ' ');
+    return pieces.size() < 2 ? std::string() : SIPText::upper(pieces[1]);
+}
+
+std::int64_t SIPMessage::cseqNumber() const
+{
+    const auto cseq = header("cseq");
+    if (!cseq)
+        return 0;
+    const auto pieces = split(*cseq, ' ');
+    return pieces.empty() ? 0 : SIPText::parseInteger(pieces[0]).value_or(0);
+}
+
+std::optional<std::int64_t> SIPMessage::expires() const
+{
+    if (auto contact = header("contact")) {
+        if (auto value = parameter("expires", *contact)) {
+            if (auto number = SIPText::parseInteger(*value))
+                return number;
+        }
+    }
+    if (auto value = header("expires"))
+        return SIPText::parseInteger(*value);
+    return std::nullopt;
+}
+
+std::vector<std::string> SIPMessage::recordRoutes() const
+{
+    std::vector<std::string> routes;
+    for (const Header& h : headers_) {
+        if (h.name != "record-route")
+            continue;
+        for (std::string& entry : splitHeaderList(h.value))
+            routes.push_back(std::move(entry));
+    }
+    return routes;
+}
+
+std::string SIPMessage::logSummary() const
+{
+    if (isResponse()) {
+        std::string summary = std::to_string(statusCode());
+        if (std::string reason = reasonPhrase(); !reason.empty())
+            summary += " " + reason;
+        return summary + " \u00B7 " + cseqMethod();
+    }
+    const auto pieces = split(startLine_, ' ');
+    return pieces.empty() ? std::string() : SIPText::upper(pieces[0]);
+}
+
+std::optional<std::string> SIPMessage::parameter(std::string_view name, std::string_view headerValue)
+{
+    std::string_view text = headerValue;
+    if (std::size_t bracket = text.find('>'); bracket != std::string_view::npos)
+        text = text.substr(bracket);
+    const auto pieces = split(text, ';');
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const auto pair = split(pieces[i], '=', 1);
+        if (pair.size() == 2 && lowerName(pair[0]) == name)
+            return std::string(trim(pair[1]));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SIPMessage::uri(std::string_view headerValue)
+{
+    if (std::size_t open = headerValue.find('<'); open != std::string_view::npos) {
+        if (std::size_t close = headerValue.find('>', open + 1); close != std::string_view::npos)
+            return std::string(headerValue.substr(open + 1, close - open - 1));
+    }
+    const auto pieces = split(headerValue, ';');
+    if (pieces.empty())
+        return std::nullopt;
+    return std::string(trim(pieces[0]));
+}
+
+std::string SIPMessage::userPart(std::string_view uri)
+{
+    for (std::string_view scheme : {"sips:", "sip:", "tel:"}) {
+        if (SIPText::startsWithNoCase(uri, scheme)) {
+            uri.remove_prefix(scheme.size());
+            break;
+        }
+    }
+    uri = uri.substr(0, uri.find('@'));
+    uri = uri.substr(0, uri.find(';'));
+    return std::string(uri);
+}
+
+std::optional<std::string> SIPMessage::displayName(std::string_view headerValue)
+{
+    const std::size_t open = headerValue.find('<');
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = SIPText::trimChars(trim(headerValue.substr(0, open)), "\"");
+    if (name.empty())
+        return std::nullopt;
+    return std::string(name);
+}
+
+std::vector<std::string> SIPMessage::splitHeaderList(std::string_view headerValue)
+{
+    std::vector<std::string> entries;
+    bool inQuotes = false;
+    bool inBrackets = false;
+    std::size_t start = 0;
+    const auto take = [&](std::size_t end) {
+        const std::string_view entry = trim(headerValue.substr(start, end - start));
+        if (!entry.empty())
+            entries.emplace_back(entry);
+    };
+    for (std::size_t i = 0; i < headerValue.size(); ++i) {
+        const char c = headerValue[i];
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && c == '<') {
+            inBrackets = true;
+        } else if (!inQuotes && c == '>') {
+            inBrackets = false;
+        } else if (c == ',' && !inQuotes && !inBrackets) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(headerValue.size());
+    return entries;
+}
+
+std::map<std::string, std::string> SIPMessage::digestParameters(std::string_view challenge)
+{
+    std::string_view text = trim(challenge);
+    if (SIPText::startsWithNoCase(text, "digest"))
+        text.remove_prefix(6);
+
+    std::map<std::string, std::string> result;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        while (position < text.size() && (text[position] == ' ' || text[position] == ','))
+            ++position;
+        if (position >= text.size())
+            break;
+        const std::size_t equals = text.find('=', position);
+        if (equals == std::string_view::npos)
+            break;
+        const std::string key = lowerName(text.substr(position, equals - position));
+        std::string_view value;
+        const std::size_t valueStart = equals + 1;
+        if (valueStart < text.size() && text[valueStart] == '"') {
+            const std::size_t close = text.find('"', valueStart + 1);
+            if (close == std::string_view::npos) {
+                value = text.substr(valueStart + 1);
+                position = text.size();
+            } else {
+                value = text.substr(valueStart + 1, close - valueStart - 1);
+                position = close + 1;
+            }
+        } else {
+            std::size_t comma = text.find(',', valueStart);
+            if (comma == std::string_view::npos)
+                comma = text.size();
+            value = trim(text.substr(valueStart, comma - valueStart));
+            position = comma;
+        }
+        if (!key.empty())
+            result[key] = std::string(value);
+    }
+    return result;
+}
+
+std::string SIPMessage::md5(std::string_view text)
+{
+    return MD5::hex(text);
+}
+
+std::string SIPMessage::sanitizedForLog(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t position = 0;
+    bool first = true;
+    while (true) {
+        std::size_t end = text.find("\r\n", position);
+        const std::string_view line = text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
+        if (!first)
+            result.push_back('\n');
+        first = false;
+        if (SIPText::startsWithNoCase(line, "authorization:"))
+            result += "Authorization: Digest (Anmeldedaten ausgeblendet)";
+        else if (SIPText::startsWithNoCase(line, "proxy-authorization:"))
+            result += "Proxy-Authorization: Digest (Anmeldedaten ausgeblendet)";
+        else
+            result += line;
+        if (end == std::string_view::npos)
+            break;
+        position = end + 2;
+    }
+    return result;
+}
+
+} // namespace rz
