@@ -11,6 +11,11 @@ if(RZ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(RZ_FUZZ)
+  # Coverage feedback from the libraries under test too, not only from the fuzz entry points:
+  # without it the fuzzer cannot see which parser paths an input reaches.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # Standalone Asio, header only, from /usr/include.
 find_package(Threads REQUIRED)
