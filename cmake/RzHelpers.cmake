@@ -94,3 +94,26 @@ function(rz_add_fuzzer name)
                    ${PROJECT_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${ARG_CORPUS} ${work} ${ARG_SECONDS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
 endfunction()
+
+# The model layers (store, sounds, calls, router, app) and the desktop platform layers are
+# QtCore objects; the engine never sees Qt, so Qt is only looked for outside the engine build.
+if(NOT RZ_ENGINE_ONLY)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus)
+endif()
+
+# Like rz_add_library, for a folder of Qt code: its headers go through moc, and the listed
+# Qt modules (default: Core) are linked.
+#   rz_add_qt_library(rz_store LIBS rz_platform_desktop QT Core DBus)
+function(rz_add_qt_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS;QT" ${ARGN})
+  if(NOT ARG_QT)
+    set(ARG_QT Core)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(qt_libs)
+  foreach(module IN LISTS ARG_QT)
+    list(APPEND qt_libs Qt6::${module})
+  endforeach()
+  rz_add_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS} ${qt_libs})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()

@@ -1,0 +1,49 @@
+#include "store/CallRecord.h"
+
+#include "store/JsonFields.h"
+
+namespace rz {
+
+std::optional<CallRecord> CallRecord::fromJson(const QJsonValue& value)
+{
+    try {
+        JsonFields f(value);
+        CallRecord r;
+        r.id = f.uuid(QStringLiteral("id"));
+        r.number = f.string(QStringLiteral("number"));
+        r.contactName = f.optionalString(QStringLiteral("contactName"));
+        r.direction = f.enumeration<CallDirection>(QStringLiteral("direction"));
+        r.startedAt = f.time(QStringLiteral("startedAt"));
+        r.duration = f.number(QStringLiteral("duration"));
+        r.note = f.optionalString(QStringLiteral("note"));
+        r.memo = f.optionalString(QStringLiteral("memo"));
+        r.callbackNeeded = f.optionalBool(QStringLiteral("callbackNeeded"));
+        r.callbackDone = f.optionalBool(QStringLiteral("callbackDone"));
+        return r;
+    } catch (const RecordReadError&) {
+        return std::nullopt;
+    }
+}
+
+QJsonObject CallRecord::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
+    o.insert(QStringLiteral("number"), number);
+    if (contactName)
+        o.insert(QStringLiteral("contactName"), *contactName);
+    o.insert(QStringLiteral("direction"), rawValue(direction));
+    o.insert(QStringLiteral("startedAt"), startedAt.sinceReference());
+    o.insert(QStringLiteral("duration"), duration);
+    if (note)
+        o.insert(QStringLiteral("note"), *note);
+    if (memo)
+        o.insert(QStringLiteral("memo"), *memo);
+    if (callbackNeeded)
+        o.insert(QStringLiteral("callbackNeeded"), *callbackNeeded);
+    if (callbackDone)
+        o.insert(QStringLiteral("callbackDone"), *callbackDone);
+    return o;
+}
+
+} // namespace rz

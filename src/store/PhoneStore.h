@@ -1,0 +1,315 @@
+#pragma once
+
+#include "store/AnnouncementSettings.h"
+#include "store/BlockedNumber.h"
+#include "store/BusinessHours.h"
+#include "store/CallFilterSettings.h"
+#include "store/CallRecord.h"
+#include "store/Contact.h"
+#include "store/Greeting.h"
+#include "store/QuickActionSettings.h"
+#include "store/TimePoint.h"
+#include "store/VacationSettings.h"
+#include "store/VoiceMessage.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace rz {
+
+class DockBadge;
+class Preferences;
+template <typename T>
+class RecordList;
+
+// The user's telephone data: own contacts, call history, greetings, voice messages, block
+// list, the router's phone-book cache, the announcement, schedule, filter and quick-action
+// settings and a handful of switches. One instance on the main thread for the life of the
+// process; every assignment is written at once (files atomically into the data folder,
+// settings into the preference store), and nothing is written at the end.
+//
+// C++ reads the plain lists and records; QML binds to the properties below: collections as
+// list models with roles for the derived fields, settings records as maps in their JSON form
+// (written back field by field with setSettingField), switches as plain properties.
+//
+// The system contacts are a separate bridge: it watches showAppleContacts and hands its rows
+// to setAppleContacts; the store only merges them into lookups and lists.
+class PhoneStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QAbstractListModel* contacts READ contactsModel NOTIFY contactsChanged)
+    Q_PROPERTY(QAbstractListModel* allContacts READ allContactsModel NOTIFY allContactsChanged)
+    Q_PROPERTY(QAbstractListModel* favoriteContacts READ favoriteContactsModel NOTIFY contactsChanged)
+    Q_PROPERTY(QAbstractListModel* vipContacts READ vipContactsModel NOTIFY contactsChanged)
+    Q_PROPERTY(QAbstractListModel* calls READ callsModel NOTIFY callsChanged)
+    Q_PROPERTY(QAbstractListModel* openCallbacks READ openCallbacksModel NOTIFY callsChanged)
+    Q_PROPERTY(QAbstractListModel* greetings READ greetingsModel NOTIFY greetingsChanged)
+    Q_PROPERTY(QAbstractListModel* voiceMessages READ voiceMessagesModel NOTIFY voiceMessagesChanged)
+    Q_PROPERTY(QAbstractListModel* blockedNumbers READ blockedNumbersModel NOTIFY blockedNumbersChanged)
+    Q_PROPERTY(QAbstractListModel* boxContacts READ boxContactsModel NOTIFY boxContactsChanged)
+    Q_PROPERTY(int unseenMissedCount READ unseenMissedCount NOTIFY unseenMissedCountChanged)
+    Q_PROPERTY(int openCallbackCount READ openCallbackCount NOTIFY openCallbackCountChanged)
+    Q_PROPERTY(int newMessageCount READ newMessageCount NOTIFY newMessageCountChanged)
+    Q_PROPERTY(int badgeCount READ badgeCount NOTIFY badgeCountChanged)
+    Q_PROPERTY(QVariantMap announcementSettings READ announcementSettingsMap NOTIFY announcementSettingsChanged)
+    Q_PROPERTY(QVariantMap businessHours READ businessHoursMap NOTIFY businessHoursChanged)
+    Q_PROPERTY(QVariantMap vacation READ vacationMap NOTIFY vacationChanged)
+    Q_PROPERTY(QVariantMap callFilter READ callFilterMap NOTIFY callFilterChanged)
+    Q_PROPERTY(QVariantMap quickActions READ quickActionsMap NOTIFY quickActionsChanged)
+    Q_PROPERTY(QDateTime historySeenAt READ historySeenAtDateTime WRITE setHistorySeenAtDateTime NOTIFY historySeenAtChanged)
+    Q_PROPERTY(bool showDockBadge READ showDockBadge WRITE setShowDockBadge NOTIFY showDockBadgeChanged)
+    Q_PROPERTY(bool autoCallbackForMissed READ autoCallbackForMissed WRITE setAutoCallbackForMissed NOTIFY autoCallbackForMissedChanged)
+    Q_PROPERTY(bool separateCallWindow READ separateCallWindow WRITE setSeparateCallWindow NOTIFY separateCallWindowChanged)
+    Q_PROPERTY(bool transcribeMessages READ transcribeMessages WRITE setTranscribeMessages NOTIFY transcribeMessagesChanged)
+    Q_PROPERTY(int boxNewMessageCount READ boxNewMessageCount WRITE setBoxNewMessageCount NOTIFY boxNewMessageCountChanged)
+    Q_PROPERTY(QString forwardEmail READ forwardEmail WRITE setForwardEmail NOTIFY forwardEmailChanged)
+    Q_PROPERTY(bool showAppleContacts READ showAppleContacts WRITE setShowAppleContacts NOTIFY showAppleContactsChanged)
+    Q_PROPERTY(bool saveToAppleContacts READ saveToAppleContacts WRITE setSaveToAppleContacts NOTIFY saveToAppleContactsChanged)
+
+public:
+    // Everything the store takes from outside, so tests can give it a temporary folder, their
+    // own preference file, a clock and a fake badge.
+    struct Environment {
+        QString directory;                   // the data folder
+        Preferences* preferences = nullptr;  // required
+        bool showcase = false;               // seed the presentation data at start
+        std::function<TimePoint()> now;      // the system clock when empty
+        std::shared_ptr<DockBadge> badge;    // no badge when null
+    };
+
+    // The production store: data folder directory(), preferences Showcase::defaults(), the
+    // presentation mode from Showcase::isOn(), the system clock and the launcher badge.
+    explicit PhoneStore(QObject* parent = nullptr);
+    PhoneStore(Environment environment, QObject* parent = nullptr);
+    ~PhoneStore() override;
+
+    // $XDG_DATA_HOME/ReziziRiza, or ReziziRiza-Vorfuehrung in presentation mode; reading it
+    // creates nothing, every write creates it (mode 0700).
+    static QString directory();
+    static QString directory(bool showcase);
+    const QString& dataFolder() const { return directory_; }
+    TimePoint now() const { return now_(); }
+
+    // Trims blanks, keeps the ASCII digits, puts "00" in front of a number written with "+",
+    // then turns a leading "0049" into "0". Numbers match when these forms are equal.
+    static QString normalized(const QString& number);
+
+    // --- Published fields; each setter writes at once (see the class comment).
+    const QList<Contact>& contacts() const { return contacts_; }
+    void setContacts(const QList<Contact>& contacts);
+    const QList<CallRecord>& calls() const { return calls_; }
+    void setCalls(const QList<CallRecord>& calls);
+    // The call controller's way to add the row of a finished call: at the front (newest
+    // first).
+    void insertCall(const CallRecord& record);
+    const AnnouncementSettings& announcementSettings() const { return announcementSettings_; }
+    void setAnnouncementSettings(const AnnouncementSettings& settings);
+    const QList<Greeting>& greetings() const { return greetings_; }
+    void setGreetings(const QList<Greeting>& greetings);
+    const QList<VoiceMessage>& voiceMessages() const { return voiceMessages_; }
+    void setVoiceMessages(const QList<VoiceMessage>& messages);
+    TimePoint historySeenAt() const { return historySeenAt_; }
+    void setHistorySeenAt(TimePoint moment);
+    bool showDockBadge() const { return showDockBadge_; }
+    void setShowDockBadge(bool on);
+    const BusinessHours& businessHours() const { return businessHours_; }
+    void setBusinessHours(const BusinessHours& hours);
+    const VacationSettings& vacation() const { return vacation_; }
+    void setVacation(const VacationSettings& vacation);
+    const CallFilterSettings& callFilter() const { return callFilter_; }
+    void setCallFilter(const CallFilterSettings& filter);
+    const QuickActionSettings& quickActions() const { return quickActions_; }
+    void setQuickActions(const QuickActionSettings& settings);
+    const QList<BlockedNumber>& blockedNumbers() const { return blockedNumbers_; }
+    void setBlockedNumbers(const QList<BlockedNumber>& numbers);
+    bool autoCallbackForMissed() const { return autoCallbackForMissed_; }
+    void setAutoCallbackForMissed(bool on);
+    bool separateCallWindow() const { return separateCallWindow_; }
+    void setSeparateCallWindow(bool on);
+    bool transcribeMessages() const { return transcribeMessages_; }
+    void setTranscribeMessages(bool on);
+    // Written only by the router sync.
+    const QList<Contact>& boxContacts() const { return boxContacts_; }
+    void setBoxContacts(const QList<Contact>& contacts);
+    int boxNewMessageCount() const { return boxNewMessageCount_; }
+    void setBoxNewMessageCount(int count);
+    const QString& forwardEmail() const { return forwardEmail_; }
+    void setForwardEmail(const QString& address);
+    // The mirror of the system contacts, filled by the contacts bridge; not kept.
+    const QList<Contact>& appleContacts() const { return appleContacts_; }
+    void setAppleContacts(const QList<Contact>& contacts);
+    bool showAppleContacts() const { return showAppleContacts_; }
+    // Switching off also empties the mirror; the bridge reloads it when switched on.
+    void setShowAppleContacts(bool on);
+    bool saveToAppleContacts() const { return saveToAppleContacts_; }
+    void setSaveToAppleContacts(bool on);
+
+    // --- Contacts.
+    // The first contact whose number matches, own contacts first, then the system contacts
+    // (when shown), then the router's phone book; nothing for fewer than three digits.
+    std::optional<Contact> contact(const QString& number) const;
+    // Own contacts, then the system and router rows whose number no earlier row has.
+    QList<Contact> allContacts() const;
+    // The own contact for a row: the one with the same number, unchanged, or a new copy.
+    Contact importToApp(const Contact& row, bool favorite);
+    void toggleFavorite(const Contact& row);
+    void setVIP(const Contact& row, bool on);
+    void deleteContact(const Contact& row);
+    void upsert(const Contact& contact);
+    // Own VIPs sorted by display name (localized, case-insensitive, stable).
+    QList<Contact> vipContacts() const;
+
+    // --- History, callbacks, block list.
+    int unseenMissedCount() const;
+    QList<CallRecord> openCallbacks() const;
+    int openCallbackCount() const { return int(openCallbacks().size()); }
+    void setCallbackDone(const CallRecord& row, bool done);
+    void updateCall(const QUuid& id, const std::optional<QString>& memo, bool callbackNeeded);
+    void completeCallbacks(const QString& number);
+    QList<CallRecord> previousCalls(const QString& number, int limit) const;
+    bool isBlocked(const QString& number) const;
+    void addBlocked(const QString& number, const QString& label);
+    void unblock(const QString& number);
+    void removeBlocked(const BlockedNumber& entry);
+    // The rows as CSV text for a spreadsheet, in the order given.
+    QString csv(const QList<CallRecord>& rows) const;
+    int newMessageCount() const;
+    int badgeCount() const { return badgeCount_; }
+
+    // --- For QML: the same operations with ids as strings.
+    Q_INVOKABLE QVariantMap lookup(const QString& number) const;
+    Q_INVOKABLE void toggleFavorite(const QString& contactId);
+    Q_INVOKABLE void setVIP(const QString& contactId, bool on);
+    Q_INVOKABLE void deleteContact(const QString& contactId);
+    Q_INVOKABLE QString importToApp(const QString& contactId, bool favorite);
+    // Saves the contact editor's fields; "id" names the contact to replace (a new contact
+    // when absent or unknown). Returns the contact's id.
+    Q_INVOKABLE QString saveContact(const QVariantMap& fields);
+    Q_INVOKABLE void setCallbackDone(const QString& callId, bool done);
+    Q_INVOKABLE void updateCall(const QString& callId, const QString& memo, bool callbackNeeded);
+    Q_INVOKABLE bool isBlockedNumber(const QString& number) const { return isBlocked(number); }
+    Q_INVOKABLE void addBlockedNumber(const QString& number, const QString& label) { addBlocked(number, label); }
+    Q_INVOKABLE void unblockNumber(const QString& number) { unblock(number); }
+    Q_INVOKABLE void removeBlocked(const QString& entryId);
+    Q_INVOKABLE QString csvForCalls(const QStringList& callIds) const;
+    Q_INVOKABLE void markHistorySeen() { setHistorySeenAt(now()); }
+    // Writes one field of a settings record ("announcementSettings", "businessHours",
+    // "vacation", "callFilter", "quickActions") at a dotted path such as "busy.enabled" or
+    // "days.2.from"; null removes an optional key. Refused (false) when the value has
+    // another type than the field, or the record would not read back.
+    Q_INVOKABLE bool setSettingField(const QString& setting, const QString& path, const QVariant& value);
+
+    QAbstractListModel* contactsModel() const;
+    QAbstractListModel* allContactsModel() const;
+    QAbstractListModel* favoriteContactsModel() const;
+    QAbstractListModel* vipContactsModel() const;
+    QAbstractListModel* callsModel() const;
+    QAbstractListModel* openCallbacksModel() const;
+    QAbstractListModel* greetingsModel() const;
+    QAbstractListModel* voiceMessagesModel() const;
+    QAbstractListModel* blockedNumbersModel() const;
+    QAbstractListModel* boxContactsModel() const;
+    QVariantMap announcementSettingsMap() const;
+    QVariantMap businessHoursMap() const;
+    QVariantMap vacationMap() const;
+    QVariantMap callFilterMap() const;
+    QVariantMap quickActionsMap() const;
+    QDateTime historySeenAtDateTime() const { return historySeenAt_.toDateTime(); }
+    void setHistorySeenAtDateTime(const QDateTime& moment) { setHistorySeenAt(TimePoint::fromDateTime(moment)); }
+
+signals:
+    void contactsChanged();
+    void allContactsChanged();
+    void callsChanged();
+    void greetingsChanged();
+    void voiceMessagesChanged();
+    void blockedNumbersChanged();
+    void boxContactsChanged();
+    void appleContactsChanged();
+    void unseenMissedCountChanged();
+    void openCallbackCountChanged();
+    void newMessageCountChanged();
+    void badgeCountChanged();
+    void announcementSettingsChanged();
+    void businessHoursChanged();
+    void vacationChanged();
+    void callFilterChanged();
+    void quickActionsChanged();
+    void historySeenAtChanged();
+    void showDockBadgeChanged();
+    void autoCallbackForMissedChanged();
+    void separateCallWindowChanged();
+    void transcribeMessagesChanged();
+    void boxNewMessageCountChanged();
+    void forwardEmailChanged();
+    void showAppleContactsChanged();
+    void saveToAppleContactsChanged();
+    // After any published value changed; the call controller rebuilds its plans on it.
+    void storeChanged();
+
+private:
+    struct Models;
+
+    void load();
+    void seedShowcase();
+    void save(const QString& fileName, const QJsonArray& array);
+    template <typename T>
+    std::optional<QList<T>> loadSafely(const QString& fileName);
+    void setBoolPreference(const QString& key, bool value, bool& field, void (PhoneStore::*notify)());
+    void updateBadge();
+    void updateCounts();
+    void contactSourcesChanged();
+    void refreshCallModels();
+    void refreshContactModels();
+    std::optional<Contact> findRow(const QString& contactId) const;
+    qint64 unixSecondsNow() const;
+
+    QString directory_;
+    Preferences* preferences_ = nullptr;
+    std::function<TimePoint()> now_;
+    std::shared_ptr<DockBadge> badge_;
+    // Files that could not be read and could not be copied aside: they are not replaced
+    // until a copy succeeds, so the only copy of the user's data is never lost.
+    QSet<QString> unsafeToOverwrite_;
+
+    QList<Contact> contacts_;
+    QList<CallRecord> calls_;
+    AnnouncementSettings announcementSettings_;
+    QList<Greeting> greetings_;
+    QList<VoiceMessage> voiceMessages_;
+    TimePoint historySeenAt_;
+    bool showDockBadge_ = true;
+    BusinessHours businessHours_;
+    VacationSettings vacation_;
+    CallFilterSettings callFilter_;
+    QuickActionSettings quickActions_;
+    QList<BlockedNumber> blockedNumbers_;
+    bool autoCallbackForMissed_ = true;
+    bool separateCallWindow_ = true;
+    bool transcribeMessages_ = true;
+    QList<Contact> boxContacts_;
+    int boxNewMessageCount_ = 0;
+    QString forwardEmail_;
+    QList<Contact> appleContacts_;
+    bool showAppleContacts_ = false;
+    bool saveToAppleContacts_ = false;
+
+    int unseenMissedCount_ = 0;
+    int openCallbackCount_ = 0;
+    int newMessageCount_ = 0;
+    int badgeCount_ = 0;
+
+    std::unique_ptr<Models> models_;
+};
+
+} // namespace rz

@@ -1,0 +1,159 @@
+// The contact side of the store: number normalisation, lookup across the three sources,
+// the merged list and the operations on the own contacts.
+#include "store/PhoneStore.h"
+
+#include "store/Blanks.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace rz {
+
+QString PhoneStore::normalized(const QString& number)
+{
+    qsizetype begin = 0;
+    qsizetype end = number.size();
+    while (begin < end && Blanks::isBlank(number.at(begin)))
+        ++begin;
+    while (end > begin && Blanks::isBlank(number.at(end - 1)))
+        --end;
+    QString digits;
+    digits.reserve(end - begin + 2);
+    if (begin < end && number.at(begin) == u'+')
+        digits.append(QStringLiteral("00"));
+    for (qsizetype i = begin; i < end; ++i) {
+        QChar c = number.at(i);
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    if (digits.startsWith(QStringLiteral("0049")))
+        digits.replace(0, 4, QStringLiteral("0"));
+    return digits;
+}
+
+std::optional<Contact> PhoneStore::contact(const QString& number) const
+{
+    QString wanted = normalized(number);
+    if (wanted.size() < 3)
+        return std::nullopt;
+    auto search = [&](const QList<Contact>& list) -> const Contact* {
+        auto it = std::find_if(list.begin(), list.end(), [&](const Contact& c) { return normalized(c.phone) == wanted; });
+        return it == list.end() ? nullptr : &*it;
+    };
+    if (const Contact* own = search(contacts_))
+        return *own;
+    if (showAppleContacts_) {
+        if (const Contact* apple = search(appleContacts_))
+            return *apple;
+    }
+    if (const Contact* box = search(boxContacts_))
+        return *box;
+    return std::nullopt;
+}
+
+QList<Contact> PhoneStore::allContacts() const
+{
+    QList<Contact> result = contacts_;
+    QSet<QString> seen;
+    seen.reserve(contacts_.size() + appleContacts_.size() + boxContacts_.size());
+    for (const Contact& c : contacts_)
+        seen.insert(normalized(c.phone));
+    auto merge = [&](const QList<Contact>& rows) {
+        for (const Contact& row : rows) {
+            QString key = normalized(row.phone);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            result.append(row);
+        }
+    };
+    if (showAppleContacts_)
+        merge(appleContacts_);
+    merge(boxContacts_);
+    return result;
+}
+
+Contact PhoneStore::importToApp(const Contact& row, bool favorite)
+{
+    QString key = normalized(row.phone);
+    for (const Contact& own : contacts_) {
+        if (normalized(own.phone) == key)
+            return own;
+    }
+    Contact copy = row.copiedToApp(favorite);
+    QList<Contact> list = contacts_;
+    list.append(copy);
+    setContacts(list);
+    return copy;
+}
+
+void PhoneStore::toggleFavorite(const Contact& row)
+{
+    QList<Contact> list = contacts_;
+    for (Contact& own : list) {
+        if (own.id == row.id) {
+            own.favorite = !own.favorite;
+            setContacts(list);
+            return;
+        }
+    }
+    if (!row.isExternal())
+        return;
+    QString key = normalized(row.phone);
+    for (Contact& own : list) {
+        if (normalized(own.phone) == key) {
+            // An external row only ever adds a favourite.
+            own.favorite = true;
+            setContacts(list);
+            return;
+        }
+    }
+    list.append(row.copiedToApp(true));
+    setContacts(list);
+}
+
+void PhoneStore::setVIP(const Contact& row, bool on)
+{
+    Contact target = row.isExternal() ? importToApp(row, false) : row;
+    QList<Contact> list = contacts_;
+    for (Contact& own : list) {
+        if (own.id == target.id) {
+            own.vip = on ? std::optional<bool>(true) : std::nullopt;
+            setContacts(list);
+            return;
+        }
+    }
+}
+
+void PhoneStore::deleteContact(const Contact& row)
+{
+    QList<Contact> list = contacts_;
+    list.removeIf([&](const Contact& c) { return c.id == row.id; });
+    setContacts(list);
+}
+
+void PhoneStore::upsert(const Contact& contact)
+{
+    QList<Contact> list = contacts_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const Contact& c) { return c.id == contact.id; });
+    if (it != list.end())
+        *it = contact;
+    else
+        list.append(contact);
+    setContacts(list);
+}
+
+QList<Contact> PhoneStore::vipContacts() const
+{
+    QList<Contact> vips;
+    std::copy_if(contacts_.begin(), contacts_.end(), std::back_inserter(vips), [](const Contact& c) { return c.isVip(); });
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(vips.begin(), vips.end(), [&](const Contact& a, const Contact& b) {
+        return collator.compare(a.displayName(), b.displayName()) < 0;
+    });
+    return vips;
+}
+
+} // namespace rz

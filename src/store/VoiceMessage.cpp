@@ -1,0 +1,56 @@
+#include "store/VoiceMessage.h"
+
+#include "store/JsonFields.h"
+
+namespace rz {
+
+QString VoiceMessage::title() const
+{
+    if (name)
+        return *name;
+    if (!number.isEmpty())
+        return number;
+    return QStringLiteral("Unbekannt");
+}
+
+std::optional<VoiceMessage> VoiceMessage::fromJson(const QJsonValue& value)
+{
+    try {
+        JsonFields f(value);
+        VoiceMessage m;
+        m.id = f.uuid(QStringLiteral("id"));
+        m.number = f.string(QStringLiteral("number"));
+        m.name = f.optionalString(QStringLiteral("name"));
+        m.date = f.time(QStringLiteral("date"));
+        m.duration = f.number(QStringLiteral("duration"));
+        m.fileName = f.string(QStringLiteral("fileName"));
+        m.isNew = f.boolean(QStringLiteral("isNew"));
+        m.whileBusy = f.boolean(QStringLiteral("whileBusy"));
+        m.transcript = f.optionalString(QStringLiteral("transcript"));
+        m.transcribing = f.optionalBool(QStringLiteral("transcribing"));
+        return m;
+    } catch (const RecordReadError&) {
+        return std::nullopt;
+    }
+}
+
+QJsonObject VoiceMessage::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
+    o.insert(QStringLiteral("number"), number);
+    if (name)
+        o.insert(QStringLiteral("name"), *name);
+    o.insert(QStringLiteral("date"), date.sinceReference());
+    o.insert(QStringLiteral("duration"), duration);
+    o.insert(QStringLiteral("fileName"), fileName);
+    o.insert(QStringLiteral("isNew"), isNew);
+    o.insert(QStringLiteral("whileBusy"), whileBusy);
+    if (transcript)
+        o.insert(QStringLiteral("transcript"), *transcript);
+    if (transcribing)
+        o.insert(QStringLiteral("transcribing"), *transcribing);
+    return o;
+}
+
+} // namespace rz

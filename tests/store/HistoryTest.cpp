@@ -1,0 +1,193 @@
+// Missed counts, callbacks, earlier calls, the block list and the CSV export.
+#include "StoreFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace rz {
+namespace {
+
+using test::StoreTest;
+
+CallRecord call(const QString& number, CallDirection direction, TimePoint when, double duration = 0)
+{
+    CallRecord r;
+    r.number = number;
+    r.direction = direction;
+    r.startedAt = when;
+    r.duration = duration;
+    return r;
+}
+
+CallRecord callback(const QString& number, TimePoint when, bool done = false)
+{
+    CallRecord r = call(number, CallDirection::missed, when);
+    r.callbackNeeded = true;
+    if (done)
+        r.callbackDone = true;
+    return r;
+}
+
+TEST_F(StoreTest, UnseenMissedCallsAreThoseAfterTheLastLook)
+{
+    auto store = makeStore();
+    store->setHistorySeenAt(clock);
+    store->setCalls({call(QStringLiteral("1"), CallDirection::missed, clock + 1),
+                     call(QStringLiteral("2"), CallDirection::missed, clock),
+                     call(QStringLiteral("3"), CallDirection::missed, clock - 1),
+                     call(QStringLiteral("4"), CallDirection::incoming, clock + 5),
+                     call(QStringLiteral("5"), CallDirection::outgoing, clock + 5)});
+    EXPECT_EQ(store->unseenMissedCount(), 1);
+}
+
+TEST_F(StoreTest, OpenCallbacksHoldTheNewestRowPerNumber)
+{
+    auto store = makeStore();
+    store->setCalls({callback(QStringLiteral("+49 30 7654321"), clock), callback(QStringLiteral("030 7654321"), clock - 10),
+                     callback(QStringLiteral("0307654321"), clock - 20), callback(QStringLiteral("0307654321"), clock - 30, true),
+                     callback(QStringLiteral("Anonym"), clock - 40), callback(QStringLiteral("unbekannt"), clock - 50),
+                     callback(QStringLiteral("040 1"), clock - 60)});
+    QList<CallRecord> open = store->openCallbacks();
+    ASSERT_EQ(open.size(), 3);
+    EXPECT_EQ(open[0].number, "+49 30 7654321");
+    EXPECT_EQ(open[1].number, "Anonym");  // numbers without digits share one entry
+    EXPECT_EQ(open[2].number, "040 1");
+
+    store->setCallbackDone(store->calls()[1], true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(store->calls()[i].callbackDone, true) << i;
+    EXPECT_EQ(store->openCallbacks().size(), 2);
+
+    store->setCallbackDone(store->calls()[0], false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(store->calls()[i].callbackDone.has_value()) << i;
+    EXPECT_EQ(store->openCallbacks().size(), 3);
+    EXPECT_EQ(store->openCallbackCount(), 3);
+}
+
+TEST_F(StoreTest, EditingARowTrimsTheMemoAndReopensTheCallback)
+{
+    auto store = makeStore();
+    store->setCalls({callback(QStringLiteral("030 1"), clock, true)});
+    QUuid id = store->calls()[0].id;
+
+    store->updateCall(id, QStringLiteral(" \n Angebot schicken\t\n"), true);
+    EXPECT_EQ(store->calls()[0].memo, QStringLiteral("Angebot schicken"));
+    EXPECT_TRUE(store->calls()[0].needsCallback());
+    EXPECT_FALSE(store->calls()[0].callbackDone.has_value());
+
+    store->updateCall(id, QStringLiteral(" \n\t "), false);
+    EXPECT_FALSE(store->calls()[0].memo.has_value());
+    EXPECT_FALSE(store->calls()[0].callbackNeeded.has_value());
+
+    QByteArray before = readData(QStringLiteral("calls.json"));
+    clock = clock + 5;
+    store->updateCall(QUuid::createUuid(), QStringLiteral("x"), true);
+    EXPECT_EQ(readData(QStringLiteral("calls.json")), before);
+}
+
+TEST_F(StoreTest, AConversationClosesTheOpenCallbacksOfItsNumber)
+{
+    auto store = makeStore();
+    store->setCalls({callback(QStringLiteral("12"), clock), callback(QStringLiteral("030 1"), clock),
+                     callback(QStringLiteral("+49301"), clock - 1)});
+    QByteArray before = readData(QStringLiteral("calls.json"));
+
+    store->completeCallbacks(QStringLiteral("12"));  // too short
+    store->completeCallbacks(QStringLiteral("040 9"));  // nothing open
+    EXPECT_EQ(readData(QStringLiteral("calls.json")), before);
+    EXPECT_TRUE(store->calls()[0].needsCallback());
+
+    store->completeCallbacks(QStringLiteral("0049 30 1"));
+    EXPECT_FALSE(store->calls()[1].needsCallback());
+    EXPECT_FALSE(store->calls()[2].needsCallback());
+    EXPECT_NE(readData(QStringLiteral("calls.json")), before);
+}
+
+TEST_F(StoreTest, PreviousCallsAreTheNewestRowsOfTheNumber)
+{
+    auto store = makeStore();
+    QList<CallRecord> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.append(call(i % 2 ? QStringLiteral("030 1") : QStringLiteral("+49301"), CallDirection::incoming, clock - i));
+    rows.insert(2, call(QStringLiteral("040"), CallDirection::incoming, clock));
+    store->setCalls(rows);
+    QList<CallRecord> previous = store->previousCalls(QStringLiteral("0301"), 3);
+    ASSERT_EQ(previous.size(), 3);
+    EXPECT_EQ(previous[0].startedAt, clock);
+    EXPECT_EQ(previous[2].startedAt, clock - 2);
+    EXPECT_TRUE(store->previousCalls(QStringLiteral("30"), 3).isEmpty());
+    EXPECT_TRUE(store->previousCalls(QStringLiteral("0301"), -1).isEmpty());
+}
+
+TEST_F(StoreTest, TheBlockListComparesNormalisedNumbersAndTheFilterCatchesAnonymousCallers)
+{
+    auto store = makeStore();
+    store->addBlocked(QStringLiteral(" 030 / 123 45 "), QStringLiteral(" Werbung "));
+    store->addBlocked(QStringLiteral("+49 30 12345"), QStringLiteral("zweimal"));
+    store->addBlocked(QStringLiteral("12"), QString());
+    ASSERT_EQ(store->blockedNumbers().size(), 1);
+    EXPECT_EQ(store->blockedNumbers()[0].number, "030 / 123 45");
+    EXPECT_EQ(store->blockedNumbers()[0].label, "Werbung");
+    EXPECT_TRUE(store->isBlocked(QStringLiteral("03012345")));
+
+    // An entry without digits never blocks: only the filter switch blocks anonymous callers.
+    BlockedNumber noDigits;
+    noDigits.number = QStringLiteral("anonymous");
+    QList<BlockedNumber> list = store->blockedNumbers();
+    list.append(noDigits);
+    store->setBlockedNumbers(list);
+    const char* anonymous[] = {"", "anonymous", "UNBEKANNT", "Hotline"};
+    for (const char* number : anonymous)
+        EXPECT_FALSE(store->isBlocked(QString::fromUtf8(number))) << number;
+    CallFilterSettings filter;
+    filter.blockAnonymous = true;
+    store->setCallFilter(filter);
+    for (const char* number : anonymous)
+        EXPECT_TRUE(store->isBlocked(QString::fromUtf8(number))) << number;
+    EXPECT_FALSE(store->isBlocked(QStringLiteral("12")));
+
+    store->unblock(QStringLiteral("0049 30 12345"));
+    EXPECT_EQ(store->blockedNumbers().size(), 1);
+    store->removeBlocked(store->blockedNumbers()[0]);
+    EXPECT_TRUE(store->blockedNumbers().isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("blocked.json"))).array().size(), 0);
+}
+
+TEST_F(StoreTest, CsvOfASmallHistoryMatchesTheGoldenFile)
+{
+    auto store = makeStore();
+    Contact ida;
+    ida.firstName = QStringLiteral("Ida");
+    ida.lastName = QStringLiteral("Berg");
+    ida.phone = QStringLiteral("030 7654321");
+    store->setContacts({ida});
+
+    QList<CallRecord> rows;
+    CallRecord known = call(QStringLiteral("+49 30 7654321"), CallDirection::incoming, at(2024, 3, 31, 9, 5), 75);
+    known.contactName = QStringLiteral("Alter Name");
+    known.memo = QStringLiteral("Angebot; \"dringend\"\r\nbis Freitag");
+    rows.append(known);
+    CallRecord missed = call(QStringLiteral("0171 555"), CallDirection::missed, at(2024, 3, 30, 23, 59));
+    missed.contactName = QStringLiteral("=HYPERLINK(\"http://x\")");
+    missed.note = QStringLiteral("Nachricht hinterlassen");
+    missed.callbackNeeded = true;
+    rows.append(missed);
+    CallRecord out = call(QStringLiteral("+1 555 0100"), CallDirection::outgoing, at(2024, 1, 2, 14, 0), 3725.4);
+    out.contactName = QStringLiteral("@Zentrale");
+    out.callbackNeeded = true;
+    out.callbackDone = true;
+    out.memo = QStringLiteral("-Rückfrage");
+    rows.append(out);
+    CallRecord plus = call(QStringLiteral("+49+cmd|' /C calc'!A0"), CallDirection::incoming, at(2024, 1, 2, 8, 0), 0.4);
+    rows.append(plus);
+
+    QFile golden(QStringLiteral(RZ_TEST_DATA_DIR "/history.csv"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store->csv(rows).toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
+
+    EXPECT_EQ(store->csv({}), QStringLiteral("Datum;Uhrzeit;Richtung;Name;Nummer;Dauer;Hinweis;Notiz;Rückruf\r\n"));
+}
+
+} // namespace
+} // namespace rz

@@ -1,0 +1,348 @@
+// The store on real files in temporary XDG folders: what is written when, what happens to
+// files that do not read, and what a folder that cannot be written does.
+#include "StoreFixture.h"
+
+#include "store/Showcase.h"
+#include "support/qt/EnforcedFilePermissions.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <sys/stat.h>
+
+namespace rz {
+namespace {
+
+using test::StoreTest;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+QString stdoutText(const std::string& captured)
+{
+    return QString::fromStdString(captured);
+}
+
+CallRecord missedCall(const QString& number, TimePoint when)
+{
+    CallRecord r;
+    r.number = number;
+    r.direction = CallDirection::missed;
+    r.startedAt = when;
+    return r;
+}
+
+TEST_F(StoreTest, FirstStartShowsTheSampleContactsAndCreatesNothing)
+{
+    CaptureStdout();
+    auto store = makeStore();
+    EXPECT_EQ(GetCapturedStdout(), "");
+
+    ASSERT_EQ(store->contacts().size(), 3);
+    EXPECT_TRUE(store->contacts()[0].favorite);
+    EXPECT_TRUE(store->contacts()[1].favorite);
+    EXPECT_FALSE(store->contacts()[2].favorite);
+    EXPECT_TRUE(store->calls().isEmpty());
+    EXPECT_EQ(store->historySeenAt(), clock);
+    EXPECT_FALSE(QFileInfo::exists(xdg.dataFolder()));
+    EXPECT_FALSE(QFileInfo::exists(preferences().filePath()));
+    EXPECT_EQ(badge->counts, std::vector<int>{0});
+}
+
+TEST_F(StoreTest, EveryChangeIsOnDiskWhenTheCallReturns)
+{
+    auto store = makeStore();
+    store->addBlocked(QStringLiteral(" 030 / 123 45 "), QStringLiteral("Werbung"));
+    QJsonArray blocked = QJsonDocument::fromJson(readData(QStringLiteral("blocked.json"))).array();
+    ASSERT_EQ(blocked.size(), 1);
+    EXPECT_EQ(blocked[0].toObject().value("number").toString(), "030 / 123 45");
+    EXPECT_EQ(blocked[0].toObject().value("added").toDouble(), clock.sinceReference());
+
+    QFileInfo folder(xdg.dataFolder());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    store->insertCall(missedCall(QStringLiteral("030 1"), clock));
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("calls.json"))).array().size(), 1);
+
+    CallFilterSettings filter;
+    filter.blockAnonymous = true;
+    store->setCallFilter(filter);
+    store->setShowDockBadge(false);
+    Preferences stored = reloadedPreferences();
+    EXPECT_EQ(stored.objectValue(QStringLiteral("callFilter")), filter.toJson());
+    EXPECT_EQ(stored.boolValue(QStringLiteral("showDockBadge")), false);
+
+    // A second start reads back what the first wrote.
+    auto again = makeStore();
+    EXPECT_EQ(again->blockedNumbers(), store->blockedNumbers());
+    EXPECT_EQ(again->calls(), store->calls());
+    EXPECT_EQ(again->callFilter(), filter);
+    EXPECT_FALSE(again->showDockBadge());
+}
+
+TEST_F(StoreTest, AnUnreadableFileIsCopiedAsideAndTheListStartsEmpty)
+{
+    struct Row {
+        QString file;
+        QByteArray content;
+    };
+    const QByteArray goodContact
+        = R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","firstName":"Ida","lastName":"","phone":"1","email":"","notes":"","favorite":false})";
+    const Row rows[] = {
+        {QStringLiteral("calls.json"), "this is not JSON"},
+        {QStringLiteral("contacts.json"), "[" + goodContact + R"(,{"id":"x"}])"},
+        {QStringLiteral("blocked.json"), R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","number":"030 1","added":5}])"},
+        {QStringLiteral("greetings.json"), R"({"not":"an array"})"},
+        {QStringLiteral("messages.json"), ""},
+        {QStringLiteral("fritzbox-telefonbuch.json"), "[1]"},
+    };
+    for (const Row& row : rows)
+        writeData(row.file, row.content);
+
+    CaptureStdout();
+    auto store = makeStore();
+    QString printed = stdoutText(GetCapturedStdout());
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.toStdString());
+        QString copy = dataPath(row.file) + QStringLiteral(".sicherung-") + QString::number(clockSeconds());
+        QFile backup(copy);
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(backup.readAll(), row.content);
+        EXPECT_TRUE(printed.contains(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2\n").arg(row.file, copy)));
+        EXPECT_EQ(readData(row.file), row.content);  // left in place until the next write
+    }
+    EXPECT_EQ(store->contacts().size(), 3);  // the sample contacts, not Ida
+    EXPECT_NE(store->contacts()[0].firstName, "Ida");
+    EXPECT_TRUE(store->calls().isEmpty());
+    EXPECT_TRUE(store->blockedNumbers().isEmpty());
+    EXPECT_TRUE(store->greetings().isEmpty());
+    EXPECT_TRUE(store->voiceMessages().isEmpty());
+    EXPECT_TRUE(store->boxContacts().isEmpty());
+
+    store->insertCall(missedCall(QStringLiteral("030 1"), clock));
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("calls.json"))).array().size(), 1);
+}
+
+TEST_F(StoreTest, AFailedBackupNeverLetsAWriteDestroyTheOnlyCopy)
+{
+    const QByteArray damaged = R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","number":"030 1"}])";
+    writeData(QStringLiteral("calls.json"), damaged);
+    // Something already sits where the copy would go, so the copy fails.
+    QString blockedCopy = dataPath(QStringLiteral("calls.json.sicherung-")) + QString::number(clockSeconds());
+    ASSERT_TRUE(QDir().mkpath(blockedCopy));
+
+    CaptureStdout();
+    auto store = makeStore();
+    store->insertCall(missedCall(QStringLiteral("030 2"), clock));
+    QString printed = stdoutText(GetCapturedStdout());
+
+    EXPECT_TRUE(printed.contains(QStringLiteral("Datei calls.json nicht lesbar – Sicherung fehlgeschlagen")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Speichern fehlgeschlagen (calls.json): ")));
+    EXPECT_EQ(readData(QStringLiteral("calls.json")), damaged);
+    ASSERT_EQ(store->calls().size(), 1);  // the change is kept in memory
+
+    // A second later the copy can be made, and then the file is replaced.
+    clock = clock + 1;
+    CaptureStdout();
+    store->insertCall(missedCall(QStringLiteral("030 3"), clock));
+    printed = stdoutText(GetCapturedStdout());
+    QString copy = dataPath(QStringLiteral("calls.json.sicherung-")) + QString::number(clockSeconds());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Sicherung angelegt: ") + copy));
+    QFile backup(copy);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), damaged);
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("calls.json"))).array().size(), 2);
+}
+
+TEST_F(StoreTest, AFolderThatCannotBeWrittenGivesTheFailureLineAndKeepsTheChange)
+{
+    auto store = makeStore();
+    store->upsert(Contact{});  // creates the folder
+    ASSERT_EQ(::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0500), 0);
+    {
+        test::EnforcedFilePermissions enforced;
+        CaptureStdout();
+        store->insertCall(missedCall(QStringLiteral("030 1"), clock));
+        store->addBlocked(QStringLiteral("0301234"), QString());
+        QString printed = stdoutText(GetCapturedStdout());
+        EXPECT_TRUE(printed.startsWith(QStringLiteral("Speichern fehlgeschlagen (calls.json): "))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("\nSpeichern fehlgeschlagen (blocked.json): ")));
+    }
+    ::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0700);
+    EXPECT_EQ(store->calls().size(), 1);
+    EXPECT_TRUE(store->isBlocked(QStringLiteral("030 1234")));
+    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("calls.json"))));
+    // The next change writes the whole list, earlier change included.
+    store->insertCall(missedCall(QStringLiteral("030 2"), clock));
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("calls.json"))).array().size(), 2);
+}
+
+TEST_F(StoreTest, APlainFileInPlaceOfTheDataFolderGivesTheFailureLine)
+{
+    QFile blocker(xdg.dataFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto store = makeStore();
+    CaptureStdout();
+    store->upsert(Contact{});
+    EXPECT_TRUE(stdoutText(GetCapturedStdout()).startsWith(QStringLiteral("Speichern fehlgeschlagen (contacts.json): ")));
+    EXPECT_EQ(store->contacts().size(), 4);
+}
+
+TEST_F(StoreTest, PreferencesThatDoNotDecodeFallBackSilently)
+{
+    Preferences& prefs = preferences();
+    prefs.setString(QStringLiteral("showDockBadge"), QStringLiteral("no"));
+    prefs.setObject(QStringLiteral("announcementSettings"), QJsonObject{{"busy", QJsonObject{{"enabled", true}}}});
+    prefs.setDouble(QStringLiteral("historySeenAt"), 0);
+    prefs.setString(QStringLiteral("quickActions"), QStringLiteral("{}"));
+    prefs.setObject(QStringLiteral("vacation"), QJsonObject{{"useDates", 1}});
+    prefs.setObject(QStringLiteral("callFilter"), QJsonObject{{"action", "shout"}});
+    prefs.setObject(QStringLiteral("businessHours"), QJsonObject{{"enabled", "yes"}});
+    prefs.setBool(QStringLiteral("transcribeMessages"), false);
+    prefs.setInteger(QStringLiteral("separateCallWindow"), 0);
+
+    CaptureStdout();
+    auto store = makeStore();
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_TRUE(store->showDockBadge());
+    EXPECT_EQ(store->announcementSettings(), AnnouncementSettings());
+    EXPECT_EQ(store->announcementSettings().holdPauseSeconds, 7);
+    EXPECT_EQ(store->historySeenAt(), clock);
+    EXPECT_FALSE(store->quickActions().enabled);
+    EXPECT_EQ(store->quickActions().sections.size(), 2);
+    EXPECT_EQ(store->vacation(), VacationSettings::makeDefault(clock));
+    EXPECT_EQ(store->callFilter(), CallFilterSettings());
+    EXPECT_EQ(store->businessHours(), BusinessHours());
+    EXPECT_FALSE(store->transcribeMessages());
+    EXPECT_TRUE(store->separateCallWindow());
+    EXPECT_TRUE(store->autoCallbackForMissed());
+    EXPECT_FALSE(store->showAppleContacts());
+}
+
+TEST_F(StoreTest, HistorySeenAtIsKeptAsSecondsSince1970)
+{
+    auto store = makeStore();
+    store->setHistorySeenAt(TimePoint::fromUnix(1700000000.5));
+    EXPECT_EQ(reloadedPreferences().doubleValue(QStringLiteral("historySeenAt")), 1700000000.5);
+    EXPECT_EQ(makeStore()->historySeenAt(), TimePoint::fromUnix(1700000000.5));
+}
+
+TEST_F(StoreTest, TheBadgeCountsUnseenMissedCallsAndNewMessages)
+{
+    auto store = makeStore();
+    store->setHistorySeenAt(clock);
+    store->insertCall(missedCall(QStringLiteral("030 1"), clock + 1));
+    store->insertCall(missedCall(QStringLiteral("030 2"), clock + 2));
+    store->insertCall(missedCall(QStringLiteral("030 3"), clock));  // at the same instant: seen
+    VoiceMessage message;
+    store->setVoiceMessages({message});
+    EXPECT_EQ(store->unseenMissedCount(), 2);
+    EXPECT_EQ(badge->counts.back(), 3);
+    EXPECT_EQ(store->badgeCount(), 3);
+
+    size_t calls = badge->counts.size();
+    store->setBoxNewMessageCount(0);  // unchanged: the badge is not touched
+    EXPECT_EQ(badge->counts.size(), calls);
+    store->setBoxNewMessageCount(2);
+    EXPECT_EQ(badge->counts.back(), 5);
+
+    store->setShowDockBadge(false);
+    EXPECT_EQ(badge->counts.back(), 0);
+    store->setShowDockBadge(true);
+    clock = clock + 10;
+    store->markHistorySeen();
+    EXPECT_EQ(badge->counts.back(), 3);
+}
+
+TEST_F(StoreTest, ThePresentationModeSeedsItsOwnFolderAndLeavesTheRealDataAlone)
+{
+    auto normal = makeStore();
+    normal->addBlocked(QStringLiteral("0301234"), QStringLiteral("echt"));
+    normal->setShowDockBadge(false);
+    QByteArray realBlocked = readData(QStringLiteral("blocked.json"));
+    QFile realPrefs(preferences().filePath());
+    ASSERT_TRUE(realPrefs.open(QIODevice::ReadOnly));
+    QByteArray realPrefsBytes = realPrefs.readAll();
+    normal.reset();
+
+    auto showcase = makeStore(true);
+    EXPECT_EQ(showcase->contacts().size(), 10);
+    EXPECT_EQ(showcase->calls().size(), 14);
+    EXPECT_EQ(showcase->voiceMessages().size(), 3);
+    EXPECT_EQ(showcase->greetings().size(), 3);
+    EXPECT_TRUE(showcase->blockedNumbers().isEmpty());
+    EXPECT_EQ(showcase->announcementSettings().noAnswerSeconds, 25);
+    EXPECT_TRUE(showcase->announcementSettings().noAnswer.enabled);
+    EXPECT_TRUE(showcase->announcementSettings().busy.enabled);
+    EXPECT_TRUE(showcase->announcementSettings().holdMusicEnabled);
+    EXPECT_EQ(showcase->announcementSettings().busy.greetingID, showcase->greetings()[0].id);
+    EXPECT_EQ(showcase->businessHours().closedRule.greetingID, showcase->greetings()[1].id);
+    EXPECT_TRUE(showcase->businessHours().enabled);
+    EXPECT_EQ(showcase->historySeenAt(), clock - 21600);
+    EXPECT_TRUE(showcase->showDockBadge());
+    ASSERT_EQ(showcase->quickActions().sections.size(), 2);
+    EXPECT_EQ(showcase->quickActions().sections[0].actions.size(), 4);
+    EXPECT_EQ(showcase->quickActions().sections[1].actions.size(), 2);
+    for (const QuickActionSection& section : showcase->quickActions().sections) {
+        for (const QuickAction& action : section.actions)
+            EXPECT_FALSE(action.missing(showcase->greetings()).has_value()) << action.alias.toStdString();
+    }
+
+    QString showcaseFolder = PhoneStore::directory(true);
+    EXPECT_TRUE(showcaseFolder.endsWith(QStringLiteral("/ReziziRiza-Vorfuehrung")));
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("../ReziziRiza-Vorfuehrung/calls.json"))).array().size(), 14);
+    EXPECT_EQ(reloadedPreferences(true).objectValue(QStringLiteral("announcementSettings"))->value("noAnswerSeconds").toInt(), 25);
+
+    EXPECT_EQ(readData(QStringLiteral("blocked.json")), realBlocked);
+    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("calls.json"))));
+    ASSERT_TRUE(realPrefs.seek(0));
+    EXPECT_EQ(realPrefs.readAll(), realPrefsBytes);
+}
+
+TEST(Showcase, TheSwitchIsOneWholeArgument)
+{
+    const std::pair<QStringList, bool> rows[] = {
+        {{"reziziriza"}, false},
+        {{"reziziriza", "-TamberShowcase"}, true},
+        {{"reziziriza", "--TamberShowcase"}, false},
+        {{"reziziriza", "-TamberShowcaseX"}, false},
+        {{"reziziriza", "TamberShowcase"}, false},
+        {{"reziziriza", "-tambershowcase"}, false},
+    };
+    for (const auto& [arguments, on] : rows)
+        EXPECT_EQ(Showcase::isOnFor(arguments), on) << arguments.join(' ').toStdString();
+}
+
+TEST(Showcase, SampleDataIsLinkedByNumberAndRelativeToNow)
+{
+    QList<Contact> contacts = Showcase::contacts();
+    TimePoint now(800000000);
+    QList<CallRecord> calls = Showcase::calls(now);
+    QList<VoiceMessage> messages = Showcase::voiceMessages(now);
+    ASSERT_EQ(contacts.size(), 10);
+    ASSERT_EQ(calls.size(), 14);
+    ASSERT_EQ(messages.size(), 3);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(contacts[i].phone.endsWith(QString::number(401 + i)));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const CallRecord& r) { return r.direction == CallDirection::missed; }),
+              4);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const CallRecord& r) { return r.needsCallback(); }), 2);
+    EXPECT_EQ(calls[0].startedAt, now - 720);
+    EXPECT_EQ(messages[0].number, calls[0].number);
+    EXPECT_EQ(messages[1].date, calls[5].startedAt);
+    EXPECT_EQ(messages[2].number, calls[11].number);
+    for (const CallRecord& r : calls) {
+        bool known = std::any_of(contacts.begin(), contacts.end(), [&](const Contact& c) {
+            return PhoneStore::normalized(c.phone) == PhoneStore::normalized(r.number);
+        });
+        EXPECT_EQ(known, r.number != Showcase::extraMobileNumber());
+        EXPECT_EQ(r.contactName.has_value(), known);
+    }
+    EXPECT_NE(Showcase::calls(now)[0].id, calls[0].id);
+}
+
+} // namespace
+} // namespace rz

@@ -1,0 +1,185 @@
+// What QML binds to: list models with their derived roles and change reports, property
+// notifications, and settings written back field by field.
+#include "StoreFixture.h"
+
+#include "store/JsonFields.h"
+#include "store/RecordListModel.h"
+
+#include <QAbstractListModel>
+#include <QJsonArray>
+
+namespace rz {
+namespace {
+
+using test::StoreTest;
+
+QVariant roleValue(QAbstractListModel* model, int row, const char* role)
+{
+    int key = model->roleNames().key(QByteArray(role), -1);
+    EXPECT_GE(key, 0) << role;
+    return model->data(model->index(row), key);
+}
+
+CallRecord missed(const QString& number, TimePoint when)
+{
+    CallRecord r;
+    r.number = number;
+    r.direction = CallDirection::missed;
+    r.startedAt = when;
+    return r;
+}
+
+TEST_F(StoreTest, HistoryRowsShowTheNameFoundNowAndFollowContactAndBlockChanges)
+{
+    auto store = makeStore();
+    store->setContacts({});
+    CallRecord old = missed(QStringLiteral("030 1234"), clock);
+    old.contactName = QStringLiteral("Alter Name");
+    store->setCalls({old, missed(QStringLiteral("anonymous"), clock), missed(QStringLiteral("040 9"), clock)});
+    QAbstractListModel* calls = store->callsModel();
+    EXPECT_EQ(calls->rowCount(), 3);
+    EXPECT_EQ(roleValue(calls, 0, "title").toString(), "Alter Name");
+    EXPECT_EQ(roleValue(calls, 1, "title").toString(), "Unbekannt");
+    EXPECT_EQ(roleValue(calls, 2, "title").toString(), "040 9");
+    EXPECT_EQ(roleValue(calls, 0, "direction").toString(), "missed");
+    EXPECT_FALSE(roleValue(calls, 0, "hasMemo").toBool());
+
+    int changes = 0;
+    QObject::connect(calls, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    Contact ida;
+    ida.firstName = QStringLiteral("Ida");
+    ida.phone = QStringLiteral("+49 30 1234");
+    store->upsert(ida);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(roleValue(calls, 0, "title").toString(), "Ida");
+
+    changes = 0;
+    store->addBlocked(QStringLiteral("0409"), QString());
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(roleValue(calls, 2, "isBlocked").toBool());
+}
+
+TEST_F(StoreTest, ANewHistoryRowIsReportedAsOneInsertedRow)
+{
+    auto store = makeStore();
+    store->setCalls({missed(QStringLiteral("1"), clock), missed(QStringLiteral("2"), clock)});
+    QAbstractListModel* calls = store->callsModel();
+    int inserted = -1;
+    int resets = 0;
+    QObject::connect(calls, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int) { inserted = first; });
+    QObject::connect(calls, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    int countChanges = 0;
+    QObject::connect(qobject_cast<RecordListModel*>(calls), &RecordListModel::countChanged, [&] { ++countChanges; });
+
+    store->insertCall(missed(QStringLiteral("3"), clock));
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(countChanges, 1);
+    EXPECT_EQ(roleValue(calls, 0, "number").toString(), "3");
+    EXPECT_EQ(calls->property("count").toInt(), 3);
+
+    int removed = -1;
+    QObject::connect(calls, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int) { removed = first; });
+    QList<CallRecord> rows = store->calls();
+    rows.removeAt(1);
+    store->setCalls(rows);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(resets, 0);
+}
+
+TEST_F(StoreTest, PropertiesNotifyOnlyWhenTheValueChanges)
+{
+    auto store = makeStore();
+    int switches = 0;
+    int settings = 0;
+    int any = 0;
+    QObject::connect(store.get(), &PhoneStore::transcribeMessagesChanged, [&] { ++switches; });
+    QObject::connect(store.get(), &PhoneStore::announcementSettingsChanged, [&] { ++settings; });
+    QObject::connect(store.get(), &PhoneStore::storeChanged, [&] { ++any; });
+
+    store->setProperty("transcribeMessages", true);  // already on
+    EXPECT_EQ(switches, 0);
+    store->setProperty("transcribeMessages", false);
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(reloadedPreferences().boolValue(QStringLiteral("transcribeMessages")), false);
+
+    store->setAnnouncementSettings(AnnouncementSettings());
+    EXPECT_EQ(settings, 0);
+    // An equal value is still written, as every assignment is.
+    EXPECT_TRUE(reloadedPreferences().objectValue(QStringLiteral("announcementSettings")).has_value());
+    EXPECT_EQ(any, 1);
+}
+
+TEST_F(StoreTest, SettingsAreWrittenBackFieldByFieldFromQml)
+{
+    auto store = makeStore();
+    EXPECT_TRUE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("busy.enabled"), true));
+    EXPECT_TRUE(store->announcementSettings().busy.enabled);
+    EXPECT_TRUE(store->announcementSettingsMap().value("busy").toMap().value("enabled").toBool());
+
+    EXPECT_TRUE(store->setSettingField(QStringLiteral("businessHours"), QStringLiteral("days.2.from"), 600));
+    EXPECT_EQ(store->businessHours().days[2].from, 600);
+    EXPECT_EQ(reloadedPreferences().objectValue(QStringLiteral("businessHours"))->value("days").toArray()[2].toObject().value("from").toInt(),
+              600);
+
+    QString greeting = JsonFields::uuidText(QUuid::createUuid());
+    EXPECT_TRUE(store->setSettingField(QStringLiteral("callFilter"), QStringLiteral("greetingID"), greeting));
+    EXPECT_TRUE(store->callFilter().greetingID.has_value());
+    EXPECT_TRUE(store->setSettingField(QStringLiteral("callFilter"), QStringLiteral("greetingID"), QVariant()));
+    EXPECT_FALSE(store->callFilter().greetingID.has_value());
+
+    QDateTime from(QDate(2024, 7, 10), QTime(0, 0));
+    EXPECT_TRUE(store->setSettingField(QStringLiteral("vacation"), QStringLiteral("from"), from));
+    EXPECT_EQ(store->vacation().from.toDateTime(), from);
+
+    EXPECT_TRUE(store->setSettingField(QStringLiteral("quickActions"), QStringLiteral("sections.0.actions.1.alias"),
+                                       QStringLiteral("Gleich zurück")));
+    EXPECT_EQ(store->quickActions().sections[0].actions[1].alias, QStringLiteral("Gleich zurück"));
+
+    // Refused: another type, an unknown case, a path that does not exist, a broken UUID.
+    AnnouncementSettings before = store->announcementSettings();
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("noAnswerSeconds"), "20"));
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("busy.action"), "beep"));
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("nope.enabled"), true));
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("holdGreetingID"), "x"));
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("businessHours"), QStringLiteral("days.7.from"), 1));
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("quickActions"), QStringLiteral("sections.0.actions.0.kind"), "dance"));
+    EXPECT_FALSE(store->setSettingField(QStringLiteral("nothing"), QStringLiteral("a"), 1));
+    EXPECT_EQ(store->announcementSettings(), before);
+}
+
+TEST_F(StoreTest, QmlOperationsTakeIdsAsText)
+{
+    auto store = makeStore();
+    Contact box;
+    box.firstName = QStringLiteral("Box");
+    box.phone = QStringLiteral("040 123");
+    box.boxIdentifier = QStringLiteral("7");
+    store->setBoxContacts({box});
+    QString id = store->importToApp(JsonFields::uuidText(box.id), true);
+    EXPECT_EQ(store->contacts().size(), 4);
+    EXPECT_EQ(JsonFields::uuidText(store->contacts().last().id), id);
+
+    QString saved = store->saveContact({{"id", id}, {"notes", "Kunde"}, {"isVip", true}});
+    EXPECT_EQ(saved, id);
+    EXPECT_EQ(store->contacts().last().notes, "Kunde");
+    EXPECT_TRUE(store->contacts().last().isVip());
+    EXPECT_EQ(store->vipContactsModel()->rowCount(), 1);
+    EXPECT_EQ(store->lookup(QStringLiteral("+49 40 123")).value("displayName").toString(), "Box");
+    EXPECT_TRUE(store->lookup(QStringLiteral("12")).isEmpty());
+
+    store->deleteContact(QStringLiteral("not an id"));
+    store->deleteContact(id.toLower());
+    EXPECT_EQ(store->contacts().size(), 3);
+
+    store->setCalls({missed(QStringLiteral("030 1"), clock)});
+    QString callId = JsonFields::uuidText(store->calls()[0].id);
+    store->updateCall(callId, QStringLiteral("Notiz"), true);
+    EXPECT_EQ(store->openCallbacksModel()->rowCount(), 1);
+    store->setCallbackDone(callId, true);
+    EXPECT_EQ(store->openCallbacksModel()->rowCount(), 0);
+    EXPECT_TRUE(store->csvForCalls({callId, QStringLiteral("unknown")}).contains(QStringLiteral(";Notiz;erledigt\r\n")));
+}
+
+} // namespace
+} // namespace rz

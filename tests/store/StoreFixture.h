@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/desktop/DockBadge.h"
+#include "platform/desktop/Preferences.h"
+#include "store/PhoneStore.h"
+#include "support/qt/XdgSandbox.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace rz::test {
+
+class FakeBadge : public DockBadge {
+public:
+    void setCount(int count) override { counts.push_back(count); }
+    std::vector<int> counts;
+};
+
+// A store on temporary XDG folders with its own preference file, a clock the test sets and a
+// badge that remembers what it was asked to show.
+class StoreTest : public ::testing::Test {
+protected:
+    static TimePoint at(int year, int month, int day, int hour, int minute)
+    {
+        return TimePoint::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute)));
+    }
+
+    std::unique_ptr<PhoneStore> makeStore(bool showcase = false)
+    {
+        PhoneStore::Environment environment;
+        environment.directory = PhoneStore::directory(showcase);
+        environment.preferences = &preferences(showcase);
+        environment.showcase = showcase;
+        environment.now = [this] { return clock; };
+        environment.badge = badge;
+        return std::make_unique<PhoneStore>(std::move(environment));
+    }
+
+    Preferences& preferences(bool showcase = false)
+    {
+        auto& slot = showcase ? showcasePrefs_ : prefs_;
+        if (!slot)
+            slot = std::make_unique<Preferences>(
+                Preferences::domainPath(showcase ? Preferences::showcaseDomain() : Preferences::standardDomain()));
+        return *slot;
+    }
+
+    // A fresh reading of the preference file, as the next start would see it.
+    Preferences reloadedPreferences(bool showcase = false)
+    {
+        return Preferences(Preferences::domainPath(showcase ? Preferences::showcaseDomain() : Preferences::standardDomain()));
+    }
+
+    QString dataPath(const QString& name) const { return xdg.dataFolder() + u'/' + name; }
+
+    QByteArray readData(const QString& name) const
+    {
+        QFile file(dataPath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeData(const QString& name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(xdg.dataFolder());
+        QFile file(dataPath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    qint64 clockSeconds() const { return static_cast<qint64>(clock.sinceUnixEpoch()); }
+
+    XdgSandbox xdg;
+    TimePoint clock = at(2024, 3, 14, 10, 0);
+    std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
+
+private:
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<Preferences> showcasePrefs_;
+};
+
+} // namespace rz::test
