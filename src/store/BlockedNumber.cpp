@@ -1,6 +1,7 @@
 #include "store/BlockedNumber.h"
 
 #include "store/JsonFields.h"
+#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -21,12 +22,9 @@ std::optional<BlockedNumber> BlockedNumber::fromJson(const QJsonValue& value)
 
 QJsonObject BlockedNumber::toJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
-    o.insert(QStringLiteral("number"), number);
-    o.insert(QStringLiteral("label"), label);
-    o.insert(QStringLiteral("added"), added.sinceReference());
-    return o;
+    JsonObjectBuilder builder;
+    writeFields(builder);
+    return builder.take();
 }
 
 } // namespace rz

@@ -20,6 +20,17 @@ struct BlockedNumber {
     // Strict: all four keys required.
     static std::optional<BlockedNumber> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+    // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
+    // optional values are left out.
+    template <typename Sink>
+    void writeFields(Sink& sink) const
+    {
+        using namespace Qt::Literals::StringLiterals;
+        sink.field("id"_L1, id);
+        sink.field("number"_L1, number);
+        sink.field("label"_L1, label);
+        sink.field("added"_L1, added);
+    }
 
     bool operator==(const BlockedNumber&) const = default;
 };

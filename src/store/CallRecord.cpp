@@ -1,6 +1,7 @@
 #include "store/CallRecord.h"
 
 #include "store/JsonFields.h"
+#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -27,23 +28,9 @@ std::optional<CallRecord> CallRecord::fromJson(const QJsonValue& value)
 
 QJsonObject CallRecord::toJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
-    o.insert(QStringLiteral("number"), number);
-    if (contactName)
-        o.insert(QStringLiteral("contactName"), *contactName);
-    o.insert(QStringLiteral("direction"), rawValue(direction));
-    o.insert(QStringLiteral("startedAt"), startedAt.sinceReference());
-    o.insert(QStringLiteral("duration"), duration);
-    if (note)
-        o.insert(QStringLiteral("note"), *note);
-    if (memo)
-        o.insert(QStringLiteral("memo"), *memo);
-    if (callbackNeeded)
-        o.insert(QStringLiteral("callbackNeeded"), *callbackNeeded);
-    if (callbackDone)
-        o.insert(QStringLiteral("callbackDone"), *callbackDone);
-    return o;
+    JsonObjectBuilder builder;
+    writeFields(builder);
+    return builder.take();
 }
 
 } // namespace rz

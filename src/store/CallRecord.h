@@ -30,6 +30,23 @@ struct CallRecord {
     // Strict, like Contact; an unknown direction fails the row.
     static std::optional<CallRecord> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+    // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
+    // optional values are left out.
+    template <typename Sink>
+    void writeFields(Sink& sink) const
+    {
+        using namespace Qt::Literals::StringLiterals;
+        sink.field("id"_L1, id);
+        sink.field("number"_L1, number);
+        sink.field("contactName"_L1, contactName);
+        sink.field("direction"_L1, direction);
+        sink.field("startedAt"_L1, startedAt);
+        sink.field("duration"_L1, duration);
+        sink.field("note"_L1, note);
+        sink.field("memo"_L1, memo);
+        sink.field("callbackNeeded"_L1, callbackNeeded);
+        sink.field("callbackDone"_L1, callbackDone);
+    }
 
     bool operator==(const CallRecord&) const = default;
 };

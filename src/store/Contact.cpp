@@ -2,6 +2,7 @@
 
 #include "store/Blanks.h"
 #include "store/JsonFields.h"
+#include "store/JsonObjectBuilder.h"
 
 #include <QTextBoundaryFinder>
 
@@ -72,25 +73,9 @@ std::optional<Contact> Contact::fromJson(const QJsonValue& value)
 
 QJsonObject Contact::toJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
-    o.insert(QStringLiteral("firstName"), firstName);
-    o.insert(QStringLiteral("lastName"), lastName);
-    o.insert(QStringLiteral("phone"), phone);
-    o.insert(QStringLiteral("email"), email);
-    o.insert(QStringLiteral("notes"), notes);
-    o.insert(QStringLiteral("favorite"), favorite);
-    if (appleIdentifier)
-        o.insert(QStringLiteral("appleIdentifier"), *appleIdentifier);
-    if (phoneLabel)
-        o.insert(QStringLiteral("phoneLabel"), *phoneLabel);
-    if (linkedAppleIdentifier)
-        o.insert(QStringLiteral("linkedAppleIdentifier"), *linkedAppleIdentifier);
-    if (vip)
-        o.insert(QStringLiteral("vip"), *vip);
-    if (boxIdentifier)
-        o.insert(QStringLiteral("boxIdentifier"), *boxIdentifier);
-    return o;
+    JsonObjectBuilder builder;
+    writeFields(builder);
+    return builder.take();
 }
 
 } // namespace rz

@@ -36,6 +36,25 @@ struct Contact {
     // Strict: a missing required key or a value of another type fails the whole record.
     static std::optional<Contact> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+    // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
+    // optional values are left out.
+    template <typename Sink>
+    void writeFields(Sink& sink) const
+    {
+        using namespace Qt::Literals::StringLiterals;
+        sink.field("id"_L1, id);
+        sink.field("firstName"_L1, firstName);
+        sink.field("lastName"_L1, lastName);
+        sink.field("phone"_L1, phone);
+        sink.field("email"_L1, email);
+        sink.field("notes"_L1, notes);
+        sink.field("favorite"_L1, favorite);
+        sink.field("appleIdentifier"_L1, appleIdentifier);
+        sink.field("phoneLabel"_L1, phoneLabel);
+        sink.field("linkedAppleIdentifier"_L1, linkedAppleIdentifier);
+        sink.field("vip"_L1, vip);
+        sink.field("boxIdentifier"_L1, boxIdentifier);
+    }
 
     bool operator==(const Contact&) const = default;
 };

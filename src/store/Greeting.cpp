@@ -1,6 +1,7 @@
 #include "store/Greeting.h"
 
 #include "store/JsonFields.h"
+#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -24,16 +25,9 @@ std::optional<Greeting> Greeting::fromJson(const QJsonValue& value)
 
 QJsonObject Greeting::toJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
-    o.insert(QStringLiteral("name"), name);
-    o.insert(QStringLiteral("fileName"), fileName);
-    o.insert(QStringLiteral("source"), rawValue(source));
-    o.insert(QStringLiteral("created"), created.sinceReference());
-    if (text)
-        o.insert(QStringLiteral("text"), *text);
-    o.insert(QStringLiteral("duration"), duration);
-    return o;
+    JsonObjectBuilder builder;
+    writeFields(builder);
+    return builder.take();
 }
 
 } // namespace rz

@@ -30,6 +30,20 @@ public:
     // Strict: all keys but "text" required.
     static std::optional<Greeting> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+    // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
+    // optional values are left out.
+    template <typename Sink>
+    void writeFields(Sink& sink) const
+    {
+        using namespace Qt::Literals::StringLiterals;
+        sink.field("id"_L1, id);
+        sink.field("name"_L1, name);
+        sink.field("fileName"_L1, fileName);
+        sink.field("source"_L1, source);
+        sink.field("created"_L1, created);
+        sink.field("text"_L1, text);
+        sink.field("duration"_L1, duration);
+    }
 
     bool operator==(const Greeting&) const = default;
 };

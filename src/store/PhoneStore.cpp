@@ -6,6 +6,7 @@
 #include "platform/desktop/LauncherEntryBadge.h"
 #include "platform/desktop/Preferences.h"
 #include "store/JsonFields.h"
+#include "store/JsonWriter.h"
 #include "store/PhoneStoreModels.h"
 #include "store/Showcase.h"
 
@@ -91,7 +92,7 @@ qint64 PhoneStore::unixSecondsNow() const
 
 // --- Files
 
-void PhoneStore::save(const QString& fileName, const QJsonArray& array)
+void PhoneStore::save(const QString& fileName, const QByteArray& bytes)
 {
     QString path = directory_ + u'/' + fileName;
     if (unsafeToOverwrite_.contains(fileName)) {
@@ -109,7 +110,7 @@ void PhoneStore::save(const QString& fileName, const QJsonArray& array)
     }
     std::optional<QString> failure = AtomicFile::makeFolder(directory_, true);
     if (!failure)
-        failure = AtomicFile::write(path, QJsonDocument(array).toJson(QJsonDocument::Compact));
+        failure = AtomicFile::write(path, bytes);
     if (failure)
         Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): %2").arg(fileName, *failure));
 }
@@ -268,7 +269,7 @@ void PhoneStore::setContacts(const QList<Contact>& contacts)
 {
     bool changed = contacts_ != contacts;
     contacts_ = contacts;
-    save(contactsFile, JsonFields::writeArray(contacts_));
+    save(contactsFile, JsonWriter::array(contacts_));
     if (!changed)
         return;
     models_->contacts->setRows(contacts_);
@@ -282,7 +283,7 @@ void PhoneStore::setCalls(const QList<CallRecord>& calls)
 {
     bool changed = calls_ != calls;
     calls_ = calls;
-    save(callsFile, JsonFields::writeArray(calls_));
+    save(callsFile, JsonWriter::array(calls_));
     if (changed) {
         refreshCallModels();
         emit callsChanged();
@@ -314,7 +315,7 @@ void PhoneStore::setGreetings(const QList<Greeting>& greetings)
 {
     bool changed = greetings_ != greetings;
     greetings_ = greetings;
-    save(greetingsFile, JsonFields::writeArray(greetings_));
+    save(greetingsFile, JsonWriter::array(greetings_));
     if (changed) {
         models_->greetings->setRows(greetings_);
         emit greetingsChanged();
@@ -326,7 +327,7 @@ void PhoneStore::setVoiceMessages(const QList<VoiceMessage>& messages)
 {
     bool changed = voiceMessages_ != messages;
     voiceMessages_ = messages;
-    save(messagesFile, JsonFields::writeArray(voiceMessages_));
+    save(messagesFile, JsonWriter::array(voiceMessages_));
     if (changed) {
         models_->messages->setRows(voiceMessages_);
         emit voiceMessagesChanged();
@@ -404,7 +405,7 @@ void PhoneStore::setBlockedNumbers(const QList<BlockedNumber>& numbers)
 {
     bool changed = blockedNumbers_ != numbers;
     blockedNumbers_ = numbers;
-    save(blockedFile, JsonFields::writeArray(blockedNumbers_));
+    save(blockedFile, JsonWriter::array(blockedNumbers_));
     if (changed) {
         models_->blocked->setRows(blockedNumbers_);
         refreshContactModels();
@@ -434,7 +435,7 @@ void PhoneStore::setBoxContacts(const QList<Contact>& contacts)
 {
     bool changed = boxContacts_ != contacts;
     boxContacts_ = contacts;
-    save(boxContactsFile, JsonFields::writeArray(boxContacts_));
+    save(boxContactsFile, JsonWriter::array(boxContacts_));
     if (changed) {
         models_->box->setRows(boxContacts_);
         emit boxContactsChanged();

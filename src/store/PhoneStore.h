@@ -15,7 +15,6 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QHash>
-#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -262,7 +261,7 @@ private:
 
     void load();
     void seedShowcase();
-    void save(const QString& fileName, const QJsonArray& array);
+    void save(const QString& fileName, const QByteArray& bytes);
     template <typename T>
     std::optional<QList<T>> loadSafely(const QString& fileName);
     void setBoolPreference(const QString& key, bool value, bool& field, void (PhoneStore::*notify)());

@@ -2,7 +2,7 @@
 // the merged list and the operations on the own contacts.
 #include "store/PhoneStore.h"
 
-#include "store/Blanks.h"
+#include "store/NumberMatcher.h"
 
 #include <QCollator>
 
@@ -12,33 +12,16 @@ namespace rz {
 
 QString PhoneStore::normalized(const QString& number)
 {
-    qsizetype begin = 0;
-    qsizetype end = number.size();
-    while (begin < end && Blanks::isBlank(number.at(begin)))
-        ++begin;
-    while (end > begin && Blanks::isBlank(number.at(end - 1)))
-        --end;
-    QString digits;
-    digits.reserve(end - begin + 2);
-    if (begin < end && number.at(begin) == u'+')
-        digits.append(QStringLiteral("00"));
-    for (qsizetype i = begin; i < end; ++i) {
-        QChar c = number.at(i);
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    if (digits.startsWith(QStringLiteral("0049")))
-        digits.replace(0, 4, QStringLiteral("0"));
-    return digits;
+    return NumberMatcher::normalized(number);
 }
 
 std::optional<Contact> PhoneStore::contact(const QString& number) const
 {
-    QString wanted = normalized(number);
-    if (wanted.size() < 3)
+    NumberMatcher wanted(number);
+    if (!wanted.hasDigits(3))
         return std::nullopt;
     auto search = [&](const QList<Contact>& list) -> const Contact* {
-        auto it = std::find_if(list.begin(), list.end(), [&](const Contact& c) { return normalized(c.phone) == wanted; });
+        auto it = std::find_if(list.begin(), list.end(), [&](const Contact& c) { return wanted.matches(c.phone); });
         return it == list.end() ? nullptr : &*it;
     };
     if (const Contact* own = search(contacts_))
@@ -76,9 +59,9 @@ QList<Contact> PhoneStore::allContacts() const
 
 Contact PhoneStore::importToApp(const Contact& row, bool favorite)
 {
-    QString key = normalized(row.phone);
+    NumberMatcher key(row.phone);
     for (const Contact& own : contacts_) {
-        if (normalized(own.phone) == key)
+        if (key.matches(own.phone))
             return own;
     }
     Contact copy = row.copiedToApp(favorite);
@@ -100,9 +83,9 @@ void PhoneStore::toggleFavorite(const Contact& row)
     }
     if (!row.isExternal())
         return;
-    QString key = normalized(row.phone);
+    NumberMatcher key(row.phone);
     for (Contact& own : list) {
-        if (normalized(own.phone) == key) {
+        if (key.matches(own.phone)) {
             // An external row only ever adds a favourite.
             own.favorite = true;
             setContacts(list);

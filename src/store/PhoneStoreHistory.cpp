@@ -3,6 +3,7 @@
 
 #include "store/Blanks.h"
 #include "store/FormatDuration.h"
+#include "store/NumberMatcher.h"
 
 #include <QHash>
 #include <QSet>
@@ -85,10 +86,10 @@ QList<CallRecord> PhoneStore::openCallbacks() const
 
 void PhoneStore::setCallbackDone(const CallRecord& row, bool done)
 {
-    QString key = normalized(row.number);
+    NumberMatcher key(row.number);
     QList<CallRecord> list = calls_;
     for (CallRecord& r : list) {
-        if (r.callbackNeeded.value_or(false) && normalized(r.number) == key)
+        if (r.callbackNeeded.value_or(false) && key.matches(r.number))
             r.callbackDone = done ? std::optional<bool>(true) : std::nullopt;
     }
     setCalls(list);
@@ -111,13 +112,13 @@ void PhoneStore::updateCall(const QUuid& id, const std::optional<QString>& memo,
 
 void PhoneStore::completeCallbacks(const QString& number)
 {
-    QString key = normalized(number);
-    if (key.size() < 3)
+    NumberMatcher key(number);
+    if (!key.hasDigits(3))
         return;
     QList<CallRecord> list = calls_;
     bool any = false;
     for (CallRecord& r : list) {
-        if (r.needsCallback() && normalized(r.number) == key) {
+        if (r.needsCallback() && key.matches(r.number)) {
             r.callbackDone = true;
             any = true;
         }
@@ -129,11 +130,11 @@ void PhoneStore::completeCallbacks(const QString& number)
 QList<CallRecord> PhoneStore::previousCalls(const QString& number, int limit) const
 {
     QList<CallRecord> result;
-    QString key = normalized(number);
-    if (key.size() < 3 || limit <= 0)
+    NumberMatcher key(number);
+    if (!key.hasDigits(3) || limit <= 0)
         return result;
     for (const CallRecord& r : calls_) {
-        if (normalized(r.number) != key)
+        if (!key.matches(r.number))
             continue;
         result.append(r);
         if (result.size() >= limit)
@@ -146,21 +147,19 @@ bool PhoneStore::isBlocked(const QString& number) const
 {
     if (callFilter_.blockAnonymous && CallFilterSettings::isAnonymous(number))
         return true;
-    QString key = normalized(number);
-    if (key.size() < 3)
+    NumberMatcher key(number);
+    if (!key.hasDigits(3))
         return false;
-    return std::any_of(blockedNumbers_.begin(), blockedNumbers_.end(),
-                       [&](const BlockedNumber& b) { return normalized(b.number) == key; });
+    return std::any_of(blockedNumbers_.begin(), blockedNumbers_.end(), [&](const BlockedNumber& b) { return key.matches(b.number); });
 }
 
 void PhoneStore::addBlocked(const QString& number, const QString& label)
 {
     QString trimmed = Blanks::trim(number);
-    QString key = normalized(trimmed);
-    if (key.size() < 3)
+    NumberMatcher key(trimmed);
+    if (!key.hasDigits(3))
         return;
-    if (std::any_of(blockedNumbers_.begin(), blockedNumbers_.end(),
-                    [&](const BlockedNumber& b) { return normalized(b.number) == key; }))
+    if (std::any_of(blockedNumbers_.begin(), blockedNumbers_.end(), [&](const BlockedNumber& b) { return key.matches(b.number); }))
         return;
     BlockedNumber entry;
     entry.number = trimmed;
@@ -173,9 +172,9 @@ void PhoneStore::addBlocked(const QString& number, const QString& label)
 
 void PhoneStore::unblock(const QString& number)
 {
-    QString key = normalized(number);
+    NumberMatcher key(number);
     QList<BlockedNumber> list = blockedNumbers_;
-    list.removeIf([&](const BlockedNumber& b) { return normalized(b.number) == key; });
+    list.removeIf([&](const BlockedNumber& b) { return key.matches(b.number); });
     setBlockedNumbers(list);
 }
 

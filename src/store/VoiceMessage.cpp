@@ -1,6 +1,7 @@
 #include "store/VoiceMessage.h"
 
 #include "store/JsonFields.h"
+#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -36,21 +37,9 @@ std::optional<VoiceMessage> VoiceMessage::fromJson(const QJsonValue& value)
 
 QJsonObject VoiceMessage::toJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), JsonFields::uuidText(id));
-    o.insert(QStringLiteral("number"), number);
-    if (name)
-        o.insert(QStringLiteral("name"), *name);
-    o.insert(QStringLiteral("date"), date.sinceReference());
-    o.insert(QStringLiteral("duration"), duration);
-    o.insert(QStringLiteral("fileName"), fileName);
-    o.insert(QStringLiteral("isNew"), isNew);
-    o.insert(QStringLiteral("whileBusy"), whileBusy);
-    if (transcript)
-        o.insert(QStringLiteral("transcript"), *transcript);
-    if (transcribing)
-        o.insert(QStringLiteral("transcribing"), *transcribing);
-    return o;
+    JsonObjectBuilder builder;
+    writeFields(builder);
+    return builder.take();
 }
 
 } // namespace rz

@@ -31,6 +31,23 @@ struct VoiceMessage {
     // Strict: all keys but "name", "transcript" and "transcribing" required.
     static std::optional<VoiceMessage> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+    // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
+    // optional values are left out.
+    template <typename Sink>
+    void writeFields(Sink& sink) const
+    {
+        using namespace Qt::Literals::StringLiterals;
+        sink.field("id"_L1, id);
+        sink.field("number"_L1, number);
+        sink.field("name"_L1, name);
+        sink.field("date"_L1, date);
+        sink.field("duration"_L1, duration);
+        sink.field("fileName"_L1, fileName);
+        sink.field("isNew"_L1, isNew);
+        sink.field("whileBusy"_L1, whileBusy);
+        sink.field("transcript"_L1, transcript);
+        sink.field("transcribing"_L1, transcribing);
+    }
 
     bool operator==(const VoiceMessage&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "store/CallRecord.h"
 #include "store/Contact.h"
 #include "store/Greeting.h"
+#include "store/JsonWriter.h"
 #include "store/QuickActionSettings.h"
 #include "store/SIPAccount.h"
 #include "store/VacationSettings.h"
@@ -453,6 +454,41 @@ TEST(RecordJson, OptionalKeysAreWrittenOnlyWhenSet)
     EXPECT_FALSE(settings.toJson().value("busy").toObject().contains("greetingID"));
     settings.holdGreetingID = greetingA;
     EXPECT_EQ(settings.toJson().value("holdGreetingID").toString(), "6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+}
+
+TEST(RecordJson, TheFileFormReadsBackToTheSameRecords)
+{
+    QList<CallRecord> rows;
+    const double times[] = {741234567.123456789, 1e-7, 1e300, -0.5, 0, 9007199254740993.0};
+    const char* texts[] = {"plain", "quote \" and \\ backslash", "line\nbreak\r\ttab", "\u0001\u001f control",
+                           "é ß 😀", ""};
+    for (int i = 0; i < 6; ++i) {
+        CallRecord r;
+        r.number = QString::fromUtf8(texts[i]);
+        r.contactName = QString::fromUtf8(texts[5 - i]);
+        r.startedAt = TimePoint(times[i]);
+        r.duration = times[5 - i];
+        r.direction = CallDirection::outgoing;
+        if (i % 2)
+            r.callbackNeeded = false;
+        rows.append(r);
+    }
+    QByteArray bytes = JsonWriter::array(rows);
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << bytes.toStdString();
+    std::optional<QList<CallRecord>> back = JsonFields::readArray<CallRecord>(document.array());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == rows);
+    // The same content as the object form.
+    EXPECT_EQ(document.array().at(1).toObject(), rows[1].toJson());
+
+    CallRecord broken;
+    broken.duration = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(JsonFields::readArray<CallRecord>(QJsonDocument::fromJson(JsonWriter::array(QList<CallRecord>{broken})).array())
+                  ->at(0)
+                  .duration,
+              0.0);
 }
 
 } // namespace
