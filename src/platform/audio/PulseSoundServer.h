@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/audio/PulseConnection.h"
+#include "platform/audio/SoundServer.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace rz {
+
+// The sound server over the PulseAudio client API; also serves PipeWire through
+// pipewire-pulse. Requests are answered one at a time on one connection that is opened on
+// first use and opened again after it broke. Without a server every request answers
+// "nothing" at once, and after a failed attempt the next one waits for `retryAfterFailure`,
+// so a missing or hanging server never stalls its callers again and again.
+class PulseSoundServer : public SoundServer {
+public:
+    struct Options {
+        std::string server; // empty: the session's own server
+        std::chrono::milliseconds timeout{2000};
+        std::chrono::milliseconds retryAfterFailure{3000};
+        // How often a watch tries to reach a server that is gone or not there yet.
+        std::chrono::milliseconds watchRetry{2000};
+    };
+
+    explicit PulseSoundServer(Options options);
+    // The session's own server, shared by the whole process.
+    static std::shared_ptr<PulseSoundServer> session();
+
+    std::optional<SoundServerState> state() override;
+    std::optional<double> sourceVolume(const std::string& sourceName) override;
+    void setSourceVolume(const std::string& sourceName, double volume) override;
+    std::unique_ptr<Watch> watch(std::function<void()> onChange) override;
+
+private:
+    bool connected(); // with mutex_ held
+
+    Options options_;
+    std::mutex mutex_;
+    PulseConnection connection_;
+    std::chrono::steady_clock::time_point lastFailure_{};
+    bool failedBefore_ = false;
+};
+
+} // namespace rz

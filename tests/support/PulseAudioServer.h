@@ -1,0 +1,66 @@
+#pragma once
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rz::test {
+
+// A private PulseAudio for one test: its own runtime folder (mode 0700), home and socket in
+// a fresh temporary folder, so that tests running in parallel never meet. It loads only the
+// modules given (null sinks and sources stand in for hardware) and is stopped by its PID.
+// Clients reach it through address(); tools started by the test get environment().
+//
+//     PulseAudioServer pulse({"module-null-sink sink_name=speaker"});
+//     ASSERT_TRUE(pulse.running()) << pulse.log();
+//     auto index = pulse.loadModule("module-null-sink sink_name=headset");   // "plugged"
+//     pulse.unloadModule(index);                                              // "unplugged"
+class PulseAudioServer {
+public:
+    // Keeps the PulseAudio clients of this test process away from the machine's own sound
+    // server (the session's server is pointed nowhere) and its files (the client's cookie
+    // lives in a temporary file). Call before any client is made, e.g. from a static
+    // initialiser of the test file, while the process has only one thread.
+    static bool isolateThisProcess();
+
+    // Modules to load at start, each written as for `pactl load-module` (name, arguments).
+    explicit PulseAudioServer(std::vector<std::string> modules = {"module-null-sink sink_name=test_sink"});
+    ~PulseAudioServer();
+    PulseAudioServer(const PulseAudioServer&) = delete;
+    PulseAudioServer& operator=(const PulseAudioServer&) = delete;
+
+    // Answers requests (checked when started; false when pulseaudio is missing or failed).
+    bool running() const { return process_ && process_->started() && ready_; }
+    // "unix:/…/native", for PA_CONTEXT / --server.
+    std::string address() const;
+    // The variables a child process needs to use this server and nothing else.
+    std::map<std::string, std::string> environment() const;
+    // The server's own messages so far, for failure reports.
+    std::string log() const;
+
+    // pactl against this server; the test fails (non-fatally) when it does not succeed.
+    ChildProcess::Result pactl(const std::vector<std::string>& arguments) const;
+    // Loads a module ("module-null-sink sink_name=x sink_properties=device.bus=usb") and
+    // returns its index; 0 and a test failure when the server refuses it.
+    std::uint32_t loadModule(const std::string& moduleAndArguments) const;
+    void unloadModule(std::uint32_t index) const;
+    void setDefaultSink(const std::string& name) const;
+    void setDefaultSource(const std::string& name) const;
+
+    // Stops the server (by PID) and starts a new one on the same socket with the same
+    // modules, as when the user's sound server restarts.
+    void stop();
+    void start();
+
+private:
+    std::vector<std::string> modules_;
+    TempDir dir_;
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+} // namespace rz::test
