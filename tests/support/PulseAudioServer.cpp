@@ -4,10 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace rz::test {
@@ -56,50 +54,48 @@ std::string PulseAudioServer::address() const
     return "unix:" + (dir_ / "native").string();
 }
 
-std::map<std::string, std::string> PulseAudioServer::environment() const
+std::vector<std::string> PulseAudioServer::environment() const
 {
-    return {{"PULSE_SERVER", address()},
-            {"HOME", (dir_ / "home").string()},
-            {"XDG_RUNTIME_DIR", (dir_ / "xdg").string()},
-            {"PULSE_COOKIE", (dir_ / "home" / "cookie").string()}};
+    return {"PULSE_SERVER=" + address(), "HOME=" + (dir_ / "home").string(),
+            "XDG_RUNTIME_DIR=" + (dir_ / "xdg").string(), "PULSE_COOKIE=" + (dir_ / "home" / "cookie").string()};
 }
 
 std::string PulseAudioServer::log() const
 {
-    std::ifstream in(dir_ / "pulseaudio.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return process_ ? process_->log() : std::string();
 }
 
 void PulseAudioServer::start()
 {
     if (process_ && process_->running())
         return;
-    std::vector<std::string> argv = {"pulseaudio",    "--daemonize=no",     "-n",
-                                     "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-                                     "--high-priority=no",  "--disallow-exit",   "--log-target=stderr"};
+    // env(1) sets the server's own home and runtime folder and then becomes pulseaudio, so
+    // the PID stays the server's.
+    std::vector<std::string> argv = {"env", "-u", "PULSE_SERVER"};
+    for (const std::string& variable : environment())
+        if (variable.rfind("PULSE_SERVER=", 0) != 0)
+            argv.push_back(variable);
+    for (const char* option : {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
+                               "--realtime=no", "--high-priority=no", "--disallow-exit", "--log-target=stderr"})
+        argv.push_back(option);
     for (const std::string& module : modules_)
         argv.push_back("--load=" + module);
     // The socket comes last, so that a client never sees the server before its devices.
     // Anonymous access: the socket lives in a folder of this test alone.
     argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + (dir_ / "native").string());
-    auto env = environment();
-    env.erase("PULSE_SERVER");
-    process_ = std::make_unique<ChildProcess>(argv, env, dir_ / "pulseaudio.log");
 
     ready_ = false;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (process_->running() && std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::exists(dir_ / "native")) {
-            auto info = ChildProcess::run({"pactl", "--server=" + address(), "info"}, environment(), 3s);
-            if (info.exitCode == 0) {
-                ready_ = true;
-                return;
-            }
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+    process_ = PeerProcess::start(argv, dir_ / "pulseaudio.log");
+    if (!process_)
+        return;
+    ready_ = waitUntil(
+        [this] {
+            if (!process_->running())
+                return true;
+            return std::filesystem::exists(dir_ / "native") && run({"info"}).exitCode == 0;
+        },
+        10s);
+    ready_ = ready_ && process_->running();
 }
 
 void PulseAudioServer::stop()
@@ -111,11 +107,29 @@ void PulseAudioServer::stop()
     std::filesystem::remove(dir_ / "native", ignored);
 }
 
-ChildProcess::Result PulseAudioServer::pactl(const std::vector<std::string>& arguments) const
+PulseAudioServer::Result PulseAudioServer::run(const std::vector<std::string>& arguments) const
 {
-    std::vector<std::string> argv = {"pactl", "--server=" + address()};
+    std::vector<std::string> argv = {"env"};
+    for (const std::string& variable : environment())
+        argv.push_back(variable);
+    argv.push_back("pactl");
+    argv.push_back("--server=" + address());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto result = ChildProcess::run(argv, environment(), 5s);
+    const auto log = dir_ / ("pactl-" + std::to_string(++toolRuns_) + ".log");
+    Result result;
+    auto tool = PeerProcess::start(argv, log);
+    if (!tool)
+        return result;
+    result.exitCode = tool->waitForExit(5s);
+    if (!result.exitCode)
+        tool->stop();
+    result.output = tool->log();
+    return result;
+}
+
+PulseAudioServer::Result PulseAudioServer::pactl(const std::vector<std::string>& arguments) const
+{
+    auto result = run(arguments);
     EXPECT_EQ(result.exitCode, 0) << "pactl failed: " << result.output;
     return result;
 }

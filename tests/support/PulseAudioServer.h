@@ -1,10 +1,11 @@
 #pragma once
 
-#include "support/ChildProcess.h"
+#include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,21 @@ public:
     PulseAudioServer& operator=(const PulseAudioServer&) = delete;
 
     // Answers requests (checked when started; false when pulseaudio is missing or failed).
-    bool running() const { return process_ && process_->started() && ready_; }
-    // "unix:/…/native", for PA_CONTEXT / --server.
+    bool running() const { return process_ && ready_; }
+    // "unix:/…/native": the server address for a client (PulseConnection) or pactl --server.
     std::string address() const;
-    // The variables a child process needs to use this server and nothing else.
-    std::map<std::string, std::string> environment() const;
+    // The variables a program started by the test needs to use this server and nothing
+    // else, as "NAME=value" arguments for env(1).
+    std::vector<std::string> environment() const;
     // The server's own messages so far, for failure reports.
     std::string log() const;
 
+    struct Result {
+        std::optional<int> exitCode; // nothing when it had to be stopped
+        std::string output;
+    };
     // pactl against this server; the test fails (non-fatally) when it does not succeed.
-    ChildProcess::Result pactl(const std::vector<std::string>& arguments) const;
+    Result pactl(const std::vector<std::string>& arguments) const;
     // Loads a module ("module-null-sink sink_name=x sink_properties=device.bus=usb") and
     // returns its index; 0 and a test failure when the server refuses it.
     std::uint32_t loadModule(const std::string& moduleAndArguments) const;
@@ -57,10 +63,13 @@ public:
     void start();
 
 private:
+    Result run(const std::vector<std::string>& arguments) const; // pactl without judging the outcome
+
     std::vector<std::string> modules_;
     TempDir dir_;
-    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<PeerProcess> process_;
     bool ready_ = false;
+    mutable int toolRuns_ = 0;
 };
 
 } // namespace rz::test

@@ -153,7 +153,10 @@ public:
         {
             PulseConnection::Lock lock(connection_);
             connection_.setStateListener([this](pa_context_state_t state) { stateChanged(state); });
-            if (ready)
+            // Looked at again under the lock: a server that went away right after the
+            // connect was not heard by the listener yet.
+            pa_context* context = connection_.context();
+            if (ready && context && pa_context_get_state(context) == PA_CONTEXT_READY)
                 started = begin();
             else
                 scheduleRetry();
@@ -234,7 +237,7 @@ private:
 
     void scheduleRetry()
     {
-        if (stopped_ || retryEvent_)
+        if (stopped_ || retryEvent_ || !connection_.api())
             return;
         timeval when;
         pa_gettimeofday(&when);
