@@ -1,0 +1,219 @@
+#pragma once
+
+#include "media/IPv4Address.h"
+#include "media/UDPSocket.h"
+#include "platform/engine/AudioRoutingArbiter.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SerialQueue.h"
+#include "sip/SIPConfig.h"
+#include "sip/SIPEvent.h"
+#include "sip/SIPLogEntry.h"
+#include "sip/SIPMessage.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rz {
+
+class AudioIO;
+
+// The telephone's SIP user agent: one instance for the life of the process. It registers at
+// the router over UDP and reports everything as `SIPEvent`s to one handler on the main
+// thread.
+//
+// Threads: all SIP state lives on the serial queue "reziziriza.sip". The public operations
+// only post their work there and return; the signalling socket delivers there; every timer
+// fires there. Three locks guard the few values other threads touch (plan settings,
+// diagnostics, log); each is held only for a copy and never while calling out.
+//
+// The client is built in several files by concern: SIPClient.cpp (construction, queue,
+// events, timers, plan settings), SIPClientTransport.cpp (socket, receive, send, log),
+// SIPClientBuilders.cpp (message text), SIPClientDispatch.cpp (where received messages go),
+// SIPClientRegistration.cpp (REGISTER and digest), SIPClientDiagnostics.cpp (diagnostics
+// and route arbitration), SIPClientDialogs.cpp (what registering does to calls).
+class SIPClient : public std::enable_shared_from_this<SIPClient> {
+public:
+    using Handler = std::function<void(const SIPEvent&)>;
+    using Seconds = std::chrono::duration<double>;
+    using AudioFactory = std::function<std::shared_ptr<AudioIO>()>;
+
+    // What the client gets from outside. Tests hand in virtual time, a seeded random source
+    // and a hand-off they drain themselves.
+    struct Environment {
+        // Runs the event handler on the main thread, in the order of the hand-offs. Required.
+        MainThreadHandoff mainThread{};
+        // Where "reziziriza.sip" comes from; none means real Asio queues.
+        std::shared_ptr<QueueFactory> queues{};
+        // Identifiers, tags, branches and cnonces; none means the system's secure source.
+        std::shared_ptr<RandomSource> random{};
+        // None means the system's arbiter (on Linux: none available).
+        std::shared_ptr<AudioRoutingArbiter> arbiter{};
+        // Makes the one audio engine of all calls, once, at construction. May be empty or
+        // give nothing; calls then run without an engine.
+        AudioFactory makeAudio{};
+    };
+
+    static constexpr std::size_t logCapacity = 300;
+
+    // `handler` runs on the main thread (through `environment.mainThread`), never on the SIP
+    // queue. Nothing is sent and no socket is opened until registerAccount().
+    static std::shared_ptr<SIPClient> create(Handler handler, Environment environment);
+    ~SIPClient();
+    SIPClient(const SIPClient&) = delete;
+    SIPClient& operator=(const SIPClient&) = delete;
+
+    // ---- Public operations: each posts its work to the SIP queue and returns at once.
+
+    // Ends every call without signalling, opens a fresh socket toward the registrar and
+    // registers: `registration(registering)`, then `registered` or `failed(text)`.
+    void registerAccount(SIPConfig config);
+    // Ends the calls, unregisters with expiry 0, closes the socket: `registration(off)`.
+    void unregister();
+
+    // ---- Standing instructions for the next calls, any thread, under the plan lock.
+
+    std::optional<std::vector<std::int16_t>> holdMusic() const;
+    void setHoldMusic(std::optional<std::vector<std::int16_t>> samples);
+    // None: call waiting is off.
+    std::optional<int> callWaitingSeconds() const;
+    void setCallWaitingSeconds(std::optional<int> seconds);
+    bool hdEnabled() const;
+    void setHDEnabled(bool enabled);
+
+    // ---- The SIP log, any thread, under the log lock: the newest 300 messages, oldest first.
+
+    std::vector<SIPLogEntry> logEntries() const;
+    // The log panel clears the log by setting an empty list.
+    void setLogEntries(std::vector<SIPLogEntry> entries);
+
+    // The audio engine that carries every call; may be null (see Environment::makeAudio).
+    const std::shared_ptr<AudioIO>& audio() const { return audio_; }
+
+private:
+    friend class SIPClientTestPeer;
+
+    SIPClient(Handler handler, Environment environment);
+
+    // ---- Frame shared by every SIP feature (queue only unless said otherwise).
+
+    // Posts `work` to the SIP queue; it runs only while the client still exists. Any thread.
+    void perform(std::function<void(SIPClient&)> work);
+    // Hands the event to the main thread; events arrive in the order emitted.
+    void emit(SIPEvent event);
+    // One-shot and repeating timers on the SIP queue; they hold the client weakly and do
+    // nothing once it is gone. Keep the timer to cancel it.
+    std::shared_ptr<Timer> after(Seconds delay, std::function<void(SIPClient&)> work);
+    std::shared_ptr<Timer> repeating(Seconds every, std::function<void(SIPClient&)> work);
+    // `length` characters from a-z and 0-9: 16 for branches, Call-IDs and cnonces, 10 for tags.
+    std::string randomID(std::size_t length);
+    // "z9hG4bK" + randomID(16): one per new client transaction.
+    std::string newBranch();
+
+    // ---- Transport (SIPClientTransport.cpp).
+
+    // Sends one message to `to`, or to the registrar when none is given, then logs it.
+    // Without a socket nothing is sent and nothing is logged.
+    void send(const std::string& text, std::optional<IPv4Address> to = std::nullopt);
+    // The signalling socket's handler, one datagram at a time.
+    void receive(std::span<const std::uint8_t> datagram, const IPv4Address& from);
+    void log(std::string_view text, std::string summary, bool outgoing);
+    // Cancels the registration timers, closes and forgets the signalling socket.
+    void closeSocket();
+
+    // ---- Message text (SIPClientBuilders.cpp). Every line ends with CR LF; Content-Length
+    // counts UTF-8 bytes and is always the last header line.
+
+    static std::string build(std::string_view startLine, const std::vector<std::string>& headers, std::string_view body);
+    // A response to `request`: its Via lines, Record-Route for 101-299 to INVITE/UPDATE, From,
+    // To (with `toTag` unless it has a tag), Call-ID, CSeq, our Contact when asked, Allow,
+    // User-Agent, `extraHeaders`, and Content-Type for a (SDP) body.
+    std::string buildResponse(const SIPMessage& request, int code, std::string_view reason, const std::optional<std::string>& toTag = {},
+                              std::string_view body = {}, bool includeContact = false,
+                              const std::vector<std::string>& extraHeaders = {}) const;
+    std::string via(std::string_view branch) const;
+    // The From value (without "From: ").
+    std::string fromHeader(std::string_view tag) const;
+    std::string contactHeader() const;
+    static std::vector<std::string> routeHeaders(const std::vector<std::string>& routeSet);
+
+    static constexpr const char* maxForwardsLine = "Max-Forwards: 70";
+    static constexpr const char* allowLine = "Allow: INVITE, ACK, CANCEL, BYE, OPTIONS, INFO, NOTIFY, UPDATE";
+    static constexpr const char* userAgentLine = "User-Agent: ReziziRiza/1.0";
+
+    // ---- Dispatch of received messages (SIPClientDispatch.cpp).
+
+    // Requests come only from the registrar's host, responses only from the registrar's
+    // address; receive() has checked that before either is called.
+    void handleRequest(const SIPMessage& request, const IPv4Address& source);
+    void handleResponse(const SIPMessage& response);
+
+    // ---- Calls and registration (SIPClientDialogs.cpp).
+
+    // A new registration drops every call without sending anything.
+    void endDialogsLocally();
+    // Unregistering ends every call with its proper signalling first.
+    void endDialogsForUnregister();
+
+    // ---- Registration and digest authentication (SIPClientRegistration.cpp).
+
+    void startRegistration(SIPConfig config);
+    void stopRegistration();
+    void sendRegister(int expires, const std::optional<std::string>& authorization);
+    void handleRegisterResponse(const SIPMessage& response);
+    // The complete "Authorization: Digest …" (or "Proxy-Authorization: …" for a 407) line
+    // answering `challenge` for `method` and `uri`, or nothing when it cannot be computed.
+    std::optional<std::string> authorization(const SIPMessage& challenge, std::string_view method, std::string_view uri);
+
+    // ---- Route arbitration (SIPClientDiagnostics.cpp).
+
+    void beginRoutingArbitration();
+    void endRoutingArbitration();
+
+    // ---- Fixed after construction.
+    Handler handler_;
+    MainThreadHandoff mainThread_;
+    std::shared_ptr<QueueFactory> queues_;
+    std::shared_ptr<RandomSource> random_;
+    std::shared_ptr<AudioRoutingArbiter> arbiter_;
+    std::shared_ptr<SerialQueue> queue_;
+    std::shared_ptr<AudioIO> audio_;
+
+    // ---- SIP queue only.
+    std::optional<SIPConfig> config_;
+    std::unique_ptr<UDPSocket> socket_;
+    IPv4Address server_;
+    std::string localIP_;
+    std::uint16_t localPort_ = 0;
+    std::string regCallID_;
+    std::string regFromTag_;
+    std::int64_t regCSeq_ = 0;
+    int regAuthAttempts_ = 0;
+    std::shared_ptr<Timer> regTimer_;
+    std::shared_ptr<Timer> regTimeout_;
+    bool unregistering_ = false;
+    bool arbiterActive_ = false;
+
+    // ---- planLock_.
+    mutable std::mutex planLock_;
+    std::optional<std::vector<std::int16_t>> holdMusic_;
+    std::optional<int> callWaitingSeconds_;
+    bool hdEnabled_ = false;
+
+    // ---- diagnosticsLock_.
+    mutable std::mutex diagnosticsLock_;
+    std::string arbiterStatus_ = "AUS";
+
+    // ---- logLock_.
+    mutable std::mutex logLock_;
+    std::vector<SIPLogEntry> logEntries_;
+};
+
+} // namespace rz

@@ -1,0 +1,151 @@
+#include "sip/SIPClient.h"
+
+#include "media/NetUtil.h"
+#include "sip/SIPText.h"
+
+namespace rz {
+
+namespace {
+
+// Invalid UTF-8 sequences become U+FFFD, so the log always holds valid text.
+std::string decodeUTF8Lossy(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t lead = bytes[i];
+        std::size_t length = 0;
+        std::uint32_t minimum = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, minimum = 0x80;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, minimum = 0x800;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, minimum = 0x10000;
+        bool valid = length > 0 && i + length <= bytes.size();
+        if (valid && length > 1) {
+            std::uint32_t code = lead & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < length && valid; ++k) {
+                const std::uint8_t next = bytes[i + k];
+                valid = (next & 0xC0) == 0x80;
+                code = (code << 6) | (next & 0x3F);
+            }
+            valid = valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        }
+        if (valid) {
+            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
+            i += length;
+        } else {
+            text += replacement;
+            ++i;
+        }
+    }
+    return text;
+}
+
+// The summary the log shows for a message we send: "200 OK · BYE" for a response (the
+// method as our CSeq line has it), the method for a request.
+std::string sentSummary(std::string_view text)
+{
+    const std::size_t lineEnd = text.find("\r\n");
+    const std::string_view first = text.substr(0, lineEnd);
+    if (first.starts_with("SIP/2.0")) {
+        std::string method;
+        std::size_t position = 0;
+        while (position < text.size()) {
+            const std::size_t end = text.find("\r\n", position);
+            const std::string_view line = text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
+            if (SIPText::startsWithNoCase(line, "cseq:")) {
+                const auto pieces = SIPText::split(line, ' ');
+                if (!pieces.empty())
+                    method = std::string(pieces.back());
+                break;
+            }
+            if (end == std::string_view::npos)
+                break;
+            position = end + 2;
+        }
+        return std::string(first.size() > 8 ? first.substr(8) : std::string_view()) + " \u00B7 " + method;
+    }
+    const auto pieces = SIPText::split(first, ' ');
+    return pieces.empty() ? std::string() : std::string(pieces.front());
+}
+
+std::string uuidString(RandomSource& random)
+{
+    std::uint8_t bytes[16];
+    random.fill(bytes);
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+} // namespace
+
+void SIPClient::send(const std::string& text, std::optional<IPv4Address> to)
+{
+    if (!socket_)
+        return;
+    socket_->send({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, to.value_or(server_));
+    log(text, sentSummary(text), true);
+}
+
+void SIPClient::receive(std::span<const std::uint8_t> datagram, const IPv4Address& from)
+{
+    auto message = SIPMessage::parse(datagram);
+    if (!message)
+        return;
+    const std::string text = decodeUTF8Lossy(datagram);
+    const bool isResponse = message->startLine().starts_with("SIP/2.0");
+    // Only the router talks to us: requests from its host (it may send from another port
+    // than it listens on), responses from exactly where our requests went. Anything else
+    // could ring, end or redirect calls, or fake a registration; it is kept in the log so
+    // the user can see it, and otherwise ignored.
+    const bool trusted = isResponse ? from == server_ : from.sameHost(server_);
+    if (!trusted) {
+        log(text, message->logSummary() + " \u00B7 verworfen: fremder Absender " + NetUtil::ipString(from) + ":" + std::to_string(from.port),
+            false);
+        return;
+    }
+    log(text, message->logSummary(), false);
+    if (isResponse)
+        handleResponse(*message);
+    else
+        handleRequest(*message, from);
+}
+
+void SIPClient::log(std::string_view text, std::string summary, bool outgoing)
+{
+    SIPLogEntry entry{uuidString(*random_), std::chrono::system_clock::now(), outgoing, std::move(summary), SIPMessage::sanitizedForLog(text)};
+    std::lock_guard guard(logLock_);
+    logEntries_.push_back(std::move(entry));
+    if (logEntries_.size() > logCapacity)
+        logEntries_.erase(logEntries_.begin(), logEntries_.end() - static_cast<std::ptrdiff_t>(logCapacity));
+}
+
+void SIPClient::closeSocket()
+{
+    if (regTimer_)
+        regTimer_->cancel();
+    regTimer_.reset();
+    if (regTimeout_)
+        regTimeout_->cancel();
+    regTimeout_.reset();
+    if (socket_)
+        socket_->close();
+    socket_.reset();
+}
+
+} // namespace rz

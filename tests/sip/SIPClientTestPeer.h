@@ -1,0 +1,62 @@
+#pragma once
+
+#include "sip/SIPClient.h"
+
+namespace rz {
+
+// Reaches the client's internal frame from tests. Everything here must run where the SIP
+// queue runs: in virtual time that is the test thread while it drives the clock.
+class SIPClientTestPeer {
+public:
+    explicit SIPClientTestPeer(SIPClient& client) : client_(client) {}
+
+    const std::shared_ptr<SerialQueue>& queue() const { return client_.queue_; }
+    void setConfig(std::optional<SIPConfig> config) { client_.config_ = std::move(config); }
+    void setLocalAddress(std::string ip, std::uint16_t port)
+    {
+        client_.localIP_ = std::move(ip);
+        client_.localPort_ = port;
+    }
+    const std::string& registrationCallID() const { return client_.regCallID_; }
+
+    std::string build(std::string_view startLine, const std::vector<std::string>& headers, std::string_view body) const
+    {
+        return SIPClient::build(startLine, headers, body);
+    }
+    std::string buildResponse(const SIPMessage& request, int code, std::string_view reason, const std::optional<std::string>& toTag = {},
+                              std::string_view body = {}, bool includeContact = false,
+                              const std::vector<std::string>& extraHeaders = {}) const
+    {
+        return client_.buildResponse(request, code, reason, toTag, body, includeContact, extraHeaders);
+    }
+    std::string via(std::string_view branch) const { return client_.via(branch); }
+    std::string fromHeader(std::string_view tag) const { return client_.fromHeader(tag); }
+    std::string contactHeader() const { return client_.contactHeader(); }
+    std::string randomID(std::size_t length) { return client_.randomID(length); }
+
+    void send(const std::string& text, std::optional<IPv4Address> to = std::nullopt) { client_.send(text, to); }
+    void log(std::string_view text, std::string summary, bool outgoing) { client_.log(text, std::move(summary), outgoing); }
+    void emit(SIPEvent event) { client_.emit(std::move(event)); }
+    void perform(std::function<void(SIPClient&)> work) { client_.perform(std::move(work)); }
+    std::shared_ptr<Timer> after(SIPClient::Seconds delay, std::function<void(SIPClient&)> work)
+    {
+        return client_.after(delay, std::move(work));
+    }
+    std::shared_ptr<Timer> repeating(SIPClient::Seconds every, std::function<void(SIPClient&)> work)
+    {
+        return client_.repeating(every, std::move(work));
+    }
+
+    void beginRoutingArbitration() { client_.beginRoutingArbitration(); }
+    void endRoutingArbitration() { client_.endRoutingArbitration(); }
+    std::string arbiterStatus() const
+    {
+        std::lock_guard guard(client_.diagnosticsLock_);
+        return client_.arbiterStatus_;
+    }
+
+private:
+    SIPClient& client_;
+};
+
+} // namespace rz

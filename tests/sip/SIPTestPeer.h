@@ -1,0 +1,51 @@
+#pragma once
+
+#include "media/IPv4Address.h"
+#include "sip/SIPMessage.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rz::test {
+
+// A SIP endpoint a test scripts by hand: a plain UDP socket on a loopback address of its
+// choice (127.0.0.2 is another host as far as the client can tell). It never blocks:
+// poll() reads what has arrived, so a test can drive virtual time in between.
+class SIPTestPeer {
+public:
+    explicit SIPTestPeer(const std::string& ip = "127.0.0.1", std::uint16_t port = 0);
+    ~SIPTestPeer();
+    SIPTestPeer(const SIPTestPeer&) = delete;
+    SIPTestPeer& operator=(const SIPTestPeer&) = delete;
+
+    IPv4Address address() const { return address_; }
+    std::uint16_t port() const { return address_.port; }
+
+    // Reads every waiting datagram; true when at least one message is queued.
+    bool poll();
+    // The oldest queued message with the raw text it came as, and its sender.
+    struct Received {
+        SIPMessage message;
+        std::string text;
+        IPv4Address from;
+    };
+    std::optional<Received> take();
+    std::size_t queued() const { return inbox_.size(); }
+
+    void send(const std::string& text, const IPv4Address& to);
+    // A response to `request` with its Via, From, To (a tag added when it has none),
+    // Call-ID and CSeq, the given lines and an empty body, sent back to `to`.
+    void respond(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines,
+                 const IPv4Address& to);
+    static std::string response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines);
+
+private:
+    int fd_ = -1;
+    IPv4Address address_;
+    std::deque<Received> inbox_;
+};
+
+} // namespace rz::test
