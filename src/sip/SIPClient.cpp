@@ -12,7 +12,8 @@ std::shared_ptr<SIPClient> SIPClient::create(Handler handler, Environment enviro
 
 SIPClient::SIPClient(Handler handler, Environment environment)
     : handler_(std::move(handler)), mainThread_(std::move(environment.mainThread)), queues_(std::move(environment.queues)),
-      random_(std::move(environment.random)), arbiter_(std::move(environment.arbiter))
+      random_(std::move(environment.random)), arbiter_(std::move(environment.arbiter)),
+      microphoneAuthorization_(std::move(environment.microphoneAuthorization))
 {
     if (!mainThread_)
         throw std::invalid_argument("SIPClient needs a main-thread hand-off");

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "media/IPv4Address.h"
+#include "media/RTPStream.h"
 #include "media/UDPSocket.h"
 #include "platform/engine/AudioRoutingArbiter.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SerialQueue.h"
+#include "sip/CallDiagnostics.h"
 #include "sip/SIPConfig.h"
 #include "sip/SIPEvent.h"
 #include "sip/SIPLogEntry.h"
@@ -59,6 +61,9 @@ public:
         // Makes the one audio engine of all calls, once, at construction. May be empty or
         // give nothing; calls then run without an engine.
         AudioFactory makeAudio{};
+        // Asked for each diagnostics snapshot; none means allowed, as desktop Linux has no
+        // per-program microphone permission.
+        std::function<MicrophoneAuthorization()> microphoneAuthorization{};
     };
 
     static constexpr std::size_t logCapacity = 300;
@@ -93,6 +98,10 @@ public:
     std::vector<SIPLogEntry> logEntries() const;
     // The log panel clears the log by setting an empty list.
     void setLogEntries(std::vector<SIPLogEntry> entries);
+
+    // The current call's media for the diagnostics panels; nothing without a current call.
+    // Any thread; takes the diagnostics lock and the stream's lock, one after the other.
+    std::optional<CallDiagnostics> diagnostics() const;
 
     // The audio engine that carries every call; may be null (see Environment::makeAudio).
     const std::shared_ptr<AudioIO>& audio() const { return audio_; }
@@ -172,8 +181,10 @@ private:
     // answering `challenge` for `method` and `uri`, or nothing when it cannot be computed.
     std::optional<std::string> authorization(const SIPMessage& challenge, std::string_view method, std::string_view uri);
 
-    // ---- Route arbitration (SIPClientDiagnostics.cpp).
+    // ---- Diagnostics and route arbitration (SIPClientDiagnostics.cpp).
 
+    // Every assignment of the current call sets this: its stream, or null for no call.
+    void setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream);
     void beginRoutingArbitration();
     void endRoutingArbitration();
 
@@ -185,6 +196,7 @@ private:
     std::shared_ptr<AudioRoutingArbiter> arbiter_;
     std::shared_ptr<SerialQueue> queue_;
     std::shared_ptr<AudioIO> audio_;
+    std::function<MicrophoneAuthorization()> microphoneAuthorization_;
 
     // ---- SIP queue only.
     std::optional<SIPConfig> config_;
@@ -209,6 +221,11 @@ private:
 
     // ---- diagnosticsLock_.
     mutable std::mutex diagnosticsLock_;
+    struct DiagnosticsSource {
+        std::shared_ptr<RTPStream> stream;
+        std::string localAddress; // "ip:port" of the stream's socket
+    };
+    std::optional<DiagnosticsSource> diagnosticsSource_;
     std::string arbiterStatus_ = "AUS";
 
     // ---- logLock_.

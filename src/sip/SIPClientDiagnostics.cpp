@@ -2,6 +2,55 @@
 
 namespace rz {
 
+void SIPClient::setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream)
+{
+    std::optional<DiagnosticsSource> source;
+    if (stream)
+        source = DiagnosticsSource{stream, localIP_ + ":" + std::to_string(stream->localPort())};
+    std::lock_guard guard(diagnosticsLock_);
+    diagnosticsSource_ = std::move(source);
+}
+
+std::optional<CallDiagnostics> SIPClient::diagnostics() const
+{
+    std::optional<DiagnosticsSource> source;
+    {
+        std::lock_guard guard(diagnosticsLock_);
+        source = diagnosticsSource_;
+    }
+    if (!source)
+        return std::nullopt;
+    const RTPStream::Stats stream = source->stream->stats();
+    const MicrophoneAuthorization microphone =
+        microphoneAuthorization_ ? microphoneAuthorization_() : MicrophoneAuthorization::authorized;
+    std::string switching;
+    {
+        std::lock_guard guard(diagnosticsLock_);
+        switching = arbiterStatus_;
+    }
+
+    CallDiagnostics result;
+    result.codec = CallDiagnostics::codecName(stream.payloadType);
+    result.localRTP = source->localAddress;
+    result.remoteRTP = stream.remote;
+    result.lastSource = stream.lastSource;
+    result.packetsSent = stream.sent;
+    result.packetsReceived = stream.received;
+    result.packetsIgnored = stream.ignored;
+    result.ignoredType = stream.lastIgnoredType;
+    result.packetsLost = stream.lost;
+    result.packetsLate = stream.late;
+    result.packetsMalformed = stream.malformed;
+    result.packetsConcealed = stream.concealed;
+    result.packetsReordered = stream.reordered;
+    result.jitterMs = stream.jitterMs;
+    result.bufferedPackets = stream.bufferedPackets;
+    result.direction = stream.direction;
+    result.microphonePermission = CallDiagnostics::microphonePermissionText(microphone);
+    result.automaticSwitching = std::move(switching);
+    return result;
+}
+
 void SIPClient::beginRoutingArbitration()
 {
     if (arbiterActive_)

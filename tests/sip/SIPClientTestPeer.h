@@ -47,6 +47,7 @@ public:
         return client_.repeating(every, std::move(work));
     }
 
+    void setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream) { client_.setDiagnosticsSource(stream); }
     void beginRoutingArbitration() { client_.beginRoutingArbitration(); }
     void endRoutingArbitration() { client_.endRoutingArbitration(); }
     std::string arbiterStatus() const
