@@ -18,6 +18,19 @@ public:
         client_.localPort_ = port;
     }
     const std::string& registrationCallID() const { return client_.regCallID_; }
+    // A registration in progress toward `server` without a socket: what is answered is
+    // built but goes nowhere.
+    void pretendRegistering(SIPConfig config, IPv4Address server, std::string callID, bool unregistering)
+    {
+        client_.config_ = std::move(config);
+        client_.server_ = server;
+        client_.localIP_ = "127.0.0.1";
+        client_.localPort_ = 5062;
+        client_.regCallID_ = std::move(callID);
+        client_.regFromTag_ = "fuzztag";
+        client_.unregistering_ = unregistering;
+    }
+    void receive(std::span<const std::uint8_t> datagram, const IPv4Address& from) { client_.receive(datagram, from); }
 
     std::string build(std::string_view startLine, const std::vector<std::string>& headers, std::string_view body) const
     {

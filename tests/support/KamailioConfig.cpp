@@ -47,6 +47,7 @@ std::filesystem::path KamailioConfig::write(const std::filesystem::path& folder)
            "modparam(\"ctl\", \"binrpc\", \"" << controlSocket(folder) << "\")\n"
            "modparam(\"htable\", \"htable\", \"users=>size=4;\")\n"
            "modparam(\"rr\", \"append_fromtag\", 1)\n"
+        << (maxExpires > 0 ? "modparam(\"registrar\", \"max_expires\", " + std::to_string(maxExpires) + ")\n" : std::string()) <<
            "\n"
            "event_route[htable:mod-init] {\n" << users.str() << "}\n"
            "\n"

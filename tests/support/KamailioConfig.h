@@ -15,6 +15,8 @@ namespace rz::test {
 struct KamailioConfig {
     std::uint16_t port = 5080;
     std::map<std::string, std::string> users = {{"alice", "secret"}, {"bob", "secret2"}};
+    // The longest registration granted, in seconds; 0 grants what the client asks for.
+    int maxExpires = 0;
 
     // Writes `kamailio.cfg` into `folder` (which also takes the pid file and the control
     // socket) and returns its path.
