@@ -31,6 +31,8 @@ struct CallDiagnostics {
     double jitterMs = 0;
     std::int64_t bufferedPackets = 0;
     MediaDirection direction = MediaDirection::sendrecv;
+    // SEAM(audio engine): `AudioIO::Stats audio`, a copy of the engine's statistics taken
+    // under the engine's own lock, belongs here, between direction and the permission.
     std::string microphonePermission;
     std::string automaticSwitching;
 

@@ -7,7 +7,13 @@ namespace rz {
 
 std::shared_ptr<SIPClient> SIPClient::create(Handler handler, Environment environment)
 {
-    return std::shared_ptr<SIPClient>(new SIPClient(std::move(handler), std::move(environment)));
+    auto client = std::shared_ptr<SIPClient>(new SIPClient(std::move(handler), std::move(environment)));
+    // SEAM(audio engine): the engine's notices become `audioNotice` events, passed on
+    // unchanged. The callback must hold the client weakly, which is why it is set here and
+    // not in the constructor:
+    //   audio_->setOnNotice([weak = weak_ptr(client)](std::string text) {
+    //       if (auto self = weak.lock()) self->emit(SIPEvent::audioNotice(std::move(text))); });
+    return client;
 }
 
 SIPClient::SIPClient(Handler handler, Environment environment)

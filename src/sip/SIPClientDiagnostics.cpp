@@ -73,8 +73,8 @@ void SIPClient::beginRoutingArbitration()
                 std::lock_guard guard(client.diagnosticsLock_);
                 client.arbiterStatus_ = std::move(status);
             }
-            // A headset handed over to us becomes the system default; the audio engine follows
-            // the system's default devices once it exists here.
+            // SEAM(audio engine): when the default device changed, a headset was handed over
+            // to us: `audio_->followSystemDevices()` (its result is not needed).
         });
     });
 }
