@@ -1,13 +1,15 @@
 #pragma once
 
-#include "store/AnnouncementAction.h"
+#include "media/AnnouncementAction.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace rz {
 
-// One announcement to play on one call; made in memory only, never stored.
+// One announcement to play on one call; made in memory only, never stored. The store makes
+// it from a rule, the call controller hands it to the SIP client, whose announcement player
+// plays it.
 struct AnnouncementPlan {
     std::vector<std::int16_t> samples;  // the greeting, 8 kHz mono
     AnnouncementAction action = AnnouncementAction::record;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace rz {
+
+// The answering machine's sink: install append() as (part of) the stream's audio handler and
+// it keeps the caller's frames as 8 kHz samples until its limit. What reached the limit is
+// kept; only audio beyond it is dropped. Safe from any thread.
+class VoiceRecorder {
+public:
+    // Keeps at most max(maxSeconds, 5) × 8000 samples and reserves room for up to 60 s at
+    // once, so that appending on the playout clock does not reallocate for usual messages.
+    explicit VoiceRecorder(int maxSeconds);
+
+    // One received frame; a 16 kHz frame (more than 160 samples) is first halved to 8 kHz.
+    void append(std::span<const std::int16_t> frame);
+    // Everything recorded so far; the recorder is empty afterwards.
+    std::vector<std::int16_t> takeSamples();
+
+    std::size_t maxSamples() const { return maxSamples_; }
+
+private:
+    std::mutex lock_;
+    std::vector<std::int16_t> samples_;
+    const std::size_t maxSamples_;
+};
+
+} // namespace rz
