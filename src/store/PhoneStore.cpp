@@ -60,7 +60,7 @@ QString PhoneStore::directory()
 }
 
 PhoneStore::PhoneStore(QObject* parent)
-    : PhoneStore(Environment{directory(), &Showcase::defaults(), Showcase::isOn(), {}, std::make_shared<LauncherEntryBadge>()},
+    : PhoneStore(Environment{directory(), &Showcase::defaults(), Showcase::isOn(), {}, std::make_shared<LauncherEntryBadge>(), {}},
                  parent)
 {
 }
@@ -68,6 +68,7 @@ PhoneStore::PhoneStore(QObject* parent)
 PhoneStore::PhoneStore(Environment environment, QObject* parent)
     : QObject(parent)
     , directory_(std::move(environment.directory))
+    , temporaryFolder_(std::move(environment.temporaryFolder))
     , preferences_(environment.preferences)
     , now_(std::move(environment.now))
     , badge_(std::move(environment.badge))
@@ -81,6 +82,8 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
         seedShowcase();
     updateCounts();
     updateBadge();
+    connect(this, &PhoneStore::storeChanged, this, &PhoneStore::prepareGreetingsSoon);
+    prepareGreetingsSoon();
 }
 
 PhoneStore::~PhoneStore() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AnnouncementPlan.h"
 #include "store/AnnouncementSettings.h"
 #include "store/BlockedNumber.h"
 #include "store/BusinessHours.h"
@@ -19,11 +20,15 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace rz {
 
@@ -74,6 +79,7 @@ class PhoneStore : public QObject {
     Q_PROPERTY(QString forwardEmail READ forwardEmail WRITE setForwardEmail NOTIFY forwardEmailChanged)
     Q_PROPERTY(bool showAppleContacts READ showAppleContacts WRITE setShowAppleContacts NOTIFY showAppleContactsChanged)
     Q_PROPERTY(bool saveToAppleContacts READ saveToAppleContacts WRITE setSaveToAppleContacts NOTIFY saveToAppleContactsChanged)
+    Q_PROPERTY(int greetingImportsRunning READ greetingImportsRunning NOTIFY greetingImportsRunningChanged)
 
 public:
     // Everything the store takes from outside, so tests can give it a temporary folder, their
@@ -84,6 +90,8 @@ public:
         bool showcase = false;               // seed the presentation data at start
         std::function<TimePoint()> now;      // the system clock when empty
         std::shared_ptr<DockBadge> badge;    // no badge when null
+        // Where temporary audio files go; empty: the program's private temporary folder.
+        QString temporaryFolder;
     };
 
     // The production store: data folder directory(), preferences Showcase::defaults(), the
@@ -185,6 +193,54 @@ public:
     int newMessageCount() const;
     int badgeCount() const { return badgeCount_; }
 
+    // --- Voice messages and greetings. Their audio lives in the data folder: one telephone
+    // WAV file per message in "Nachrichten", one file per greeting in "Ansagen" in the format
+    // it came in. Records are matched by id.
+    using Samples = std::vector<std::int16_t>;
+    // The record's file; nothing when its stored file name is not a bare name inside the
+    // folder (a name with "/" or "..", from a damaged or planted file), so that no operation
+    // ever reaches outside it.
+    std::optional<QUrl> url(const VoiceMessage& message) const;
+    std::optional<QUrl> url(const Greeting& greeting) const;
+    // A recorded message (8 kHz samples) as a new file and record at the front of the list,
+    // named after a stored contact when there is one. Nothing when the file cannot be
+    // written (the reason is printed).
+    std::optional<VoiceMessage> addVoiceMessage(const QString& number, const std::optional<QString>& name,
+                                                std::span<const std::int16_t> samples, bool whileBusy);
+    void markHeard(const VoiceMessage& message);
+    void deleteVoiceMessage(const VoiceMessage& message);
+    void deleteAllVoiceMessages();
+    void setTranscribing(const QUuid& messageId, bool on);
+    void setTranscript(const QUuid& messageId, const std::optional<QString>& text);
+    std::optional<Greeting> greeting(const std::optional<QUuid>& id) const;
+    // The greeting as telephone audio, from the memory cache or converted now (slow the
+    // first time; greetings that settings refer to are converted in the background ahead of
+    // use). Nothing when the file is missing, cannot be converted or holds no samples.
+    std::optional<Samples> telephoneSamples(const Greeting& greeting);
+    // Converts the file (throws SIPError with a German message, creating nothing), copies or
+    // moves it into "Ansagen" and appends the record. Slow: views use importGreeting.
+    Greeting addGreeting(const QString& path, const QString& name, Greeting::Source kind, const std::optional<QString>& text,
+                         bool move);
+    // addGreeting with the conversion on a worker thread; the rest follows on the main thread
+    // and ends in greetingAdded or greetingFailed with the returned request number.
+    int addGreetingInBackground(const QString& path, const QString& name, Greeting::Source kind,
+                                const std::optional<QString>& text, bool move);
+    int greetingImportsRunning() const { return greetingImportsRunning_; }
+    // Greetings that settings refer to are still being converted ahead of use.
+    bool preparingGreetings() const { return greetingsPreparing_ || !greetingsConverting_.isEmpty(); }
+    void renameGreeting(const Greeting& greeting, const QString& name);
+    // Also switches off the rules that played it; hold music falls back to the melody.
+    void deleteGreeting(const Greeting& greeting);
+
+    // --- Hold music and announcement plans (snapshots of the settings of the moment).
+    std::optional<AnnouncementPlan> plan(const AnnouncementRule& rule);
+    // The held caller's loop: the hold greeting followed by its pause, or the built-in
+    // melody; nothing when hold music is off.
+    std::optional<Samples> holdMusicSamples();
+    // The built-in melody as a WAV file in the program's private temporary folder, written
+    // once; nothing when it cannot be written.
+    std::optional<QUrl> builtInHoldMelodyURL() const;
+
     // --- For QML: the same operations with ids as strings.
     Q_INVOKABLE QVariantMap lookup(const QString& number) const;
     Q_INVOKABLE void toggleFavorite(const QString& contactId);
@@ -201,6 +257,19 @@ public:
     Q_INVOKABLE void unblockNumber(const QString& number) { unblock(number); }
     Q_INVOKABLE void removeBlocked(const QString& entryId);
     Q_INVOKABLE QString csvForCalls(const QStringList& callIds) const;
+    Q_INVOKABLE void markHeard(const QString& messageId);
+    Q_INVOKABLE void deleteVoiceMessage(const QString& messageId);
+    Q_INVOKABLE void deleteAllMessages() { deleteAllVoiceMessages(); }
+    // A local file URL or path; kind is "recorded", "imported" or "speech"; an empty text
+    // means none. Returns the request number of greetingAdded or greetingFailed.
+    Q_INVOKABLE int importGreeting(const QString& file, const QString& name, const QString& kind, const QString& text,
+                                   bool move);
+    Q_INVOKABLE void renameGreeting(const QString& greetingId, const QString& name);
+    Q_INVOKABLE void deleteGreeting(const QString& greetingId);
+    // Empty when the record is unknown or its file name is refused.
+    Q_INVOKABLE QUrl messageUrl(const QString& messageId) const;
+    Q_INVOKABLE QUrl greetingUrl(const QString& greetingId) const;
+    Q_INVOKABLE QUrl holdMelodyUrl() const { return builtInHoldMelodyURL().value_or(QUrl()); }
     Q_INVOKABLE void markHistorySeen() { setHistorySeenAt(now()); }
     // Writes one field of a settings record ("announcementSettings", "businessHours",
     // "vacation", "callFilter", "quickActions") at a dotted path such as "busy.enabled" or
@@ -255,6 +324,10 @@ signals:
     void saveToAppleContactsChanged();
     // After any published value changed; the call controller rebuilds its plans on it.
     void storeChanged();
+    void greetingImportsRunningChanged();
+    // The end of addGreetingInBackground, on the main thread.
+    void greetingAdded(int request, const QString& greetingId);
+    void greetingFailed(int request, const QString& message);
 
 private:
     struct Models;
@@ -272,8 +345,15 @@ private:
     void refreshContactModels();
     std::optional<Contact> findRow(const QString& contactId) const;
     qint64 unixSecondsNow() const;
+    QString messagesFolder() const;
+    QString greetingsFolder() const;
+    Greeting storeGreeting(const QString& path, const QString& name, Greeting::Source kind,
+                           const std::optional<QString>& text, bool move, Samples samples);
+    void prepareGreetingsSoon();
+    void prepareGreetings();
 
     QString directory_;
+    QString temporaryFolder_;
     Preferences* preferences_ = nullptr;
     std::function<TimePoint()> now_;
     std::shared_ptr<DockBadge> badge_;
@@ -307,6 +387,13 @@ private:
     int openCallbackCount_ = 0;
     int newMessageCount_ = 0;
     int badgeCount_ = 0;
+
+    // Converted greetings by id; filled on use and ahead of use, never written.
+    QHash<QUuid, Samples> greetingCache_;
+    QSet<QUuid> greetingsConverting_;
+    bool greetingsPreparing_ = false;
+    int nextGreetingRequest_ = 1;
+    int greetingImportsRunning_ = 0;
 
     std::unique_ptr<Models> models_;
 };

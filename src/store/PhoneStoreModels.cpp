@@ -70,10 +70,12 @@ Roles<CallRecord> callRoles(const PhoneStore* store)
     };
 }
 
-Roles<Greeting> greetingRoles()
+Roles<Greeting> greetingRoles(const PhoneStore* store)
 {
     return {
         {"id", [](const Greeting& g) { return JsonFields::uuidText(g.id); }},
+        // Empty when the stored file name is refused.
+        {"fileUrl", [store](const Greeting& g) { return store->url(g).value_or(QUrl()); }},
         {"name", [](const Greeting& g) { return g.name; }},
         {"fileName", [](const Greeting& g) { return g.fileName; }},
         {"source", [](const Greeting& g) { return rawValue(g.source); }},
@@ -85,10 +87,11 @@ Roles<Greeting> greetingRoles()
     };
 }
 
-Roles<VoiceMessage> messageRoles()
+Roles<VoiceMessage> messageRoles(const PhoneStore* store)
 {
     return {
         {"id", [](const VoiceMessage& m) { return JsonFields::uuidText(m.id); }},
+        {"fileUrl", [store](const VoiceMessage& m) { return store->url(m).value_or(QUrl()); }},
         {"number", [](const VoiceMessage& m) { return m.number; }},
         {"name", [](const VoiceMessage& m) { return text(m.name); }},
         {"hasName", [](const VoiceMessage& m) { return m.name.has_value(); }},
@@ -125,8 +128,8 @@ PhoneStore::Models::Models(PhoneStore* store)
     , box(new RecordList<Contact>(contactRoles(store), store))
     , calls(new RecordList<CallRecord>(callRoles(store), store))
     , openCallbacks(new RecordList<CallRecord>(callRoles(store), store))
-    , greetings(new RecordList<Greeting>(greetingRoles(), store))
-    , messages(new RecordList<VoiceMessage>(messageRoles(), store))
+    , greetings(new RecordList<Greeting>(greetingRoles(store), store))
+    , messages(new RecordList<VoiceMessage>(messageRoles(store), store))
     , blocked(new RecordList<BlockedNumber>(blockedRoles(), store))
 {
 }

@@ -38,6 +38,7 @@ protected:
         environment.showcase = showcase;
         environment.now = [this] { return clock; };
         environment.badge = badge;
+        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
         return std::make_unique<PhoneStore>(std::move(environment));
     }
 
@@ -75,6 +76,7 @@ protected:
     qint64 clockSeconds() const { return static_cast<qint64>(clock.sinceUnixEpoch()); }
 
     XdgSandbox xdg;
+    TempDir temporary{"rz-store-tmp"};  // private (mkdtemp), like the program's own
     TimePoint clock = at(2024, 3, 14, 10, 0);
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
 

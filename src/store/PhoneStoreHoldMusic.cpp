@@ -1,0 +1,78 @@
+// What the SIP client plays: announcement plans made from rules, and the hold music.
+#include "store/PhoneStore.h"
+
+#include "media/SIPError.h"
+#include "media/TelephoneAudio.h"
+#include "platform/engine/PrivateTempFolder.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace rz {
+
+namespace {
+
+constexpr int longestHoldPauseSeconds = 60;
+
+} // namespace
+
+std::optional<AnnouncementPlan> PhoneStore::plan(const AnnouncementRule& rule)
+{
+    if (!rule.enabled)
+        return std::nullopt;
+    std::optional<Greeting> found = greeting(rule.greetingID);
+    if (!found)
+        return std::nullopt;
+    std::optional<Samples> samples = telephoneSamples(*found);
+    if (!samples)
+        return std::nullopt;
+    AnnouncementPlan plan;
+    plan.samples = std::move(*samples);
+    plan.action = rule.action;
+    plan.maxRecordingSeconds = announcementSettings_.maxRecordingSeconds;
+    plan.beep = announcementSettings_.beepBeforeRecording;
+    plan.resumeAfter = false;
+    return plan;
+}
+
+std::optional<PhoneStore::Samples> PhoneStore::holdMusicSamples()
+{
+    if (!announcementSettings_.holdMusicEnabled)
+        return std::nullopt;
+    if (std::optional<Greeting> found = greeting(announcementSettings_.holdGreetingID)) {
+        if (std::optional<Samples> samples = telephoneSamples(*found)) {
+            int pause = std::min(announcementSettings_.holdPauseSeconds, longestHoldPauseSeconds);
+            if (pause >= 1)
+                samples->resize(samples->size() + std::size_t(pause) * TelephoneAudio::sampleRate, 0);
+            return samples;
+        }
+    }
+    return TelephoneAudio::builtInHoldMelody();
+}
+
+std::optional<QUrl> PhoneStore::builtInHoldMelodyURL() const
+{
+    // In the program's private temporary folder: a fixed name in the shared /tmp could be
+    // planted or read by another user.
+    std::optional<std::filesystem::path> folder =
+        temporaryFolder_.isEmpty() ? PrivateTempFolder::shared()
+                                   : std::optional(std::filesystem::path(QFile::encodeName(temporaryFolder_).toStdString()));
+    if (!folder)
+        return std::nullopt;
+    std::filesystem::path file = *folder / "reziziriza-wartemelodie.wav";
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        try {
+            TelephoneAudio::writeWAV(TelephoneAudio::builtInHoldMelody(), file);
+        } catch (const SIPError&) {
+        }
+    }
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file.string())));
+}
+
+} // namespace rz
