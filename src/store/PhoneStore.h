@@ -209,7 +209,7 @@ public:
                                                 std::span<const std::int16_t> samples, bool whileBusy);
     void markHeard(const VoiceMessage& message);
     void deleteVoiceMessage(const VoiceMessage& message);
-    void deleteAllVoiceMessages();
+    Q_INVOKABLE void deleteAllVoiceMessages();
     void setTranscribing(const QUuid& messageId, bool on);
     void setTranscript(const QUuid& messageId, const std::optional<QString>& text);
     std::optional<Greeting> greeting(const std::optional<QUuid>& id) const;
@@ -259,7 +259,6 @@ public:
     Q_INVOKABLE QString csvForCalls(const QStringList& callIds) const;
     Q_INVOKABLE void markHeard(const QString& messageId);
     Q_INVOKABLE void deleteVoiceMessage(const QString& messageId);
-    Q_INVOKABLE void deleteAllMessages() { deleteAllVoiceMessages(); }
     // A local file URL or path; kind is "recorded", "imported" or "speech"; an empty text
     // means none. Returns the request number of greetingAdded or greetingFailed.
     Q_INVOKABLE int importGreeting(const QString& file, const QString& name, const QString& kind, const QString& text,
