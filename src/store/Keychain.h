@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace rz {
+
+// The system's two secrets, the SIP password and the router password, as items of the
+// user's keyring; never in the preferences. Passwords kept under the former product name
+// are taken over by the first load that finds no current one. The presentation mode never
+// touches the keyring.
+//
+// Synchronous, like its callers expect; see SecretStore for how long a call may wait. No
+// operation reports an error to its caller: a keyring that cannot be read gives the empty
+// string, like a missing item. Failures are named on standard output, never with the
+// password.
+class Keychain {
+public:
+    enum class Item { sipPassword, routerPassword };
+
+    static void savePassword(const QString& password);
+    static QString loadPassword();
+    static void saveFritzPassword(const QString& password);
+    static QString loadFritzPassword();
+
+    // The routines behind the four above, with the presentation flag given.
+    // Storing the empty string removes the item; any other password replaces the stored
+    // one in place.
+    static void store(Item item, const QString& password, bool showcase);
+    static QString load(Item item, bool showcase);
+
+    static QString service(Item item);
+    static QString formerService(Item item);  // read only
+    static QString account(Item item);
+};
+
+} // namespace rz
