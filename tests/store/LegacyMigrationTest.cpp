@@ -1,0 +1,174 @@
+// Taking over the former name's preferences and data folder, on temporary XDG folders.
+#include "platform/desktop/Preferences.h"
+#include "store/LegacyMigration.h"
+#include "store/PhoneStore.h"
+#include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/XdgSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace rz {
+namespace {
+
+class LegacyMigrationTest : public ::testing::Test {
+protected:
+    LegacyMigrationTest() : places(LegacyMigration::places(preferences())) {}
+
+    Preferences& preferences()
+    {
+        if (!preferences_)
+            preferences_ = std::make_unique<Preferences>(Preferences::domainPath(Preferences::standardDomain()));
+        return *preferences_;
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void writeFormerDomain(const QJsonObject& values) { write(places.formerPreferencesFile, QJsonDocument(values).toJson()); }
+
+    // The former folder: contacts, a voice message in a subfolder and a hidden file.
+    void makeFormerFolder()
+    {
+        write(places.formerFolder + "/contacts.json",
+              R"([{"id":"7D3C2D4E-2F64-4A4B-9B8A-0C1D2E3F4A5B","firstName":"Alte","lastName":"Daten","phone":"030 111222",)"
+              R"("email":"","notes":"","favorite":true}])");
+        write(places.formerFolder + "/Nachrichten/nachricht-1.wav", QByteArray(64, 'w'));
+        write(places.formerFolder + "/.versteckt", "x");
+    }
+
+    std::string printedDuringRun()
+    {
+        testing::internal::CaptureStdout();
+        LegacyMigration::run(places);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    QStringList unfinishedCopies() const
+    {
+        return QDir(QFileInfo(places.currentFolder).absolutePath())
+            .entryList({".ReziziRiza-uebernahme-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    test::XdgSandbox xdg;
+    std::unique_ptr<Preferences> preferences_;
+    LegacyMigration::Places places;
+};
+
+TEST_F(LegacyMigrationTest, TakesOverMissingKeysAndTheWholeFolderOnce)
+{
+    QJsonObject hours{{"enabled", true}, {"closedOnHolidays", false}};
+    writeFormerDomain({{"showAppleContacts", true}, {"businessHours", hours}, {"forwardEmail", "alt@example.org"}});
+    preferences().setString("forwardEmail", "neu@example.org");
+    makeFormerFolder();
+
+    EXPECT_EQ(printedDuringRun(), "");
+
+    Preferences reread(Preferences::domainPath(Preferences::standardDomain()));
+    EXPECT_EQ(reread.boolValue("showAppleContacts"), true);
+    EXPECT_EQ(reread.objectValue("businessHours"), hours);
+    EXPECT_EQ(reread.stringValue("forwardEmail"), "neu@example.org");
+    EXPECT_EQ(reread.boolValue(LegacyMigration::markerKey()), true);
+
+    EXPECT_EQ(read(places.currentFolder + "/Nachrichten/nachricht-1.wav"), QByteArray(64, 'w'));
+    EXPECT_EQ(read(places.currentFolder + "/.versteckt"), "x");
+    EXPECT_EQ(QFileInfo(places.currentFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_TRUE(unfinishedCopies().isEmpty());
+    EXPECT_EQ(read(places.formerFolder + "/.versteckt"), "x") << "the former folder must stay";
+
+    // The store finds the copied files.
+    PhoneStore::Environment environment;
+    environment.directory = places.currentFolder;
+    environment.preferences = &preferences();
+    PhoneStore store(std::move(environment));
+    ASSERT_EQ(store.contacts().size(), 1);
+    EXPECT_EQ(store.contacts()[0].lastName, "Daten");
+
+    // A second start reads and copies nothing, even when there would be something new.
+    QDir(places.currentFolder).removeRecursively();
+    writeFormerDomain({{"transcribeMessages", false}});
+    LegacyMigration::run(places);
+    EXPECT_FALSE(QFileInfo::exists(places.currentFolder));
+    EXPECT_FALSE(preferences().contains("transcribeMessages"));
+}
+
+TEST_F(LegacyMigrationTest, AnExistingCurrentFolderWins)
+{
+    makeFormerFolder();
+    write(places.currentFolder + "/calls.json", "[]");
+
+    LegacyMigration::run(places);
+
+    EXPECT_FALSE(QFileInfo::exists(places.currentFolder + "/contacts.json"));
+    EXPECT_EQ(read(places.currentFolder + "/calls.json"), "[]");
+    EXPECT_EQ(preferences().boolValue(LegacyMigration::markerKey()), true);
+}
+
+TEST_F(LegacyMigrationTest, WithoutFormerDataOnlyTheMarkerIsSetAndADamagedFormerDomainIsLeftAlone)
+{
+    write(places.formerPreferencesFile, "kein JSON");
+
+    EXPECT_EQ(printedDuringRun(), "");
+
+    EXPECT_EQ(preferences().keys(), QStringList{LegacyMigration::markerKey()});
+    EXPECT_EQ(read(places.formerPreferencesFile), "kein JSON");
+    EXPECT_FALSE(QFileInfo::exists(places.currentFolder));
+}
+
+TEST_F(LegacyMigrationTest, AnInterruptedCopyLeavesNothingBehindAndIsTriedAgainAtTheNextStart)
+{
+    makeFormerFolder();
+    QString unreadable = places.formerFolder + "/Nachrichten/nachricht-2.wav";
+    write(unreadable, QByteArray(32, 'u'));
+    QFile::setPermissions(unreadable, QFileDevice::Permissions());
+
+    std::string output;
+    {
+        test::EnforcedFilePermissions enforced;
+        output = printedDuringRun();
+    }
+
+    EXPECT_NE(output.find("Übernahme der Daten aus"), std::string::npos) << output;
+    EXPECT_FALSE(QFileInfo::exists(places.currentFolder)) << "a partial copy was left in place";
+    EXPECT_TRUE(unfinishedCopies().isEmpty());
+    EXPECT_FALSE(preferences().contains(LegacyMigration::markerKey()));
+
+    QFile::setPermissions(unreadable, QFile::ReadOwner | QFile::WriteOwner);
+    LegacyMigration::run(places);
+    EXPECT_EQ(read(places.currentFolder + "/Nachrichten/nachricht-2.wav"), QByteArray(32, 'u'));
+    EXPECT_EQ(read(places.currentFolder + "/contacts.json"), read(places.formerFolder + "/contacts.json"));
+    EXPECT_EQ(preferences().boolValue(LegacyMigration::markerKey()), true);
+}
+
+TEST_F(LegacyMigrationTest, ACopyCutShortByACrashIsSweptAway)
+{
+    makeFormerFolder();
+    QString leftover = QFileInfo(places.currentFolder).absolutePath() + "/.ReziziRiza-uebernahme-abc123";
+    write(leftover + "/contacts.json", "[");
+
+    LegacyMigration::run(places);
+
+    EXPECT_TRUE(unfinishedCopies().isEmpty());
+    EXPECT_EQ(read(places.currentFolder + "/contacts.json"), read(places.formerFolder + "/contacts.json"));
+}
+
+} // namespace
+} // namespace rz
