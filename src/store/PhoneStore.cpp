@@ -60,7 +60,7 @@ QString PhoneStore::directory()
 }
 
 PhoneStore::PhoneStore(QObject* parent)
-    : PhoneStore(Environment{directory(), &Showcase::defaults(), Showcase::isOn(), {}, std::make_shared<LauncherEntryBadge>(), {}},
+    : PhoneStore(Environment{directory(), &Showcase::defaults(), Showcase::isOn(), {}, std::make_shared<LauncherEntryBadge>(), {}, {}},
                  parent)
 {
 }
@@ -72,6 +72,7 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
     , preferences_(environment.preferences)
     , now_(std::move(environment.now))
     , badge_(std::move(environment.badge))
+    , makeAppleContacts_(std::move(environment.appleContacts))
 {
     Q_ASSERT(preferences_);
     if (!now_)
@@ -80,6 +81,7 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
     load();
     if (environment.showcase)
         seedShowcase();
+    attachAppleContacts();
     updateCounts();
     updateBadge();
     connect(this, &PhoneStore::storeChanged, this, &PhoneStore::prepareGreetingsSoon);
@@ -487,12 +489,16 @@ void PhoneStore::setShowAppleContacts(bool on)
     }
     if (changed)
         contactSourcesChanged();
+    if (on)
+        reloadAppleContacts();
 }
 
 void PhoneStore::setSaveToAppleContacts(bool on)
 {
     setBoolPreference(QStringLiteral("saveToAppleContacts"), on, saveToAppleContacts_,
                       &PhoneStore::saveToAppleContactsChanged);
+    if (on)
+        requestContactsAccessIfNeeded();
 }
 
 void PhoneStore::setBoolPreference(const QString& key, bool value, bool& field, void (PhoneStore::*notify)())

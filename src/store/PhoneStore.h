@@ -32,8 +32,10 @@
 
 namespace rz {
 
+class AppleContacts;
 class DockBadge;
 class Preferences;
+class VCardFolderWatcher;
 template <typename T>
 class RecordList;
 
@@ -47,8 +49,9 @@ class RecordList;
 // list models with roles for the derived fields, settings records as maps in their JSON form
 // (written back field by field with setSettingField), switches as plain properties.
 //
-// The system contacts are a separate bridge: it watches showAppleContacts and hands its rows
-// to setAppleContacts; the store only merges them into lookups and lists.
+// The system contacts (a vCard folder, see AppleContacts) are mirrored read-only while
+// showAppleContacts is on, loaded in the background and applied here; own contacts saved in
+// the editor are written back while saveToAppleContacts is on.
 class PhoneStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QAbstractListModel* contacts READ contactsModel NOTIFY contactsChanged)
@@ -80,6 +83,11 @@ class PhoneStore : public QObject {
     Q_PROPERTY(bool showAppleContacts READ showAppleContacts WRITE setShowAppleContacts NOTIFY showAppleContactsChanged)
     Q_PROPERTY(bool saveToAppleContacts READ saveToAppleContacts WRITE setSaveToAppleContacts NOTIFY saveToAppleContactsChanged)
     Q_PROPERTY(int greetingImportsRunning READ greetingImportsRunning NOTIFY greetingImportsRunningChanged)
+    Q_PROPERTY(QString appleContactsStatus READ appleContactsStatus NOTIFY appleContactsStatusChanged)
+    Q_PROPERTY(bool appleContactsLoading READ appleContactsLoading NOTIFY appleContactsLoadingChanged)
+    Q_PROPERTY(QString appleSyncMessage READ appleSyncMessageText NOTIFY appleSyncMessageChanged)
+    Q_PROPERTY(QString contactsError READ contactsErrorText NOTIFY contactsErrorChanged)
+    Q_PROPERTY(QString contactsFolder READ contactsFolder WRITE setContactsFolder NOTIFY contactsFolderChanged)
 
 public:
     // Everything the store takes from outside, so tests can give it a temporary folder, their
@@ -92,6 +100,8 @@ public:
         std::shared_ptr<DockBadge> badge;    // no badge when null
         // Where temporary audio files go; empty: the program's private temporary folder.
         QString temporaryFolder;
+        // The system contacts for a folder; a vCard folder when empty.
+        std::function<std::shared_ptr<AppleContacts>(const QString& folder)> appleContacts;
     };
 
     // The production store: data folder directory(), preferences Showcase::defaults(), the
@@ -159,7 +169,40 @@ public:
     // Switching off also empties the mirror; the bridge reloads it when switched on.
     void setShowAppleContacts(bool on);
     bool saveToAppleContacts() const { return saveToAppleContacts_; }
+    // Switching on asks for access when it was never asked.
     void setSaveToAppleContacts(bool on);
+
+    // --- The system contacts (PhoneStoreAppleContacts.cpp).
+    // The access state as a German word: "noch nicht gefragt", "gesperrt", "VERWEIGERT",
+    // "erlaubt", "eingeschränkt".
+    const QString& appleContactsStatus() const { return appleContactsStatus_; }
+    bool appleContactsLoading() const { return appleContactsLoading_; }
+    // Pictures of the mirrored cards by card identifier.
+    const QHash<QString, QByteArray>& appleThumbnails() const { return appleThumbnails_; }
+    // The sentence about the last write-back, and the error text for the views to show.
+    const std::optional<QString>& appleSyncMessage() const { return appleSyncMessage_; }
+    const std::optional<QString>& contactsError() const { return contactsError_; }
+    QString appleSyncMessageText() const { return appleSyncMessage_.value_or(QString()); }
+    QString contactsErrorText() const { return contactsError_.value_or(QString()); }
+    Q_INVOKABLE void clearContactsError();
+    // Number of mirror loads started; only the newest one's result is applied.
+    int loadGeneration() const { return loadGeneration_; }
+    // The vCard folder: the preference "contactsFolder", else $XDG_DATA_HOME/contacts.
+    const QString& contactsFolder() const { return contactsFolder_; }
+    void setContactsFolder(const QString& folder);
+    // Refreshes the status word and, while shown and allowed, reloads the mirror in the
+    // background; asks for access when it was never asked.
+    Q_INVOKABLE void reloadAppleContacts();
+    // Refreshes the status word; asks for access when it was never asked.
+    Q_INVOKABLE void requestContactsAccessIfNeeded();
+    // The picture for a contact: of its card, else of the first mirrored row with its number.
+    std::optional<QByteArray> photo(const Contact& contact) const;
+    // The same as a data URL for an Image, or "" (also the "photo" role of contact models).
+    QString photoSource(const Contact& contact) const;
+    // Writes an own contact to the system contacts in the background and publishes the
+    // outcome in appleSyncMessage (and contactsError on failure). previousPhone is the number
+    // the contact had when the editor opened (none for a new contact).
+    void syncToApple(const Contact& contact, const std::optional<QString>& previousPhone);
 
     // --- Contacts.
     // The first contact whose number matches, own contacts first, then the system contacts
@@ -248,7 +291,8 @@ public:
     Q_INVOKABLE void deleteContact(const QString& contactId);
     Q_INVOKABLE QString importToApp(const QString& contactId, bool favorite);
     // Saves the contact editor's fields; "id" names the contact to replace (a new contact
-    // when absent or unknown). Returns the contact's id.
+    // when absent or unknown), then writes it to the system contacts while
+    // saveToAppleContacts is on. Returns the contact's id.
     Q_INVOKABLE QString saveContact(const QVariantMap& fields);
     Q_INVOKABLE void setCallbackDone(const QString& callId, bool done);
     Q_INVOKABLE void updateCall(const QString& callId, const QString& memo, bool callbackNeeded);
@@ -321,6 +365,12 @@ signals:
     void forwardEmailChanged();
     void showAppleContactsChanged();
     void saveToAppleContactsChanged();
+    void appleContactsStatusChanged();
+    void appleContactsLoadingChanged();
+    void appleThumbnailsChanged();
+    void appleSyncMessageChanged();
+    void contactsErrorChanged();
+    void contactsFolderChanged();
     // After any published value changed; the call controller rebuilds its plans on it.
     void storeChanged();
     void greetingImportsRunningChanged();
@@ -350,6 +400,12 @@ private:
                            const std::optional<QString>& text, bool move, Samples samples);
     void prepareGreetingsSoon();
     void prepareGreetings();
+    void attachAppleContacts();
+    void refreshAppleContactsStatus();
+    void setAppleContactsLoading(bool on);
+    void setAppleSyncMessage(const std::optional<QString>& message);
+    void setContactsError(const std::optional<QString>& error);
+    void applySyncResult(const Contact& copy, const QString& outcome, const std::optional<QString>& identifier);
 
     QString directory_;
     QString temporaryFolder_;
@@ -381,6 +437,16 @@ private:
     QList<Contact> appleContacts_;
     bool showAppleContacts_ = false;
     bool saveToAppleContacts_ = false;
+    QString appleContactsStatus_;
+    bool appleContactsLoading_ = false;
+    QHash<QString, QByteArray> appleThumbnails_;
+    std::optional<QString> appleSyncMessage_;
+    std::optional<QString> contactsError_;
+    int loadGeneration_ = 0;
+    QString contactsFolder_;
+    std::function<std::shared_ptr<AppleContacts>(const QString&)> makeAppleContacts_;
+    std::shared_ptr<const AppleContacts> appleBridge_;
+    VCardFolderWatcher* contactsObserver_ = nullptr;
 
     int unseenMissedCount_ = 0;
     int openCallbackCount_ = 0;

@@ -34,6 +34,7 @@ Roles<Contact> contactRoles(const PhoneStore* store)
         {"fromAppleContacts", [](const Contact& c) { return c.appleIdentifier.has_value(); }},
         {"fromBox", [](const Contact& c) { return c.boxIdentifier.has_value(); }},
         {"isBlocked", [store](const Contact& c) { return store->isBlocked(c.phone); }},
+        {"photo", [store](const Contact& c) { return store->photoSource(c); }},
     };
 }
 

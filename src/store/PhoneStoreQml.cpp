@@ -260,10 +260,13 @@ QString PhoneStore::importToApp(const QString& contactId, bool favorite)
 QString PhoneStore::saveContact(const QVariantMap& fields)
 {
     Contact contact;
+    std::optional<QString> previousPhone;
     if (std::optional<QUuid> id = idFrom(fields.value(QStringLiteral("id")).toString())) {
         auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.id == *id; });
-        if (it != contacts_.end())
+        if (it != contacts_.end()) {
             contact = *it;
+            previousPhone = it->phone;
+        }
     }
     auto take = [&](const char* key, QString& field) {
         QString name = QString::fromLatin1(key);
@@ -280,6 +283,8 @@ QString PhoneStore::saveContact(const QVariantMap& fields)
     if (fields.contains(QStringLiteral("isVip")))
         contact.vip = fields.value(QStringLiteral("isVip")).toBool() ? std::optional<bool>(true) : std::nullopt;
     upsert(contact);
+    if (saveToAppleContacts_)
+        syncToApple(contact, previousPhone);
     return JsonFields::uuidText(contact.id);
 }
 
