@@ -59,11 +59,20 @@ AppleContacts::Loaded VCardContacts::loadAll() const
         return loaded;
     QList<VCardFolder::Card> cards = folder_.readAll();
 
+    // Sorted as an address book lists them: by family name, a card without one by the name
+    // it shows instead.
+    auto sortName = [](const VCard& card) {
+        if (!card.familyName().isEmpty())
+            return card.familyName();
+        if (!card.givenName().isEmpty())
+            return card.givenName();
+        return card.organization().isEmpty() ? card.formattedName() : card.organization();
+    };
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(cards.begin(), cards.end(), [&](const VCardFolder::Card& a, const VCardFolder::Card& b) {
-        int family = collator.compare(a.card.familyName(), b.card.familyName());
-        return family != 0 ? family < 0 : collator.compare(a.card.givenName(), b.card.givenName()) < 0;
+        int first = collator.compare(sortName(a.card), sortName(b.card));
+        return first != 0 ? first < 0 : collator.compare(a.card.givenName(), b.card.givenName()) < 0;
     });
 
     for (const VCardFolder::Card& entry : cards) {
