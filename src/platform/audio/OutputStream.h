@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace rz {
+
+// A running playback stream of the sound server: mono 32-bit float at the rate it was opened
+// with (see AudioBackend::openOutput). Blocks play in the order they were scheduled; while
+// none is waiting the stream plays silence, so the device never runs dry and the delay stays
+// constant. Releasing it stops it.
+class OutputStream {
+public:
+    using Completion = std::function<void()>;
+    // Sees every block on its way to the device, silence included, with the time until its
+    // first sample sounds. Runs on the server's thread: it must only copy what it needs.
+    using RenderTap = std::function<void(std::span<const float> samples, std::chrono::nanoseconds untilHeard)>;
+
+    virtual ~OutputStream() = default;
+
+    // Any thread, returns at once. `completion` runs on the server's thread once the block
+    // has gone to the device; after stop() neither plays nor completes.
+    virtual void schedule(std::vector<float> samples, Completion completion) = 0;
+    virtual void stop() = 0;
+};
+
+} // namespace rz

@@ -1,0 +1,121 @@
+#include "platform/audio/PulseAudioBackend.h"
+
+#include "platform/audio/PulseCaptureStream.h"
+#include "platform/audio/PulseErrorText.h"
+#include "platform/audio/PulseOutputStream.h"
+
+#include <pulse/rtclock.h>
+
+#include <thread>
+
+namespace rz {
+
+namespace {
+
+// Streams keep their connection alive, and a stream may be released on the connection's own
+// loop thread (its callbacks can end the last owner). A connection cannot stop its loop from
+// inside it, so that last release hands the connection to a short-lived thread.
+std::shared_ptr<PulseConnection> makeConnection(const PulseAudioBackend::Options& options)
+{
+    return std::shared_ptr<PulseConnection>(
+        new PulseConnection(PulseConnection::Options{options.server, "ReziziRiza", options.timeout}),
+        [](PulseConnection* connection) {
+            if (connection->inLoopThread())
+                std::thread([connection] { delete connection; }).detach();
+            else
+                delete connection;
+        });
+}
+
+} // namespace
+
+PulseAudioBackend::PulseAudioBackend(Options options)
+    : PulseAudioBackend(options,
+                        std::make_shared<PulseSoundServer>(PulseSoundServer::Options{
+                            options.server, options.timeout, options.retryAfterFailure, std::chrono::milliseconds(2000)}))
+{
+}
+
+PulseAudioBackend::PulseAudioBackend(Options options, std::shared_ptr<SoundServer> soundServer)
+    : options_(std::move(options)), soundServer_(std::move(soundServer))
+{
+}
+
+PulseAudioBackend::~PulseAudioBackend() = default;
+
+std::shared_ptr<PulseAudioBackend> PulseAudioBackend::system()
+{
+    static const std::shared_ptr<PulseAudioBackend> backend(
+        new PulseAudioBackend(Options{}, PulseSoundServer::session()));
+    return backend;
+}
+
+std::shared_ptr<PulseConnection> PulseAudioBackend::connection(std::string& error)
+{
+    std::lock_guard guard(mutex_);
+    if (!connection_)
+        connection_ = makeConnection(options_);
+    if (connection_->isReady())
+        return connection_;
+    const auto now = std::chrono::steady_clock::now();
+    if (failedBefore_ && now - lastFailure_ < options_.retryAfterFailure) {
+        error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
+        return nullptr;
+    }
+    if (connection_->connect()) {
+        failedBefore_ = false;
+        return connection_;
+    }
+    failedBefore_ = true;
+    lastFailure_ = std::chrono::steady_clock::now();
+    error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
+    return nullptr;
+}
+
+std::unique_ptr<CaptureStream> PulseAudioBackend::openCapture(const std::string& source, StreamFormat format,
+                                                              BufferHandler onBuffer, ChangeHandler onChange,
+                                                              std::string& error)
+{
+    auto connected = connection(error);
+    if (!connected)
+        return nullptr;
+    return PulseCaptureStream::open(std::move(connected), source, format, std::move(onBuffer), std::move(onChange), error);
+}
+
+std::unique_ptr<OutputStream> PulseAudioBackend::openOutput(const std::string& sink, double rate, ChangeHandler onChange,
+                                                            OutputStream::RenderTap onRender, std::string& error)
+{
+    auto connected = connection(error);
+    if (!connected)
+        return nullptr;
+    return PulseOutputStream::open(std::move(connected), sink, rate, std::move(onChange), std::move(onRender), error);
+}
+
+std::optional<std::string> PulseAudioBackend::playDetached(const std::string& sink, double rate,
+                                                           std::vector<float> samples, std::chrono::milliseconds keepFor)
+{
+    std::string error;
+    auto connected = connection(error);
+    if (!connected)
+        return error;
+    std::unique_ptr<OutputStream> stream = PulseOutputStream::open(connected, sink, rate, nullptr, nullptr, error);
+    if (!stream)
+        return error;
+    stream->schedule(std::move(samples), nullptr);
+    // The stream ends by itself on the loop: the caller does not wait and holds nothing.
+    auto expire = [](pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata) {
+        api->time_free(event);
+        delete static_cast<OutputStream*>(userdata);
+    };
+    {
+        PulseConnection::Lock lock(*connected);
+        pa_context* context = connected->context();
+        const pa_usec_t end = pa_rtclock_now() + pa_usec_t(keepFor.count()) * PA_USEC_PER_MSEC;
+        if (context && pa_context_rttime_new(context, end, expire, stream.get()))
+            stream.release();
+    }
+    // Without a timer the sound is ended here rather than left to play on.
+    return std::nullopt;
+}
+
+} // namespace rz

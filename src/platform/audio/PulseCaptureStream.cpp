@@ -1,0 +1,172 @@
+#include "platform/audio/PulseCaptureStream.h"
+
+#include "platform/audio/PulseErrorText.h"
+#include "platform/audio/PulseStreamSupport.h"
+
+#include <cstring>
+
+namespace rz {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto fragment = 10ms;
+
+} // namespace
+
+struct PulseCaptureStream::Core : std::enable_shared_from_this<PulseCaptureStream::Core> {
+    std::shared_ptr<PulseConnection> connection;
+    AudioBackend::BufferHandler onBuffer;
+    AudioBackend::ChangeHandler onChange;
+
+    // With the loop lock held.
+    pa_stream* stream = nullptr;
+    bool ready = false;
+    bool stopped = false;
+
+    static void stateCallback(pa_stream* stream, void* userdata);
+    static void readCallback(pa_stream* stream, std::size_t bytes, void* userdata);
+    static void movedCallback(pa_stream* stream, void* userdata);
+};
+
+void PulseCaptureStream::Core::stateCallback(pa_stream* stream, void* userdata)
+{
+    auto core = static_cast<Core*>(userdata)->shared_from_this();
+    core->connection->notify();
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        core->ready = true;
+    } else if (!PA_STREAM_IS_GOOD(state) && core->ready && !core->stopped) {
+        core->ready = false;
+        if (core->onChange)
+            core->onChange();
+    }
+}
+
+void PulseCaptureStream::Core::movedCallback(pa_stream*, void* userdata)
+{
+    auto core = static_cast<Core*>(userdata)->shared_from_this();
+    if (!core->stopped && core->onChange)
+        core->onChange();
+}
+
+void PulseCaptureStream::Core::readCallback(pa_stream* stream, std::size_t, void* userdata)
+{
+    auto core = static_cast<Core*>(userdata)->shared_from_this();
+    if (core->stopped)
+        return;
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+    if (!spec || spec->channels == 0)
+        return;
+    std::vector<std::uint8_t> data;
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* chunk = nullptr;
+        std::size_t length = 0;
+        if (pa_stream_peek(stream, &chunk, &length) < 0 || length == 0)
+            break;
+        const std::size_t at = data.size();
+        data.resize(at + length); // a hole in the stream reads as silence
+        if (chunk)
+            std::memcpy(data.data() + at, chunk, length);
+        pa_stream_drop(stream);
+    }
+    const std::size_t frameBytes = sizeof(float) * spec->channels;
+    data.resize(data.size() - data.size() % frameBytes);
+    if (data.empty())
+        return;
+    CaptureBuffer buffer;
+    buffer.frames = std::uint32_t(data.size() / frameBytes);
+    buffer.data = std::move(data);
+    buffer.sampleRate = spec->rate;
+    buffer.channelsPerFrame = spec->channels;
+    buffer.bitsPerChannel = 32;
+    buffer.bytesPerFrame = int(frameBytes);
+    buffer.isFloat = true;
+    // The latency counts to the newest sample read; the block's first one was heard earlier.
+    const auto blockLength = std::chrono::nanoseconds(std::int64_t(double(buffer.frames) * 1e9 / spec->rate));
+    buffer.delay = std::max(std::chrono::nanoseconds(0), streamLatency(stream)) + blockLength;
+    if (core->onBuffer)
+        core->onBuffer(std::move(buffer));
+}
+
+std::unique_ptr<PulseCaptureStream> PulseCaptureStream::open(std::shared_ptr<PulseConnection> connection,
+                                                             const std::string& source, AudioBackend::StreamFormat format,
+                                                             AudioBackend::BufferHandler onBuffer,
+                                                             AudioBackend::ChangeHandler onChange, std::string& error)
+{
+    auto core = std::make_shared<Core>();
+    core->connection = connection;
+    core->onBuffer = std::move(onBuffer);
+    core->onChange = std::move(onChange);
+    const bool ownRate = format.rate <= 0;
+    const bool ownChannels = format.channels <= 0;
+    // With the device's own rate or channels the server fills them in; these only size the
+    // first fragment.
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(ownRate ? 48000 : format.rate < 1e6 ? format.rate : 0),
+                        std::uint8_t(ownChannels ? 2 : format.channels <= int(PA_CHANNELS_MAX) ? format.channels : 0)};
+    if (!pa_sample_spec_valid(&spec)) {
+        error = pulseErrorText(PA_ERR_INVALID);
+        return nullptr;
+    }
+    {
+        PulseConnection::Lock lock(*connection);
+        pa_context* context = connection->context();
+        if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) {
+            error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
+            return nullptr;
+        }
+        core->stream = pa_stream_new(context, "Mikrofon", &spec, nullptr);
+        if (!core->stream) {
+            error = pulseErrorText(pa_context_errno(context));
+            return nullptr;
+        }
+        pa_stream_set_state_callback(core->stream, &Core::stateCallback, core.get());
+        pa_stream_set_read_callback(core->stream, &Core::readCallback, core.get());
+        pa_stream_set_moved_callback(core->stream, &Core::movedCallback, core.get());
+        pa_buffer_attr attributes{};
+        attributes.maxlength = std::uint32_t(-1);
+        attributes.tlength = std::uint32_t(-1);
+        attributes.prebuf = std::uint32_t(-1);
+        attributes.minreq = std::uint32_t(-1);
+        attributes.fragsize = bytesFor(fragment, spec);
+        int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE;
+        if (ownRate)
+            flags |= PA_STREAM_FIX_RATE;
+        if (ownChannels)
+            flags |= PA_STREAM_FIX_CHANNELS;
+        if (pa_stream_connect_record(core->stream, source.empty() ? nullptr : source.c_str(), &attributes,
+                                     pa_stream_flags_t(flags))
+            < 0) {
+            error = pulseErrorText(pa_context_errno(context));
+            releaseStream(*connection, core->stream);
+            core->stream = nullptr;
+            return nullptr;
+        }
+    }
+    if (!waitUntilStreamReady(*connection, core->stream, error)) {
+        PulseConnection::Lock lock(*connection);
+        core->stopped = true;
+        releaseStream(*connection, core->stream);
+        core->stream = nullptr;
+        return nullptr;
+    }
+    return std::unique_ptr<PulseCaptureStream>(new PulseCaptureStream(std::move(core)));
+}
+
+PulseCaptureStream::~PulseCaptureStream()
+{
+    stop();
+}
+
+void PulseCaptureStream::stop()
+{
+    PulseConnection::Lock lock(*core_->connection);
+    if (core_->stopped)
+        return;
+    core_->stopped = true;
+    releaseStream(*core_->connection, core_->stream);
+    core_->stream = nullptr;
+}
+
+} // namespace rz

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/OutputStream.h"
+#include "platform/audio/PulseConnection.h"
+
+#include <memory>
+#include <string>
+
+namespace rz {
+
+// A playback stream on a PulseAudio sink: mono float, about 40 ms of server buffer. The
+// server asks for data as it plays; scheduled blocks fill its requests in order and silence
+// fills the rest, so a late frame never stops the stream.
+//
+// Locks: the loop lock is taken first, the block queue's own mutex inside it; schedule()
+// takes only the queue mutex, so a caller never waits for the server.
+class PulseOutputStream : public OutputStream {
+public:
+    static std::unique_ptr<PulseOutputStream> open(std::shared_ptr<PulseConnection> connection, const std::string& sink,
+                                                   double rate, AudioBackend::ChangeHandler onChange, RenderTap onRender,
+                                                   std::string& error);
+    ~PulseOutputStream() override;
+
+    void schedule(std::vector<float> samples, Completion completion) override;
+    void stop() override;
+
+    struct Core; // the part the server's callbacks reach
+
+private:
+    explicit PulseOutputStream(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+    std::shared_ptr<Core> core_;
+};
+
+} // namespace rz

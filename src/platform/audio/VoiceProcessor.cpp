@@ -1,0 +1,101 @@
+#include "platform/audio/VoiceProcessor.h"
+
+#include <webrtc/modules/audio_processing/include/audio_processing.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rz {
+
+namespace {
+
+float clean(float x)
+{
+    return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
+}
+
+} // namespace
+
+std::unique_ptr<VoiceProcessor> VoiceProcessor::create(int rate)
+{
+    if (rate != 8000 && rate != 16000 && rate != 32000 && rate != 48000)
+        return nullptr;
+    webrtc::Config config;
+    // The delay between what we hand the speaker and what the microphone hears is only
+    // estimated by the sound server; the canceller finds the true one itself, and the
+    // longer filter copes with rooms and with servers that buffer generously.
+    config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
+    config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
+    std::unique_ptr<webrtc::AudioProcessing> processing(webrtc::AudioProcessing::Create(config));
+    if (!processing)
+        return nullptr;
+    const webrtc::ProcessingConfig streams{{webrtc::StreamConfig(rate, 1), webrtc::StreamConfig(rate, 1),
+                                            webrtc::StreamConfig(rate, 1), webrtc::StreamConfig(rate, 1)}};
+    if (processing->Initialize(streams) != webrtc::AudioProcessing::kNoError)
+        return nullptr;
+    bool ok = processing->high_pass_filter()->Enable(true) == 0;
+    ok = ok && processing->echo_cancellation()->enable_drift_compensation(false) == 0;
+    ok = ok && processing->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression) == 0;
+    ok = ok && processing->echo_cancellation()->Enable(true) == 0;
+    ok = ok && processing->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate) == 0;
+    ok = ok && processing->noise_suppression()->Enable(true) == 0;
+    // No microphone volume is steered from here, so the gain is applied to the samples.
+    ok = ok && processing->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital) == 0;
+    ok = ok && processing->gain_control()->set_target_level_dbfs(3) == 0;
+    ok = ok && processing->gain_control()->set_compression_gain_db(9) == 0;
+    ok = ok && processing->gain_control()->enable_limiter(true) == 0;
+    ok = ok && processing->gain_control()->Enable(true) == 0;
+    if (!ok)
+        return nullptr;
+    return std::unique_ptr<VoiceProcessor>(new VoiceProcessor(rate, std::move(processing)));
+}
+
+VoiceProcessor::VoiceProcessor(int rate, std::unique_ptr<webrtc::AudioProcessing> processing)
+    : rate_(rate), piece_(std::size_t(rate / 100)), processing_(std::move(processing))
+{
+    far_.reserve(piece_);
+    near_.reserve(piece_);
+}
+
+VoiceProcessor::~VoiceProcessor() = default;
+
+void VoiceProcessor::playback(std::span<const float> samples, std::chrono::nanoseconds untilHeard)
+{
+    const webrtc::StreamConfig config(rate_, 1);
+    std::lock_guard guard(mutex_);
+    untilHeard_ = untilHeard;
+    for (float x : samples) {
+        far_.push_back(clean(x));
+        if (far_.size() < piece_)
+            continue;
+        const float* source = far_.data();
+        float* destination = far_.data();
+        processing_->ProcessReverseStream(&source, config, config, &destination);
+        far_.clear();
+    }
+}
+
+std::vector<float> VoiceProcessor::capture(std::span<const float> samples, std::chrono::nanoseconds sinceHeard)
+{
+    const webrtc::StreamConfig config(rate_, 1);
+    std::vector<float> out;
+    out.reserve(samples.size() + piece_);
+    std::lock_guard guard(mutex_);
+    // Time from handing a far-end piece in to its echo coming out of the microphone path.
+    const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(untilHeard_ + sinceHeard).count();
+    for (float x : samples) {
+        near_.push_back(clean(x));
+        if (near_.size() < piece_)
+            continue;
+        processing_->set_stream_delay_ms(int(std::clamp<long long>(delay, 0, 500)));
+        const float* source = near_.data();
+        float* destination = near_.data();
+        if (processing_->ProcessStream(&source, config, config, &destination) != webrtc::AudioProcessing::kNoError)
+            std::fill(near_.begin(), near_.end(), 0.0f);
+        out.insert(out.end(), near_.begin(), near_.end());
+        near_.clear();
+    }
+    return out;
+}
+
+} // namespace rz

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "media/AudioIO.h"
+#include "platform/audio/FakeAudioBackend.h"
+#include "platform/engine/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rz::test {
+
+// An engine on the in-memory sound server, in virtual time: a microphone "fake_mic"
+// ("Mikrofon") and speakers "fake_speaker" ("Lautsprecher"), both the defaults. Notices and
+// microphone frames are collected.
+class AudioEngineTest : public testing::Test {
+protected:
+    explicit AudioEngineTest(FakeAudioBackend::Options options = {})
+        : sound(FakeAudioBackend::withDevices(options))
+    {
+    }
+
+    void SetUp() override { makeEngine(); }
+    void TearDown() override
+    {
+        // The stop step holds the engine until it has run.
+        audio->stop();
+        time->runDue();
+    }
+
+    void makeEngine()
+    {
+        audio = AudioIO::create(AudioIO::Environment{time, sound});
+        audio->setOnNotice([this](const std::string& text) {
+            std::lock_guard guard(mutex);
+            notices.push_back(text);
+        });
+        audio->setOnFrame([this](AudioIO::Frame frame) {
+            std::lock_guard guard(mutex);
+            frames.push_back(std::move(frame));
+        });
+    }
+
+    // Settings that choose the capture chain on the default devices with no processing that
+    // changes the signal but the soft limiter.
+    static AudioSettings plainCapture()
+    {
+        AudioSettings settings;
+        settings.processingMode = ProcessingMode::manual;
+        settings.echoMode = EchoMode::off;
+        settings.noiseSuppression = NoiseSuppression::off;
+        settings.agc = false;
+        settings.highPass = false;
+        return settings;
+    }
+
+    void startWith(const AudioSettings& settings)
+    {
+        audio->setSettings(settings);
+        audio->start();
+        time->runDue();
+    }
+
+    void settle(Duration span = Duration::zero())
+    {
+        time->runDue();
+        time->advance(span);
+    }
+
+    std::vector<std::string> takeNotices()
+    {
+        std::lock_guard guard(mutex);
+        return std::exchange(notices, {});
+    }
+    std::vector<AudioIO::Frame> takeFrames()
+    {
+        std::lock_guard guard(mutex);
+        return std::exchange(frames, {});
+    }
+
+    std::shared_ptr<VirtualTime> time = VirtualTime::create();
+    std::shared_ptr<FakeAudioBackend> sound;
+    std::shared_ptr<AudioIO> audio;
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    std::vector<AudioIO::Frame> frames;
+};
+
+} // namespace rz::test
