@@ -62,8 +62,11 @@ void AudioIO::startOutput(const AudioRoute& route)
                    + quoted(reportedName) + ".");
         }
     }
+    // The default by its name, so that what the statistics name is what plays even if the
+    // default changes meanwhile (a change is followed through followSystemDevices()).
     if (!player)
-        player = backend_->openOutput("", rate, configurationHandler(observer), nullptr, error);
+        player = backend_->openOutput(defaultOutput ? defaultOutput->sinkName : "", rate, configurationHandler(observer),
+                                      nullptr, error);
 
     if (!player) {
         bool retry;

@@ -61,10 +61,30 @@ VoiceProcessor::~VoiceProcessor() = default;
 
 void VoiceProcessor::playback(std::span<const float> samples, std::chrono::nanoseconds untilHeard)
 {
-    const webrtc::StreamConfig config(rate_, 1);
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(farMutex_);
     untilHeard_ = untilHeard;
-    for (float x : samples) {
+    // Without a microphone taking it, the far end would pile up: keep the last second.
+    const std::size_t limit = std::size_t(rate_);
+    if (played_.size() + samples.size() > limit)
+        played_.erase(played_.begin(),
+                      played_.begin() + std::ptrdiff_t(std::min(played_.size(), played_.size() + samples.size() - limit)));
+    played_.insert(played_.end(), samples.begin(), samples.end());
+}
+
+std::vector<float> VoiceProcessor::capture(std::span<const float> samples, std::chrono::nanoseconds sinceHeard)
+{
+    std::vector<float> played;
+    std::chrono::nanoseconds untilHeard;
+    {
+        std::lock_guard guard(farMutex_);
+        played.swap(played_);
+        untilHeard = untilHeard_;
+    }
+    const webrtc::StreamConfig config(rate_, 1);
+    std::vector<float> out;
+    out.reserve(samples.size() + piece_);
+    std::lock_guard guard(processingMutex_);
+    for (float x : played) {
         far_.push_back(clean(x));
         if (far_.size() < piece_)
             continue;
@@ -73,16 +93,8 @@ void VoiceProcessor::playback(std::span<const float> samples, std::chrono::nanos
         processing_->ProcessReverseStream(&source, config, config, &destination);
         far_.clear();
     }
-}
-
-std::vector<float> VoiceProcessor::capture(std::span<const float> samples, std::chrono::nanoseconds sinceHeard)
-{
-    const webrtc::StreamConfig config(rate_, 1);
-    std::vector<float> out;
-    out.reserve(samples.size() + piece_);
-    std::lock_guard guard(mutex_);
-    // Time from handing a far-end piece in to its echo coming out of the microphone path.
-    const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(untilHeard_ + sinceHeard).count();
+    // Time from a far-end piece going to the speaker to its echo coming out of the microphone.
+    const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(untilHeard + sinceHeard).count();
     for (float x : samples) {
         near_.push_back(clean(x));
         if (near_.size() < piece_)

@@ -19,7 +19,10 @@ namespace rz {
 // processed microphone comes back in whole pieces and therefore up to 10 ms later.
 //
 // Thread-safe: the far end usually arrives on the sound server's thread and the microphone on
-// the engine's capture queue. Its own lock is taken last, after any lock of the caller.
+// the engine's capture queue. playback() only copies the far end under a short lock of its
+// own (the server's thread must never wait for processing); all processing happens in
+// capture(), far end first, so the canceller always knows what was played before it hears
+// the microphone. Its locks are taken last, after any lock of the caller.
 class VoiceProcessor {
 public:
     // 8000, 16000, 32000 or 48000 Hz; nothing for any other rate or when the library refuses.
@@ -41,11 +44,15 @@ private:
 
     const int rate_;
     const std::size_t piece_; // samples in 10 ms
-    std::mutex mutex_;
+
+    std::mutex farMutex_;
+    std::vector<float> played_; // far end not yet processed, with farMutex_
+    std::chrono::nanoseconds untilHeard_{0};
+
+    std::mutex processingMutex_;
     std::unique_ptr<webrtc::AudioProcessing> processing_;
     std::vector<float> far_;  // incomplete far-end piece
     std::vector<float> near_; // incomplete microphone piece
-    std::chrono::nanoseconds untilHeard_{0};
 };
 
 } // namespace rz
