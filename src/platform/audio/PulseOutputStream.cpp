@@ -136,7 +136,9 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.tlength = bytesFor(serverBuffer, core->spec);
-        attributes.prebuf = std::uint32_t(-1);
+        // No prebuffering: the stream runs from the first request on, and a late frame plays
+        // as silence instead of pausing the stream until a whole buffer has come together.
+        attributes.prebuf = 0;
         attributes.minreq = bytesFor(request, core->spec);
         attributes.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
