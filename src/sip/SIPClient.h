@@ -7,10 +7,12 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SerialQueue.h"
 #include "sip/CallDiagnostics.h"
+#include "sip/CallDialog.h"
 #include "sip/SIPConfig.h"
 #include "sip/SIPEvent.h"
 #include "sip/SIPLogEntry.h"
 #include "sip/SIPMessage.h"
+#include "sip/SDPInfo.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,7 +42,11 @@ class AudioIO;
 // events, timers, plan settings), SIPClientTransport.cpp (socket, receive, send, log),
 // SIPClientBuilders.cpp (message text), SIPClientDispatch.cpp (where received messages go),
 // SIPClientRegistration.cpp (REGISTER and digest), SIPClientDiagnostics.cpp (diagnostics
-// and route arbitration), SIPClientDialogs.cpp (what registering does to calls).
+// and route arbitration), SIPClientDialogs.cpp (dialog slots and how dialogs end),
+// SIPClientOutgoing.cpp (INVITE, ACK, CANCEL, BYE), SIPClientIncoming.cpp (ringing, answer,
+// reject, ACK, DTMF), SIPClientMedia.cpp (SDP offer and answer, stream and audio engine) and
+// SIPClientMidCall.cpp (where hold, re-offers, announcements, call waiting and transfer meet
+// the calls).
 class SIPClient : public std::enable_shared_from_this<SIPClient> {
 public:
     using Handler = std::function<void(const SIPEvent&)>;
@@ -82,6 +88,19 @@ public:
     void registerAccount(SIPConfig config);
     // Ends the calls, unregisters with expiry 0, closes the socket: `registration(off)`.
     void unregister();
+
+    // Calls the number through the router: `remoteRinging`, `callConnected`, `callEnded(reason)`.
+    // The number is a dial string (digits, "*", "#", "+", and %-escapes such as "%23"); anything
+    // else ends at once with a German reason and sends nothing. Nothing while a call exists.
+    void dial(std::string number);
+    // Answers the ringing call (`callConnected`), or takes over one an announcement answered.
+    void answer();
+    // Turns the ringing call away with 486 Busy Here; no event.
+    void reject();
+    // Ends the current call by its state: CANCEL, 486 or BYE; no event.
+    void hangUp();
+    // One RFC 4733 event ("0"-"9", "*", "#") on the connected call; dropped otherwise.
+    void sendDTMF(char digit);
 
     // ---- Standing instructions for the next calls, any thread, under the plan lock.
 
@@ -164,12 +183,92 @@ private:
     void handleRequest(const SIPMessage& request, const IPv4Address& source);
     void handleResponse(const SIPMessage& response);
 
-    // ---- Calls and registration (SIPClientDialogs.cpp).
+    // ---- Dialog slots and endings (SIPClientDialogs.cpp).
 
+    using DialogPtr = std::shared_ptr<CallDialog>;
+
+    // Every assignment of the current call goes through here: it moves the diagnostics along.
+    void setCall(DialogPtr dialog);
+    static bool matches(const DialogPtr& dialog, std::string_view callID);
+    // Removes the current call: timers, audio and stream stop, it moves to `closing_`, and with
+    // `notify` the owner hears `callEnded(reason)`. Sends nothing itself.
+    void endCall(std::optional<std::string> reason, bool notify);
+    void endWaiting(const DialogPtr& dialog, bool announced);
+    void endHeld(const DialogPtr& dialog, bool notify);
+    void endSecondary(const DialogPtr& dialog);
+    // Parks an ended waiting, held or secondary dialog for late messages.
+    void retireOther(const DialogPtr& dialog);
+    // Disconnecting: the waiting caller gets 486, the held call a BYE.
+    void endWaitingAndHeld(bool sendSignals);
     // A new registration drops every call without sending anything.
     void endDialogsLocally();
     // Unregistering ends every call with its proper signalling first.
     void endDialogsForUnregister();
+    // The German text for a failed outgoing call; nothing for 487.
+    static std::optional<std::string> reasonText(std::int64_t status, std::string_view phrase);
+    // The number events carry: "Unbekannt" for a caller without one.
+    static std::string shownNumber(const CallDialog& dialog);
+
+    // ---- Outgoing calls and the requests of a dialog (SIPClientOutgoing.cpp).
+
+    void startOutgoingCall(const std::string& number);
+    void sendInvite(CallDialog& dialog, const std::optional<std::string>& authorization);
+    // Every response to INVITE on the current call's Call-ID.
+    void handleInviteResponse(const SIPMessage& response, const DialogPtr& dialog);
+    void adoptDialogState(const SIPMessage& response, CallDialog& dialog);
+    void sendAck(CallDialog& dialog, std::int64_t cseq);
+    // ACK for a final answer of 300 or more, built from the answer itself.
+    void sendFailureAck(const SIPMessage& response, const std::optional<std::string>& requestURI, const std::vector<std::string>& routes);
+    void sendCancel(const CallDialog& dialog);
+    void sendBye(CallDialog& dialog, const std::optional<std::string>& authorization = std::nullopt);
+    void hangUpCall();
+
+    // ---- Incoming calls (SIPClientIncoming.cpp).
+
+    void handleIncomingInvite(const SIPMessage& invite, const IPv4Address& source);
+    // A ringing dialog for the INVITE, or nothing after answering 488 itself. Throws SIPError
+    // when no RTP stream can be opened.
+    DialogPtr makeIncomingDialog(const SIPMessage& invite, const IPv4Address& source);
+    // 200 OK with our SDP answer, resent every 0.5 s until the ACK (at most 8 times).
+    void sendAnswer(const DialogPtr& dialog);
+    // A final refusal of the dialog's INVITE (486, 487, …), kept for late copies of it.
+    void refuseInvite(CallDialog& dialog, int code, std::string_view reason);
+    void answerIncomingCall();
+    void rejectIncomingCall();
+    void handleAck(const SIPMessage& ack);
+    // A copy of an INVITE (or a re-INVITE) for a dialog that has ended.
+    void answerInviteOfEndedDialog(const SIPMessage& invite, const IPv4Address& source, const CallDialog& dialog);
+    // A copy of a held or secondary dialog's INVITE, or the peer's re-INVITE in it.
+    void answerInviteOfOtherDialog(const SIPMessage& invite, const IPv4Address& source, const DialogPtr& dialog);
+    void sendDigit(char digit);
+
+    // ---- Offer/answer and media (SIPClientMedia.cpp).
+
+    std::string makeSDP(const CallDialog& dialog, bool offer, MediaDirection direction) const;
+    // Adopts the peer's SDP (codec, telephone-event type, RTP address); false when unusable.
+    bool updateMedia(const SDPInfo& sdp, CallDialog& dialog);
+    // What we may do, given what the peer's SDP allows and what we want.
+    static MediaDirection negotiatedDirection(MediaDirection remote, MediaDirection local);
+    void applyMediaDirection(CallDialog& dialog);
+    void startAudio(CallDialog& dialog);
+    void stopAudio(CallDialog& dialog);
+    // The hold pair the owner sees for a dialog.
+    static bool heldLocally(const CallDialog& dialog);
+
+    // ---- Where mid-call features meet the calls (SIPClientMidCall.cpp).
+
+    void handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, const DialogPtr& dialog, bool isUpdate);
+    void handleReinviteResponse(const SIPMessage& response, const DialogPtr& dialog);
+    void requestHold(bool on);
+    void handleReferResponse(const SIPMessage& response, const DialogPtr& dialog);
+    bool handleTransferNotify(const SIPMessage& notify);
+    void startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds);
+    bool hasBusyPlan() const;
+    void startBusyAnnouncement(const SIPMessage& invite, const IPv4Address& source);
+    void deliverRecording(CallDialog& dialog, bool whileBusy);
+    void stopAnnouncement(CallDialog& dialog);
+    void rejectWaitingDialog(const DialogPtr& dialog, bool useAnnouncement);
+    void resumeHeldAfterActiveEnded(const DialogPtr& dialog);
 
     // ---- Registration and digest authentication (SIPClientRegistration.cpp).
 
@@ -212,6 +311,16 @@ private:
     std::shared_ptr<Timer> regTimeout_;
     bool unregistering_ = false;
     bool arbiterActive_ = false;
+
+    // ---- Dialog slots, SIP queue only. A message belongs to a slot's dialog when its
+    // Call-ID equals the dialog's exactly.
+    DialogPtr call_;             // the call the user sees
+    DialogPtr closing_;          // the current call that ended last, for late answers
+    DialogPtr secondary_;        // a caller served by the busy announcement
+    DialogPtr closingSecondary_; // the waiting, held or secondary dialog that ended last
+    DialogPtr waiting_;          // a second caller ringing as call waiting
+    std::shared_ptr<Timer> waitingTimer_;
+    DialogPtr held_;             // parked on local hold while another call is current
 
     // ---- planLock_.
     mutable std::mutex planLock_;

@@ -1,0 +1,146 @@
+#include "sip/SIPClient.h"
+
+#include "media/NetUtil.h"
+
+namespace rz {
+
+namespace {
+
+constexpr std::uint8_t g722 = 9;
+
+const char* rtpmapName(std::uint8_t payloadType)
+{
+    switch (payloadType) {
+    case 9: return "G722/8000"; // RFC 3551 announces G.722 at 8000 although it samples at 16 kHz
+    case 0: return "PCMU/8000";
+    default: return "PCMA/8000";
+    }
+}
+
+} // namespace
+
+std::string SIPClient::makeSDP(const CallDialog& dialog, bool offer, MediaDirection direction) const
+{
+    std::vector<std::uint8_t> types;
+    std::uint8_t telephoneEvent = 101;
+    if (offer) {
+        types = hdEnabled() ? std::vector<std::uint8_t>{9, 8, 0} : std::vector<std::uint8_t>{8, 0};
+    } else {
+        types = {dialog.payloadType};
+        telephoneEvent = dialog.telephoneEvent;
+    }
+    const std::string event = std::to_string(telephoneEvent);
+    std::string media = "m=audio " + std::to_string(dialog.rtp->localPort()) + " RTP/AVP";
+    std::string maps;
+    for (std::uint8_t type : types) {
+        media += " " + std::to_string(type);
+        maps += "a=rtpmap:" + std::to_string(type) + " " + rtpmapName(type) + "\r\n";
+    }
+    media += " " + event;
+
+    std::string sdp;
+    sdp += "v=0\r\n";
+    sdp += "o=- " + std::to_string(dialog.sdpSessionID) + " " + std::to_string(dialog.sdpVersion) + " IN IP4 " + localIP_ + "\r\n";
+    sdp += "s=ReziziRiza\r\n";
+    sdp += "c=IN IP4 " + localIP_ + "\r\n";
+    sdp += "t=0 0\r\n";
+    sdp += media + "\r\n";
+    sdp += maps;
+    sdp += "a=rtpmap:" + event + " telephone-event/8000\r\n";
+    sdp += "a=fmtp:" + event + " 0-16\r\n";
+    sdp += "a=ptime:20\r\n";
+    sdp += "a=" + std::string(rawValue(direction)) + "\r\n";
+    return sdp;
+}
+
+bool SIPClient::updateMedia(const SDPInfo& sdp, CallDialog& dialog)
+{
+    if (sdp.port == 0)
+        return false;
+    const auto codec = sdp.preferredPayload(hdEnabled());
+    if (!codec)
+        return false;
+    // While audio runs, the engine's rate follows the codec in use (see startAudio).
+    const bool wasWideband = dialog.payloadType == g722;
+    dialog.payloadType = *codec;
+    if (sdp.telephoneEventPayload)
+        dialog.telephoneEvent = *sdp.telephoneEventPayload;
+    if (sdp.address != "0.0.0.0") {
+        // Only an address literal: a name would need a blocking lookup on the SIP queue, and
+        // the router always writes its address.
+        if (auto remote = NetUtil::parseIPv4Literal(sdp.address, sdp.port)) {
+            dialog.rtp->configure(*remote, *codec, sdp.telephoneEventPayload);
+            dialog.hasRemoteMedia = true;
+        }
+    }
+    const bool wideband = *codec == g722;
+    if (call_.get() == &dialog && dialog.audioRunning && wideband != wasWideband) {
+        // SEAM(audio engine): audio_->stop(); audio_->setWideband(wideband); audio_->start();
+        emit(SIPEvent::codecInfo(wideband));
+    }
+    return true;
+}
+
+MediaDirection SIPClient::negotiatedDirection(MediaDirection remote, MediaDirection local)
+{
+    // The peer's "sendonly" lets us receive only, its "recvonly" lets us send only.
+    const bool mayReceive = sends(remote);
+    const bool maySend = receives(remote);
+    const bool send = maySend && sends(local);
+    const bool receive = mayReceive && receives(local);
+    if (send && receive)
+        return MediaDirection::sendrecv;
+    if (send)
+        return MediaDirection::sendonly;
+    if (receive)
+        return MediaDirection::recvonly;
+    return MediaDirection::inactive;
+}
+
+void SIPClient::applyMediaDirection(CallDialog& dialog)
+{
+    if (dialog.localDirection == MediaDirection::sendrecv && !dialog.localHold && dialog.holdMusic) {
+        dialog.holdMusic.reset();
+        if (!dialog.announcement)
+            dialog.rtp->setFrameSource(nullptr);
+    }
+    // While we hold by re-INVITE only hold music goes out, and nothing is played.
+    const bool send = sends(dialog.mediaDirection) && (dialog.localDirection == MediaDirection::sendrecv || dialog.holdMusic);
+    const bool receive = receives(dialog.mediaDirection) && dialog.localDirection == MediaDirection::sendrecv;
+    dialog.rtp->setDirection(send, receive);
+}
+
+bool SIPClient::heldLocally(const CallDialog& dialog)
+{
+    return dialog.localDirection != MediaDirection::sendrecv || dialog.localHold;
+}
+
+void SIPClient::startAudio(CallDialog& dialog)
+{
+    if (dialog.audioRunning || !dialog.hasRemoteMedia)
+        return;
+    const bool wideband = dialog.payloadType == g722;
+    // SEAM(audio engine): audio_->setWideband(wideband); microphone frames to the stream
+    // (audio_->setOnFrame → dialog.rtp->enqueue) and played frames to the engine
+    // (dialog.rtp->setOnAudio → audio_->play), each holding the other weakly.
+    if (call_.get() == &dialog)
+        emit(SIPEvent::codecInfo(wideband));
+    beginRoutingArbitration();
+    // SEAM(audio engine): audio_->start();
+    dialog.audioRunning = true;
+}
+
+void SIPClient::stopAudio(CallDialog& dialog)
+{
+    dialog.rtp->setOnAudio(nullptr);
+    // SEAM(audio engine): audio_->setOnFrame(nullptr);
+    if (dialog.audioRunning) {
+        // SEAM(audio engine): audio_->stop();
+        dialog.audioRunning = false;
+    }
+    // SEAM(audio engine): mute and local hold end with the audio:
+    // audio_->setInputMuted(false); audio_->setOutputMuted(false);
+    endRoutingArbitration();
+}
+
+} // namespace rz

@@ -1,0 +1,166 @@
+#include "SIPCallRig.h"
+
+#include "media/NetUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace rz::test {
+
+std::vector<std::string> headerNames(const SIPMessage& message)
+{
+    std::vector<std::string> names;
+    for (const auto& header : message.headers())
+        names.push_back(header.name);
+    return names;
+}
+
+std::string branchOf(const SIPMessage& message)
+{
+    return SIPMessage::parameter("branch", message.header("via").value_or("")).value_or("");
+}
+
+SIPCallRig::SIPCallRig(bool hd, std::uint64_t seed) : h(seed), router("127.0.0.1"), config(SIPClientHarness::account(router))
+{
+    h.client->setHDEnabled(hd);
+    h.client->registerAccount(config);
+    auto registration = h.receive(router);
+    if (!registration) {
+        ADD_FAILURE() << "no REGISTER arrived";
+        return;
+    }
+    client = registration->from;
+    deliver(response(registration->message, 200, "OK", {"Expires: 300"}));
+    if (h.lastRegistration() != RegistrationStatus::registered())
+        ADD_FAILURE() << "the client did not register";
+    h.events.clear();
+}
+
+SIPCallRig::Received SIPCallRig::next()
+{
+    if (auto received = h.receive(router))
+        return *received;
+    ADD_FAILURE() << "the client sent nothing";
+    return {*SIPMessage::parse("NOTHING sip:nothing SIP/2.0\r\n\r\n"), "", {}};
+}
+
+bool SIPCallRig::quiet()
+{
+    h.run();
+    return !router.poll();
+}
+
+void SIPCallRig::deliver(const std::string& text)
+{
+    const std::size_t before = h.client->logEntries().size();
+    router.send(text, client);
+    if (!h.waitFor([&] { return h.client->logEntries().size() > before; }))
+        ADD_FAILURE() << "the client did not take in: " << text.substr(0, text.find('\r'));
+}
+
+std::string SIPCallRig::response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines,
+                                 const std::string& body, const std::string& toTag)
+{
+    std::string text = "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n";
+    for (const std::string& via : request.allHeaders("via"))
+        text += "Via: " + via + "\r\n";
+    std::string to = request.header("to").value_or("");
+    if (!SIPMessage::parameter("tag", to) && !toTag.empty())
+        to += ";tag=" + toTag;
+    text += "From: " + request.header("from").value_or("") + "\r\nTo: " + to + "\r\nCall-ID: " + request.header("call-id").value_or("")
+          + "\r\nCSeq: " + request.header("cseq").value_or("") + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    if (!body.empty())
+        text += "Content-Type: application/sdp\r\n";
+    return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string SIPCallRig::sdp(const std::vector<int>& payloads, const std::string& direction, std::optional<int> telephoneEvent,
+                            const std::string& address, std::optional<std::uint16_t> port) const
+{
+    std::string media_ = "m=audio " + std::to_string(port.value_or(media.address().port)) + " RTP/AVP";
+    std::string maps;
+    for (int type : payloads) {
+        media_ += " " + std::to_string(type);
+        const char* name = type == 9 ? "G722/8000" : type == 8 ? "PCMA/8000" : type == 0 ? "PCMU/8000" : "X/8000";
+        maps += "a=rtpmap:" + std::to_string(type) + " " + name + "\r\n";
+    }
+    if (telephoneEvent) {
+        media_ += " " + std::to_string(*telephoneEvent);
+        maps += "a=rtpmap:" + std::to_string(*telephoneEvent) + " telephone-event/8000\r\n";
+    }
+    return "v=0\r\no=peer 1 1 IN IP4 " + address + "\r\ns=-\r\nc=IN IP4 " + address + "\r\nt=0 0\r\n" + media_ + "\r\n" + maps + "a="
+         + direction + "\r\n";
+}
+
+std::string SIPCallRig::request(const std::string& method, const std::string& callID, std::int64_t cseq, const std::vector<std::string>& lines,
+                                const std::string& body) const
+{
+    const std::string routerAddress = NetUtil::ipString(router.address()) + ":" + std::to_string(router.port());
+    const std::string branch = "z9hG4bK" + SIPMessage::md5(callID + method + std::to_string(cseq)).substr(0, 12);
+    std::string text = method + " sip:alice@" + NetUtil::ipString(client) + ":" + std::to_string(client.port) + " SIP/2.0\r\n";
+    text += "Via: SIP/2.0/UDP " + routerAddress + ";branch=" + branch + "\r\n";
+    text += "Max-Forwards: 70\r\n";
+    bool hasFrom = false, hasTo = false;
+    for (const std::string& line : lines) {
+        hasFrom = hasFrom || line.starts_with("From:");
+        hasTo = hasTo || line.starts_with("To:");
+    }
+    if (!hasFrom)
+        text += "From: \"Anna\" <sip:0301234567@fritz.box>;tag=caller1\r\n";
+    if (!hasTo)
+        text += "To: <sip:alice@127.0.0.1>\r\n";
+    text += "Call-ID: " + callID + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    if (!body.empty())
+        text += "Content-Type: application/sdp\r\n";
+    return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string SIPCallRig::invite(const std::string& callID, std::int64_t cseq, const std::string& body, const std::string& from,
+                               const std::vector<std::string>& extra) const
+{
+    std::vector<std::string> lines = {"From: " + from, "Contact: <sip:0301234567@" + NetUtil::ipString(router.address()) + ":"
+                                                           + std::to_string(router.port()) + ">"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    return request("INVITE", callID, cseq, lines, body);
+}
+
+SIPCallRig::Received SIPCallRig::dial(const std::string& number)
+{
+    h.client->dial(number);
+    return next();
+}
+
+SIPCallRig::Received SIPCallRig::connectOutgoing(const std::string& number, const std::vector<std::string>& extra)
+{
+    Received invite = dial(number);
+    std::vector<std::string> lines = {"Contact: <sip:" + number + "@" + NetUtil::ipString(router.address()) + ":"
+                                      + std::to_string(router.port()) + ">"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    const std::string ok = response(invite.message, 200, "OK", lines, sdp());
+    deliver(ok);
+    next(); // the ACK
+    return {*SIPMessage::parse(ok), ok, router.address()};
+}
+
+std::string SIPCallRig::ring(const std::string& callID, const std::string& body)
+{
+    const std::string text = invite(callID, 1, body.empty() ? sdp() : body);
+    deliver(text);
+    next(); // 100 Trying
+    next(); // 180 Ringing
+    return text;
+}
+
+std::string SIPCallRig::connectIncoming(const std::string& callID)
+{
+    const std::string text = ring(callID);
+    h.client->answer();
+    Received ok = next();
+    deliver(request("ACK", callID, 1, {"To: " + ok.message.header("to").value_or("")}));
+    return text;
+}
+
+} // namespace rz::test

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "SIPClientHarness.h"
+#include "SIPTestPeer.h"
+#include "media/WireTap.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rz::test {
+
+// A registered client in virtual time, the router it talks to (a scripted peer), and a plain
+// socket standing in for the far end's RTP. Everything the client sends to the router can be
+// read with next(); what the router sends is delivered with deliver().
+class SIPCallRig {
+public:
+    using Received = SIPTestPeer::Received;
+
+    explicit SIPCallRig(bool hd = false, std::uint64_t seed = 7);
+
+    SIPClientHarness h;
+    SIPTestPeer router;
+    WireTap media;
+    SIPConfig config;
+    // The client's signalling address.
+    IPv4Address client;
+
+    // The next message the client sent to the router; a failure when none came.
+    Received next();
+    // True when the client has sent nothing more to the router.
+    bool quiet();
+    // Sends to the client and runs it until it has taken the datagram in.
+    void deliver(const std::string& text);
+    // A response to `request` as a peer writes it; `toTag` is added when To has none.
+    static std::string response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines = {},
+                                const std::string& body = {}, const std::string& toTag = "peer1");
+    void respond(const Received& request, int code, const std::string& reason, const std::vector<std::string>& lines = {},
+                 const std::string& body = {})
+    {
+        deliver(response(request.message, code, reason, lines, body));
+    }
+
+    // An SDP body whose audio goes to `media` (or `port`).
+    std::string sdp(const std::vector<int>& payloads = {8, 0}, const std::string& direction = "sendrecv",
+                    std::optional<int> telephoneEvent = 101, const std::string& address = "127.0.0.1",
+                    std::optional<std::uint16_t> port = std::nullopt) const;
+    // A request from the router to the client. The Via branch is made from the Call-ID, the
+    // method and the CSeq number, so a repeated request is a byte-for-byte copy.
+    std::string request(const std::string& method, const std::string& callID, std::int64_t cseq, const std::vector<std::string>& lines = {},
+                        const std::string& body = {}) const;
+    // An incoming call's INVITE as the router sends it.
+    std::string invite(const std::string& callID, std::int64_t cseq, const std::string& body,
+                       const std::string& from = "\"Anna\" <sip:0301234567@fritz.box>;tag=caller1",
+                       const std::vector<std::string>& extra = {}) const;
+
+    // Dials and returns the INVITE.
+    Received dial(const std::string& number = "0301234567");
+    // Dials and connects with 200 OK and sdp(); returns the 200 OK text the router sent.
+    Received connectOutgoing(const std::string& number = "0301234567", const std::vector<std::string>& extra = {});
+    // Rings an incoming call and reads the 100 and 180; returns the INVITE text.
+    std::string ring(const std::string& callID = "in1@fritz.box", const std::string& body = {});
+    // Rings and answers; reads the 200 OK and acknowledges it. Returns the INVITE text.
+    std::string connectIncoming(const std::string& callID = "in1@fritz.box");
+
+    template <typename Case>
+    std::vector<Case> eventsOf() const
+    {
+        std::vector<Case> found;
+        for (const SIPEvent& event : h.events) {
+            if (auto payload = event.as<Case>())
+                found.push_back(*payload);
+        }
+        return found;
+    }
+    std::size_t eventCount() const { return h.events.size(); }
+};
+
+// The header names of a message, in order.
+std::vector<std::string> headerNames(const SIPMessage& message);
+// The branch of the first Via.
+std::string branchOf(const SIPMessage& message);
+
+} // namespace rz::test
