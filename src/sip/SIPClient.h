@@ -189,15 +189,15 @@ private:
 
     // Every assignment of the current call goes through here: it moves the diagnostics along.
     void setCall(DialogPtr dialog);
-    static bool matches(const DialogPtr& dialog, std::string_view callID);
+    static bool matches(DialogPtr dialog, std::string_view callID);
     // Removes the current call: timers, audio and stream stop, it moves to `closing_`, and with
     // `notify` the owner hears `callEnded(reason)`. Sends nothing itself.
     void endCall(std::optional<std::string> reason, bool notify);
-    void endWaiting(const DialogPtr& dialog, bool announced);
-    void endHeld(const DialogPtr& dialog, bool notify);
-    void endSecondary(const DialogPtr& dialog);
+    void endWaiting(DialogPtr dialog, bool announced);
+    void endHeld(DialogPtr dialog, bool notify);
+    void endSecondary(DialogPtr dialog);
     // Parks an ended waiting, held or secondary dialog for late messages.
-    void retireOther(const DialogPtr& dialog);
+    void retireOther(DialogPtr dialog);
     // Disconnecting: the waiting caller gets 486, the held call a BYE.
     void endWaitingAndHeld(bool sendSignals);
     // A new registration drops every call without sending anything.
@@ -214,7 +214,7 @@ private:
     void startOutgoingCall(const std::string& number);
     void sendInvite(CallDialog& dialog, const std::optional<std::string>& authorization);
     // Every response to INVITE on the current call's Call-ID.
-    void handleInviteResponse(const SIPMessage& response, const DialogPtr& dialog);
+    void handleInviteResponse(const SIPMessage& response, DialogPtr dialog);
     void adoptDialogState(const SIPMessage& response, CallDialog& dialog);
     void sendAck(CallDialog& dialog, std::int64_t cseq);
     // ACK for a final answer of 300 or more, built from the answer itself.
@@ -230,7 +230,7 @@ private:
     // when no RTP stream can be opened.
     DialogPtr makeIncomingDialog(const SIPMessage& invite, const IPv4Address& source);
     // 200 OK with our SDP answer, resent every 0.5 s until the ACK (at most 8 times).
-    void sendAnswer(const DialogPtr& dialog);
+    void sendAnswer(DialogPtr dialog);
     // A final refusal of the dialog's INVITE (486, 487, …), kept for late copies of it.
     void refuseInvite(CallDialog& dialog, int code, std::string_view reason);
     void answerIncomingCall();
@@ -239,7 +239,7 @@ private:
     // A copy of an INVITE (or a re-INVITE) for a dialog that has ended.
     void answerInviteOfEndedDialog(const SIPMessage& invite, const IPv4Address& source, const CallDialog& dialog);
     // A copy of a held or secondary dialog's INVITE, or the peer's re-INVITE in it.
-    void answerInviteOfOtherDialog(const SIPMessage& invite, const IPv4Address& source, const DialogPtr& dialog);
+    void answerInviteOfOtherDialog(const SIPMessage& invite, const IPv4Address& source, DialogPtr dialog);
     void sendDigit(char digit);
 
     // ---- Offer/answer and media (SIPClientMedia.cpp).
@@ -257,18 +257,18 @@ private:
 
     // ---- Where mid-call features meet the calls (SIPClientMidCall.cpp).
 
-    void handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, const DialogPtr& dialog, bool isUpdate);
-    void handleReinviteResponse(const SIPMessage& response, const DialogPtr& dialog);
+    void handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, DialogPtr dialog, bool isUpdate);
+    void handleReinviteResponse(const SIPMessage& response, DialogPtr dialog);
     void requestHold(bool on);
-    void handleReferResponse(const SIPMessage& response, const DialogPtr& dialog);
+    void handleReferResponse(const SIPMessage& response, DialogPtr dialog);
     bool handleTransferNotify(const SIPMessage& notify);
     void startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds);
     bool hasBusyPlan() const;
     void startBusyAnnouncement(const SIPMessage& invite, const IPv4Address& source);
     void deliverRecording(CallDialog& dialog, bool whileBusy);
     void stopAnnouncement(CallDialog& dialog);
-    void rejectWaitingDialog(const DialogPtr& dialog, bool useAnnouncement);
-    void resumeHeldAfterActiveEnded(const DialogPtr& dialog);
+    void rejectWaitingDialog(DialogPtr dialog, bool useAnnouncement);
+    void resumeHeldAfterActiveEnded(DialogPtr dialog);
 
     // ---- Registration and digest authentication (SIPClientRegistration.cpp).
 

@@ -8,7 +8,7 @@ void SIPClient::setCall(DialogPtr dialog)
     setDiagnosticsSource(call_ ? call_->rtp : nullptr);
 }
 
-bool SIPClient::matches(const DialogPtr& dialog, std::string_view callID)
+bool SIPClient::matches(DialogPtr dialog, std::string_view callID)
 {
     return dialog && dialog->callID == callID;
 }
@@ -37,14 +37,14 @@ void SIPClient::endCall(std::optional<std::string> reason, bool notify)
         resumeHeldAfterActiveEnded(held_);
 }
 
-void SIPClient::retireOther(const DialogPtr& dialog)
+void SIPClient::retireOther(DialogPtr dialog)
 {
     dialog->cancelTimers();
     dialog->rtp->stop();
     closingSecondary_ = dialog;
 }
 
-void SIPClient::endWaiting(const DialogPtr& dialog, bool announced)
+void SIPClient::endWaiting(DialogPtr dialog, bool announced)
 {
     if (!dialog || dialog != waiting_)
         return;
@@ -56,7 +56,7 @@ void SIPClient::endWaiting(const DialogPtr& dialog, bool announced)
     emit(SIPEvent::waitingEnded(shownNumber(*dialog), dialog->displayName, announced));
 }
 
-void SIPClient::endHeld(const DialogPtr& dialog, bool notify)
+void SIPClient::endHeld(DialogPtr dialog, bool notify)
 {
     if (!dialog || dialog != held_)
         return;
@@ -66,7 +66,7 @@ void SIPClient::endHeld(const DialogPtr& dialog, bool notify)
         emit(SIPEvent::heldEnded());
 }
 
-void SIPClient::endSecondary(const DialogPtr& dialog)
+void SIPClient::endSecondary(DialogPtr dialog)
 {
     if (!dialog || dialog != secondary_)
         return;

@@ -110,7 +110,7 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
     send(buildResponse(invite, 486, "Busy Here", randomID(10)), source);
 }
 
-void SIPClient::answerInviteOfOtherDialog(const SIPMessage& invite, const IPv4Address& source, const DialogPtr& dialog)
+void SIPClient::answerInviteOfOtherDialog(const SIPMessage& invite, const IPv4Address& source, DialogPtr dialog)
 {
     if (dialog->incomingInvite && dialog->incomingInvite->cseqNumber() == invite.cseqNumber()) {
         if (dialog->okResponse)
@@ -165,7 +165,7 @@ SIPClient::DialogPtr SIPClient::makeIncomingDialog(const SIPMessage& invite, con
     return nullptr;
 }
 
-void SIPClient::sendAnswer(const DialogPtr& dialog)
+void SIPClient::sendAnswer(DialogPtr dialog)
 {
     if (!dialog->incomingInvite)
         return;

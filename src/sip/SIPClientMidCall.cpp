@@ -6,12 +6,12 @@ namespace rz {
 // dialogs here. Until each of them exists, its hook answers as a telephone without that
 // feature: the peer hears a clear refusal and the call goes on unchanged.
 
-void SIPClient::handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, const DialogPtr& dialog, bool /*isUpdate*/)
+void SIPClient::handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, DialogPtr dialog, bool /*isUpdate*/)
 {
     send(buildResponse(request, 488, "Not Acceptable Here", dialog->localTag), source);
 }
 
-void SIPClient::handleReinviteResponse(const SIPMessage& response, const DialogPtr& dialog)
+void SIPClient::handleReinviteResponse(const SIPMessage& response, DialogPtr dialog)
 {
     // No re-INVITE is sent yet; a stray failure answer is still acknowledged.
     if (response.statusCode() >= 300)
@@ -22,7 +22,7 @@ void SIPClient::requestHold(bool /*on*/)
 {
 }
 
-void SIPClient::handleReferResponse(const SIPMessage& /*response*/, const DialogPtr& /*dialog*/)
+void SIPClient::handleReferResponse(const SIPMessage& /*response*/, DialogPtr /*dialog*/)
 {
 }
 
@@ -54,7 +54,7 @@ void SIPClient::stopAnnouncement(CallDialog& /*dialog*/)
 {
 }
 
-void SIPClient::rejectWaitingDialog(const DialogPtr& dialog, bool /*useAnnouncement*/)
+void SIPClient::rejectWaitingDialog(DialogPtr dialog, bool /*useAnnouncement*/)
 {
     if (dialog != waiting_ || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
         return;
@@ -62,7 +62,7 @@ void SIPClient::rejectWaitingDialog(const DialogPtr& dialog, bool /*useAnnouncem
     endWaiting(dialog, false);
 }
 
-void SIPClient::resumeHeldAfterActiveEnded(const DialogPtr& dialog)
+void SIPClient::resumeHeldAfterActiveEnded(DialogPtr dialog)
 {
     // Without local hold there is nothing to take back: the held call ends.
     if (dialog->state == CallDialog::State::confirmed)

@@ -114,7 +114,7 @@ void SIPClient::sendInvite(CallDialog& dialog, const std::optional<std::string>&
     send(build("INVITE " + dialog.requestURI + " SIP/2.0", lines, body));
 }
 
-void SIPClient::handleInviteResponse(const SIPMessage& response, const DialogPtr& dialog)
+void SIPClient::handleInviteResponse(const SIPMessage& response, DialogPtr dialog)
 {
     const std::int64_t status = response.statusCode();
     const std::int64_t number = response.cseqNumber();

@@ -60,6 +60,37 @@ public:
         return client_.repeating(every, std::move(work));
     }
 
+    // ---- Dialog slots. Only the current call is filled by calls themselves; the others are
+    // filled here, as the features that use them would, to show where messages go.
+    enum class Slot { waiting, held, secondary };
+    // A dialog for `invite` from `source` in `slot`, ringing, or answered with 200 OK when
+    // `answered` (its stream started). False when the INVITE's offer was refused.
+    bool placeIncoming(Slot slot, const SIPMessage& invite, const IPv4Address& source, bool answered)
+    {
+        auto dialog = client_.makeIncomingDialog(invite, source);
+        if (!dialog)
+            return false;
+        dialog->rtp->start();
+        if (answered)
+            client_.sendAnswer(dialog);
+        switch (slot) {
+        case Slot::waiting: client_.waiting_ = dialog; break;
+        case Slot::held: client_.held_ = dialog; break;
+        case Slot::secondary: client_.secondary_ = dialog; break;
+        }
+        return true;
+    }
+    bool occupied(Slot slot) const
+    {
+        switch (slot) {
+        case Slot::waiting: return client_.waiting_ != nullptr;
+        case Slot::held: return client_.held_ != nullptr;
+        case Slot::secondary: return client_.secondary_ != nullptr;
+        }
+        return false;
+    }
+    bool hasCall() const { return client_.call_ != nullptr; }
+
     void setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream) { client_.setDiagnosticsSource(stream); }
     void beginRoutingArbitration() { client_.beginRoutingArbitration(); }
     void endRoutingArbitration() { client_.endRoutingArbitration(); }
