@@ -1,6 +1,7 @@
-// Whatever the registrar (or anyone else) sends while we register or unregister is logged,
-// answered or dropped, and never crashes the client: challenges with any parameters,
-// answers with any expiry, requests of any method.
+// Whatever the router (or anyone else) sends is logged, answered or dropped, and never crashes
+// the client: while it registers or unregisters, with no call, a call it placed, a call that
+// rings or one that is connected. Challenges with any parameters, answers with any expiry or
+// SDP, requests of any method for any dialog, and then a day of timers.
 #include "platform/engine/VirtualTime.h"
 #include "sip/SIPClient.h"
 #include "sip/SIPClientTestPeer.h"
@@ -8,12 +9,31 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The router's INVITE of the call that rings; seeds refer to its Call-ID "fuzzcall".
+constexpr std::string_view ringingInvite = "INVITE sip:620@127.0.0.1 SIP/2.0\r\n"
+                                           "Via: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKfuzz\r\n"
+                                           "From: \"Anna\" <sip:0301234567@fritz.box>;tag=caller\r\n"
+                                           "To: <sip:620@fritz.box>\r\n"
+                                           "Call-ID: fuzzcall\r\n"
+                                           "CSeq: 1 INVITE\r\n"
+                                           "Contact: <sip:0301234567@127.0.0.1:9>\r\n"
+                                           "Content-Type: application/sdp\r\n\r\n"
+                                           "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                                           "m=audio 9 RTP/AVP 8 0 101\r\na=rtpmap:101 telephone-event/8000\r\n";
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    // First byte: bit 0 unregistering, bit 1 sent by a stranger; the rest is the datagram.
+    // First byte: bit 0 unregistering, bit 1 sent by a stranger, bits 2-3 the call (none,
+    // dialled, ringing, answered). The rest: datagrams separated by NUL bytes.
     const std::uint8_t mode = data[0];
     auto time = rz::VirtualTime::create();
     auto client = rz::SIPClient::create([](const rz::SIPEvent&) {},
@@ -25,13 +45,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.username = "620";
     config.password = "secret";
     config.displayName = "Fuzz";
-    config.domain = "fritz.box";
-    rz::IPv4Address registrar{{192, 168, 178, 1}, 5060};
-    peer.pretendRegistering(config, registrar, "fuzzcallid@127.0.0.1", (mode & 1) != 0);
-    const rz::IPv4Address from = (mode & 2) ? rz::IPv4Address{{192, 168, 178, 66}, 5060} : registrar;
-    peer.receive({data + 1, size - 1}, from);
-    // Let every timer the datagram started run out.
+    config.domain = "127.0.0.1";
+    // Nothing listens there; what the client sends goes nowhere.
+    config.port = 9;
+    client->registerAccount(config);
+    time->runDue();
+    const rz::IPv4Address registrar{{127, 0, 0, 1}, 9};
+    const rz::IPv4Address from = (mode & 2) ? rz::IPv4Address{{127, 0, 0, 2}, 5060} : registrar;
+
+    switch ((mode >> 2) & 3) {
+    case 1:
+        client->dial("0301234567");
+        break;
+    case 2:
+    case 3:
+        peer.receive({reinterpret_cast<const std::uint8_t*>(ringingInvite.data()), ringingInvite.size()}, registrar);
+        if ((mode >> 2 & 3) == 3)
+            client->answer();
+        break;
+    default:
+        break;
+    }
+    if (mode & 1)
+        client->unregister();
+    time->runDue();
+
+    const std::uint8_t* rest = data + 1;
+    const std::uint8_t* const end = data + size;
+    while (rest <= end) {
+        const std::uint8_t* stop = rest;
+        while (stop < end && *stop != 0)
+            ++stop;
+        if (stop > rest)
+            peer.receive({rest, static_cast<std::size_t>(stop - rest)}, from);
+        time->advance(std::chrono::milliseconds(300));
+        rest = stop + 1;
+    }
+    client->sendDTMF('5');
+    client->hangUp();
+    // Let every timer the datagrams started run out.
     time->advance(std::chrono::hours(24));
     (void)client->logEntries();
+    (void)client->diagnostics();
     return 0;
 }
