@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/PeerProcess.h"
+#include "support/TempDir.h"
+#include "sip/SIPConfig.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rz::test {
+
+// sipp playing the router from one of the scenario files in tests/sip/data/sipp, on free
+// ports of 127.0.0.1 (signalling and media), so that tests run in parallel. Placeholders
+// such as @STATUS@ in the file are replaced first.
+class SippScenario {
+public:
+    SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements = {}, int calls = 2);
+
+    bool started() const { return process_ != nullptr; }
+    // An account whose registrar is this sipp.
+    SIPConfig account() const;
+    // sipp's exit code: 0 when every call of the scenario ran to its end as written.
+    int finish(std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+    // What went wrong, for a failure message, with credentials masked.
+    std::string log() const;
+    // A file in the scenario's own temporary folder.
+    std::string path(const std::string& name) const;
+
+    const std::uint16_t port = freeUdpPort();
+    const std::uint16_t mediaPort = freeUdpPort();
+
+private:
+    std::string read(const std::string& name) const;
+
+    TempDir run_{"rz-sipp"};
+    std::unique_ptr<PeerProcess> process_;
+};
+
+// True once a peer has bound the port: until then our first datagram could be lost.
+bool udpPortTaken(std::uint16_t port);
+// Peer logs may quote our requests; credentials in them never reach test output.
+std::string maskedCredentials(const std::string& text);
+
+} // namespace rz::test
