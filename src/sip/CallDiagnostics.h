@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AudioIO.h"
 #include "media/MediaDirection.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace rz {
 enum class MicrophoneAuthorization { notDetermined, restricted, denied, authorized };
 
 // A snapshot of the current call's media for the diagnostics panels: codec, RTP addresses
-// and counters, the microphone permission and the state of automatic headset switching,
+// and counters, the audio engine's statistics, the microphone permission and the state of automatic headset switching,
 // all texts ready to show.
 struct CallDiagnostics {
     std::string codec;
@@ -31,8 +32,8 @@ struct CallDiagnostics {
     double jitterMs = 0;
     std::int64_t bufferedPackets = 0;
     MediaDirection direction = MediaDirection::sendrecv;
-    // SEAM(audio engine): `AudioIO::Stats audio`, a copy of the engine's statistics taken
-    // under the engine's own lock, belongs here, between direction and the permission.
+    // The audio engine's statistics (default values when there is no engine).
+    AudioIO::Stats audio;
     std::string microphonePermission;
     std::string automaticSwitching;
 

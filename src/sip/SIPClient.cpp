@@ -1,5 +1,7 @@
 #include "sip/SIPClient.h"
 
+#include "media/AudioIO.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -8,11 +10,14 @@ namespace rz {
 std::shared_ptr<SIPClient> SIPClient::create(Handler handler, Environment environment)
 {
     auto client = std::shared_ptr<SIPClient>(new SIPClient(std::move(handler), std::move(environment)));
-    // SEAM(audio engine): the engine's notices become `audioNotice` events, passed on
-    // unchanged. The callback must hold the client weakly, which is why it is set here and
-    // not in the constructor:
-    //   audio_->setOnNotice([weak = weak_ptr(client)](std::string text) {
-    //       if (auto self = weak.lock()) self->emit(SIPEvent::audioNotice(std::move(text))); });
+    // The engine's notices become `audioNotice` events, passed on unchanged. The callback
+    // holds the client weakly, which is why it is set here and not in the constructor.
+    if (client->audio_) {
+        client->audio_->setOnNotice([weak = std::weak_ptr<SIPClient>(client)](const std::string& text) {
+            if (auto self = weak.lock())
+                self->emit(SIPEvent::audioNotice(text));
+        });
+    }
     return client;
 }
 

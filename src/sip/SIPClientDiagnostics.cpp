@@ -1,5 +1,7 @@
 #include "sip/SIPClient.h"
 
+#include "media/AudioIO.h"
+
 namespace rz {
 
 void SIPClient::setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream)
@@ -21,6 +23,7 @@ std::optional<CallDiagnostics> SIPClient::diagnostics() const
     if (!source)
         return std::nullopt;
     const RTPStream::Stats stream = source->stream->stats();
+    const AudioIO::Stats audio = audio_ ? audio_->stats() : AudioIO::Stats{};
     const MicrophoneAuthorization microphone =
         microphoneAuthorization_ ? microphoneAuthorization_() : MicrophoneAuthorization::authorized;
     std::string switching;
@@ -46,6 +49,7 @@ std::optional<CallDiagnostics> SIPClient::diagnostics() const
     result.jitterMs = stream.jitterMs;
     result.bufferedPackets = stream.bufferedPackets;
     result.direction = stream.direction;
+    result.audio = audio;
     result.microphonePermission = CallDiagnostics::microphonePermissionText(microphone);
     result.automaticSwitching = std::move(switching);
     return result;
@@ -73,8 +77,9 @@ void SIPClient::beginRoutingArbitration()
                 std::lock_guard guard(client.diagnosticsLock_);
                 client.arbiterStatus_ = std::move(status);
             }
-            // SEAM(audio engine): when the default device changed, a headset was handed over
-            // to us: `audio_->followSystemDevices()` (its result is not needed).
+            // The system handed a headset over to us: the engine follows the new defaults.
+            if (defaultDeviceChanged && !failed && client.audio_)
+                client.audio_->followSystemDevices();
         });
     });
 }

@@ -1,5 +1,6 @@
 #include "sip/SIPClient.h"
 
+#include "media/AudioIO.h"
 #include "media/NetUtil.h"
 
 namespace rz {
@@ -60,8 +61,6 @@ bool SIPClient::updateMedia(const SDPInfo& sdp, CallDialog& dialog)
     const auto codec = sdp.preferredPayload(hdEnabled());
     if (!codec)
         return false;
-    // While audio runs, the engine's rate follows the codec in use (see startAudio).
-    const bool wasWideband = dialog.payloadType == g722;
     dialog.payloadType = *codec;
     if (sdp.telephoneEventPayload)
         dialog.telephoneEvent = *sdp.telephoneEventPayload;
@@ -74,8 +73,11 @@ bool SIPClient::updateMedia(const SDPInfo& sdp, CallDialog& dialog)
         }
     }
     const bool wideband = *codec == g722;
-    if (call_.get() == &dialog && dialog.audioRunning && wideband != wasWideband) {
-        // SEAM(audio engine): audio_->stop(); audio_->setWideband(wideband); audio_->start();
+    if (call_.get() == &dialog && dialog.audioRunning && audio_ && wideband != audio_->wideband()) {
+        // The engine runs at the codec's rate; a failed restart reports itself as a notice.
+        audio_->stop();
+        audio_->setWideband(wideband);
+        audio_->start();
         emit(SIPEvent::codecInfo(wideband));
     }
     return true;
@@ -120,26 +122,42 @@ void SIPClient::startAudio(CallDialog& dialog)
     if (dialog.audioRunning || !dialog.hasRemoteMedia)
         return;
     const bool wideband = dialog.payloadType == g722;
-    // SEAM(audio engine): audio_->setWideband(wideband); microphone frames to the stream
-    // (audio_->setOnFrame → dialog.rtp->enqueue) and played frames to the engine
-    // (dialog.rtp->setOnAudio → audio_->play), each holding the other weakly.
+    if (audio_) {
+        audio_->setWideband(wideband);
+        // Frames pass between microphone, stream and speaker directly, never through the SIP
+        // queue; each side holds the other weakly.
+        audio_->setOnFrame([rtp = std::weak_ptr<RTPStream>(dialog.rtp)](AudioIO::Frame frame) {
+            if (auto stream = rtp.lock())
+                stream->enqueue(std::move(frame));
+        });
+        dialog.rtp->setOnAudio([engine = std::weak_ptr<AudioIO>(audio_)](const RTPStream::Frame& frame) {
+            if (auto audio = engine.lock())
+                audio->play(frame);
+        });
+    }
     if (call_.get() == &dialog)
         emit(SIPEvent::codecInfo(wideband));
     beginRoutingArbitration();
-    // SEAM(audio engine): audio_->start();
+    if (audio_)
+        audio_->start();
     dialog.audioRunning = true;
 }
 
 void SIPClient::stopAudio(CallDialog& dialog)
 {
     dialog.rtp->setOnAudio(nullptr);
-    // SEAM(audio engine): audio_->setOnFrame(nullptr);
+    if (audio_)
+        audio_->setOnFrame(nullptr);
     if (dialog.audioRunning) {
-        // SEAM(audio engine): audio_->stop();
+        if (audio_)
+            audio_->stop();
         dialog.audioRunning = false;
     }
-    // SEAM(audio engine): mute and local hold end with the audio:
-    // audio_->setInputMuted(false); audio_->setOutputMuted(false);
+    // Mute and local hold end with the audio.
+    if (audio_) {
+        audio_->setInputMuted(false);
+        audio_->setOutputMuted(false);
+    }
     endRoutingArbitration();
 }
 

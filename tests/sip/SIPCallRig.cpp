@@ -21,6 +21,17 @@ std::string branchOf(const SIPMessage& message)
 
 SIPCallRig::SIPCallRig(bool hd, std::uint64_t seed) : h(seed), router("127.0.0.1"), config(SIPClientHarness::account(router))
 {
+    start(hd);
+}
+
+SIPCallRig::SIPCallRig(std::shared_ptr<AudioBackend> sound, bool hd)
+    : sound(sound), h(sound), router("127.0.0.1"), config(SIPClientHarness::account(router))
+{
+    start(hd);
+}
+
+void SIPCallRig::start(bool hd)
+{
     h.client->setHDEnabled(hd);
     h.client->registerAccount(config);
     auto registration = h.receive(router);

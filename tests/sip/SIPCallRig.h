@@ -18,7 +18,10 @@ public:
     using Received = SIPTestPeer::Received;
 
     explicit SIPCallRig(bool hd = false, std::uint64_t seed = 7);
+    // With an audio engine on the in-memory sound server `sound`.
+    SIPCallRig(std::shared_ptr<AudioBackend> sound, bool hd = false);
 
+    std::shared_ptr<AudioBackend> sound;
     SIPClientHarness h;
     SIPTestPeer router;
     WireTap media;
@@ -28,6 +31,8 @@ public:
 
     // The next message the client sent to the router; a failure when none came.
     Received next();
+    // Makes the client known to the router and registers it.
+    void start(bool hd);
     // True when the client has sent nothing more to the router.
     bool quiet();
     // Sends to the client and runs it until it has taken the datagram in.

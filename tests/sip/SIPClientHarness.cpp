@@ -1,5 +1,6 @@
 #include "SIPClientHarness.h"
 
+#include "media/AudioIO.h"
 #include "media/NetUtil.h"
 
 namespace rz::test {
@@ -20,6 +21,12 @@ SIPClientHarness::SIPClientHarness(std::uint64_t seed, SIPClient::Environment en
             events.push_back(event);
         },
         std::move(environment));
+}
+
+SIPClientHarness::SIPClientHarness(std::shared_ptr<AudioBackend> sound, std::uint64_t seed)
+    // Called while the client is made, when `time` exists.
+    : SIPClientHarness(seed, {.makeAudio = [this, sound] { return AudioIO::create({time, sound}); }})
+{
 }
 
 void SIPClientHarness::deliver()

@@ -3,6 +3,7 @@
 #include "SIPClientTestPeer.h"
 #include "SIPTestPeer.h"
 #include "platform/engine/VirtualTime.h"
+#include "platform/audio/AudioBackend.h"
 #include "sip/SIPClient.h"
 
 #include <chrono>
@@ -20,6 +21,8 @@ namespace rz::test {
 class SIPClientHarness {
 public:
     explicit SIPClientHarness(std::uint64_t seed = 7, SIPClient::Environment environment = {});
+    // With an audio engine on `sound` in the same virtual time.
+    SIPClientHarness(std::shared_ptr<AudioBackend> sound, std::uint64_t seed = 7);
 
     std::shared_ptr<VirtualTime> time = VirtualTime::create();
     std::shared_ptr<SIPClient> client;
