@@ -1,7 +1,10 @@
 // Whatever the router (or anyone else) sends is logged, answered or dropped, and never crashes
 // the client: while it registers or unregisters, with no call, a call it placed, a call that
 // rings or one that is connected. Challenges with any parameters, answers with any expiry or
-// SDP, requests of any method for any dialog, and then a day of timers.
+// SDP, requests of any method for any dialog, and then a day of timers. The audio engine runs
+// on an in-memory sound server, so calls start and stop it as they would.
+#include "media/AudioIO.h"
+#include "platform/audio/FakeAudioBackend.h"
 #include "platform/engine/VirtualTime.h"
 #include "sip/SIPClient.h"
 #include "sip/SIPClientTestPeer.h"
@@ -39,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto client = rz::SIPClient::create([](const rz::SIPEvent&) {},
                                         {.mainThread = [](std::function<void()> work) { work(); },
                                          .queues = time,
-                                         .random = std::make_shared<rz::SeededRandom>(1)});
+                                         .random = std::make_shared<rz::SeededRandom>(1),
+                                         .makeAudio = [time] { return rz::AudioIO::create({time, rz::FakeAudioBackend::withDevices()}); }});
     rz::SIPClientTestPeer peer(*client);
     rz::SIPConfig config;
     config.username = "620";
