@@ -60,6 +60,11 @@ function(rz_add_gtest name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
+  # Tests that judge real-time audio through a sound server glitch when other tests load
+  # the machine at the same moment; they run alone.
+  if("pulse" IN_LIST ARG_LABELS)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

@@ -175,31 +175,34 @@ TEST(SIPClientLog, ClearingWhileMessagesAreLoggedLosesNoLaterEntry)
     auto client = SIPClient::create([](const SIPEvent&) {}, {.mainThread = [](std::function<void()>) {}});
     SIPClientTestPeer in(*client);
     constexpr int total = 2000;
+    constexpr int tail = 100;
     std::atomic<int> logged = 0;
-    for (int i = 1; i <= total; ++i) {
-        in.perform([i, &logged](SIPClient& c) {
-            SIPClientTestPeer(c).log("OPTIONS sip:x SIP/2.0\r\n\r\n", std::to_string(i), false);
-            ++logged;
-        });
-    }
-    // Clear until shortly before the end, so that the last clear has a known tail after it.
-    int clears = 0;
-    while (logged < total - 100) {
+    auto logFrom = [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            in.perform([i, &logged](SIPClient& c) {
+                SIPClientTestPeer(c).log("OPTIONS sip:x SIP/2.0\r\n\r\n", std::to_string(i), false);
+                ++logged;
+            });
+        }
+    };
+    // Clear while the first messages are being logged; the tail is only logged after the
+    // last clear, so it must survive whole whatever the scheduling.
+    logFrom(1, total - tail);
+    do {
         client->setLogEntries({});
-        ++clears;
         std::this_thread::yield();
-    }
+    } while (logged < total - tail);
+    logFrom(total - tail + 1, total);
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (logged < total && std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
     ASSERT_EQ(logged, total);
     const auto entries = client->logEntries();
     // Whatever the last clear removed, everything after it is there, in order, ending last.
-    ASSERT_GE(entries.size(), 100u);
+    ASSERT_GE(entries.size(), std::size_t(tail));
     EXPECT_EQ(entries.back().summary, std::to_string(total));
     for (std::size_t i = 1; i < entries.size(); ++i)
         EXPECT_EQ(std::stoi(entries[i].summary), std::stoi(entries[i - 1].summary) + 1);
-    EXPECT_GT(clears, 0);
 }
 
 TEST(SIPClientEvents, ArriveOnTheMainThreadInEmissionOrder)

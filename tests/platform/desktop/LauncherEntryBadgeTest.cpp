@@ -61,6 +61,12 @@ TEST(LauncherEntryBadge, SendsTheCountAndHidesItAtZero)
     UpdateListener listener;
     ASSERT_TRUE(listenerBus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                                     QStringLiteral("Update"), &listener, SLOT(onUpdate(QDBusMessage))));
+    // The match rule reaches the bus asynchronously; a call on the same connection returns
+    // only after the bus has handled it, so no signal sent from here on can miss the listener.
+    QDBusMessage ping = listenerBus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetId")));
+    ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage);
 
     LauncherEntryBadge badge(senderBus);
     badge.setCount(3);
