@@ -1,6 +1,6 @@
 #include "platform/audio/PulseCaptureStream.h"
 
-#include "platform/audio/PulseErrorText.h"
+#include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
 
 #include <cstring>
@@ -15,45 +15,15 @@ constexpr auto fragment = 10ms;
 
 } // namespace
 
-struct PulseCaptureStream::Core : std::enable_shared_from_this<PulseCaptureStream::Core> {
-    std::shared_ptr<PulseConnection> connection;
+struct PulseCaptureStream::Core : PulseStreamCore {
     AudioBackend::BufferHandler onBuffer;
-    AudioBackend::ChangeHandler onChange;
 
-    // With the loop lock held.
-    pa_stream* stream = nullptr;
-    bool ready = false;
-    bool stopped = false;
-
-    static void stateCallback(pa_stream* stream, void* userdata);
     static void readCallback(pa_stream* stream, std::size_t bytes, void* userdata);
-    static void movedCallback(pa_stream* stream, void* userdata);
 };
-
-void PulseCaptureStream::Core::stateCallback(pa_stream* stream, void* userdata)
-{
-    auto core = static_cast<Core*>(userdata)->shared_from_this();
-    core->connection->notify();
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY) {
-        core->ready = true;
-    } else if (!PA_STREAM_IS_GOOD(state) && core->ready && !core->stopped) {
-        core->ready = false;
-        if (core->onChange)
-            core->onChange();
-    }
-}
-
-void PulseCaptureStream::Core::movedCallback(pa_stream*, void* userdata)
-{
-    auto core = static_cast<Core*>(userdata)->shared_from_this();
-    if (!core->stopped && core->onChange)
-        core->onChange();
-}
 
 void PulseCaptureStream::Core::readCallback(pa_stream* stream, std::size_t, void* userdata)
 {
-    auto core = static_cast<Core*>(userdata)->shared_from_this();
+    auto core = reach<Core>(userdata);
     if (core->stopped)
         return;
     const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
@@ -103,27 +73,11 @@ std::unique_ptr<PulseCaptureStream> PulseCaptureStream::open(std::shared_ptr<Pul
     const bool ownChannels = format.channels <= 0;
     // With the device's own rate or channels the server fills them in; these only size the
     // first fragment.
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(ownRate ? 48000 : format.rate < 1e6 ? format.rate : 0),
-                        std::uint8_t(ownChannels ? 2 : format.channels <= int(PA_CHANNELS_MAX) ? format.channels : 0)};
-    if (!pa_sample_spec_valid(&spec)) {
-        error = pulseErrorText(PA_ERR_INVALID);
-        return nullptr;
-    }
-    {
-        PulseConnection::Lock lock(*connection);
-        pa_context* context = connection->context();
-        if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) {
-            error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
-            return nullptr;
-        }
-        core->stream = pa_stream_new(context, "Mikrofon", &spec, nullptr);
-        if (!core->stream) {
-            error = pulseErrorText(pa_context_errno(context));
-            return nullptr;
-        }
-        pa_stream_set_state_callback(core->stream, &Core::stateCallback, core.get());
-        pa_stream_set_read_callback(core->stream, &Core::readCallback, core.get());
-        pa_stream_set_moved_callback(core->stream, &Core::movedCallback, core.get());
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE,
+                              std::uint32_t(ownRate ? 48000 : format.rate < 1e6 ? format.rate : 0),
+                              std::uint8_t(ownChannels ? 2 : format.channels <= int(PA_CHANNELS_MAX) ? format.channels : 0)};
+    auto connect = [&](pa_stream* stream) {
+        pa_stream_set_read_callback(stream, &Core::readCallback, core.get());
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.tlength = std::uint32_t(-1);
@@ -135,22 +89,11 @@ std::unique_ptr<PulseCaptureStream> PulseCaptureStream::open(std::shared_ptr<Pul
             flags |= PA_STREAM_FIX_RATE;
         if (ownChannels)
             flags |= PA_STREAM_FIX_CHANNELS;
-        if (pa_stream_connect_record(core->stream, source.empty() ? nullptr : source.c_str(), &attributes,
-                                     pa_stream_flags_t(flags))
-            < 0) {
-            error = pulseErrorText(pa_context_errno(context));
-            releaseStream(*connection, core->stream);
-            core->stream = nullptr;
-            return nullptr;
-        }
-    }
-    if (!waitUntilStreamReady(*connection, core->stream, error)) {
-        PulseConnection::Lock lock(*connection);
-        core->stopped = true;
-        releaseStream(*connection, core->stream);
-        core->stream = nullptr;
+        return pa_stream_connect_record(stream, source.empty() ? nullptr : source.c_str(), &attributes,
+                                        pa_stream_flags_t(flags));
+    };
+    if (!core->open("Mikrofon", spec, connect, error))
         return nullptr;
-    }
     return std::unique_ptr<PulseCaptureStream>(new PulseCaptureStream(std::move(core)));
 }
 
@@ -162,11 +105,7 @@ PulseCaptureStream::~PulseCaptureStream()
 void PulseCaptureStream::stop()
 {
     PulseConnection::Lock lock(*core_->connection);
-    if (core_->stopped)
-        return;
-    core_->stopped = true;
-    releaseStream(*core_->connection, core_->stream);
-    core_->stream = nullptr;
+    core_->stop();
 }
 
 } // namespace rz

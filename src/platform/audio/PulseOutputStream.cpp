@@ -1,6 +1,6 @@
 #include "platform/audio/PulseOutputStream.h"
 
-#include "platform/audio/PulseErrorText.h"
+#include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
 
 #include <algorithm>
@@ -18,59 +18,28 @@ constexpr auto request = 10ms;
 
 } // namespace
 
-struct PulseOutputStream::Core : std::enable_shared_from_this<PulseOutputStream::Core> {
+struct PulseOutputStream::Core : PulseStreamCore {
     struct Block {
         std::vector<float> samples;
         std::size_t offset = 0;
         Completion completion;
     };
 
-    std::shared_ptr<PulseConnection> connection;
-    AudioBackend::ChangeHandler onChange;
     RenderTap onRender;
     pa_sample_spec spec{};
-
-    // With the loop lock held.
-    pa_stream* stream = nullptr;
-    bool ready = false;
-    bool stopped = false;
-    std::vector<float> scratch;
+    std::vector<float> scratch; // with the loop lock held
 
     std::mutex queueMutex;
     std::deque<Block> queue; // with queueMutex
     bool accepting = true;   // with queueMutex
 
-    static void stateCallback(pa_stream* stream, void* userdata);
     static void writeCallback(pa_stream* stream, std::size_t bytes, void* userdata);
-    static void movedCallback(pa_stream* stream, void* userdata);
 };
-
-void PulseOutputStream::Core::stateCallback(pa_stream* stream, void* userdata)
-{
-    auto core = static_cast<Core*>(userdata)->shared_from_this();
-    core->connection->notify();
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY) {
-        core->ready = true;
-    } else if (!PA_STREAM_IS_GOOD(state) && core->ready && !core->stopped) {
-        // The sink went away under us (or the server did): the owner rebuilds.
-        core->ready = false;
-        if (core->onChange)
-            core->onChange();
-    }
-}
-
-void PulseOutputStream::Core::movedCallback(pa_stream*, void* userdata)
-{
-    auto core = static_cast<Core*>(userdata)->shared_from_this();
-    if (!core->stopped && core->onChange)
-        core->onChange();
-}
 
 void PulseOutputStream::Core::writeCallback(pa_stream* stream, std::size_t bytes, void* userdata)
 {
     // Keeps the core alive even if a completion below ends the stream's owner.
-    auto core = static_cast<Core*>(userdata)->shared_from_this();
+    auto core = reach<Core>(userdata);
     if (core->stopped)
         return;
     const std::size_t count = bytes / sizeof(float);
@@ -114,25 +83,8 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
     core->onChange = std::move(onChange);
     core->onRender = std::move(onRender);
     core->spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(rate > 0 && rate < 1e6 ? rate : 0), 1};
-    if (!pa_sample_spec_valid(&core->spec)) {
-        error = pulseErrorText(PA_ERR_INVALID);
-        return nullptr;
-    }
-    {
-        PulseConnection::Lock lock(*connection);
-        pa_context* context = connection->context();
-        if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) {
-            error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
-            return nullptr;
-        }
-        core->stream = pa_stream_new(context, "Telefonat", &core->spec, nullptr);
-        if (!core->stream) {
-            error = pulseErrorText(pa_context_errno(context));
-            return nullptr;
-        }
-        pa_stream_set_state_callback(core->stream, &Core::stateCallback, core.get());
-        pa_stream_set_write_callback(core->stream, &Core::writeCallback, core.get());
-        pa_stream_set_moved_callback(core->stream, &Core::movedCallback, core.get());
+    auto connect = [&](pa_stream* stream) {
+        pa_stream_set_write_callback(stream, &Core::writeCallback, core.get());
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.tlength = bytesFor(serverBuffer, core->spec);
@@ -143,22 +95,11 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
         attributes.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                              | PA_STREAM_AUTO_TIMING_UPDATE);
-        if (pa_stream_connect_playback(core->stream, sink.empty() ? nullptr : sink.c_str(), &attributes, flags, nullptr,
-                                       nullptr)
-            < 0) {
-            error = pulseErrorText(pa_context_errno(context));
-            releaseStream(*connection, core->stream);
-            core->stream = nullptr;
-            return nullptr;
-        }
-    }
-    if (!waitUntilStreamReady(*connection, core->stream, error)) {
-        PulseConnection::Lock lock(*connection);
-        core->stopped = true;
-        releaseStream(*connection, core->stream);
-        core->stream = nullptr;
+        return pa_stream_connect_playback(stream, sink.empty() ? nullptr : sink.c_str(), &attributes, flags, nullptr,
+                                          nullptr);
+    };
+    if (!core->open("Telefonat", core->spec, connect, error))
         return nullptr;
-    }
     return std::unique_ptr<PulseOutputStream>(new PulseOutputStream(std::move(core)));
 }
 
@@ -180,16 +121,11 @@ void PulseOutputStream::stop()
     std::deque<Core::Block> dropped;
     {
         PulseConnection::Lock lock(*core_->connection);
-        if (core_->stopped)
+        if (!core_->stop())
             return;
-        core_->stopped = true;
-        {
-            std::lock_guard guard(core_->queueMutex);
-            core_->accepting = false;
-            dropped.swap(core_->queue);
-        }
-        releaseStream(*core_->connection, core_->stream);
-        core_->stream = nullptr;
+        std::lock_guard guard(core_->queueMutex);
+        core_->accepting = false;
+        dropped.swap(core_->queue);
     }
     // `dropped` (and the owners its completions may hold) goes after the lock is released.
 }
