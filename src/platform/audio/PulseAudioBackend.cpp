@@ -37,7 +37,7 @@ PulseAudioBackend::PulseAudioBackend(Options options)
 }
 
 PulseAudioBackend::PulseAudioBackend(Options options, std::shared_ptr<SoundServer> soundServer)
-    : options_(std::move(options)), soundServer_(std::move(soundServer))
+    : options_(std::move(options)), soundServer_(std::move(soundServer)), reconnect_(options_.retryAfterFailure)
 {
 }
 
@@ -55,19 +55,8 @@ std::shared_ptr<PulseConnection> PulseAudioBackend::connection(std::string& erro
     std::lock_guard guard(mutex_);
     if (!connection_)
         connection_ = makeConnection(options_);
-    if (connection_->isReady())
+    if (reconnect_.ensureConnected(*connection_))
         return connection_;
-    const auto now = std::chrono::steady_clock::now();
-    if (failedBefore_ && now - lastFailure_ < options_.retryAfterFailure) {
-        error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
-        return nullptr;
-    }
-    if (connection_->connect()) {
-        failedBefore_ = false;
-        return connection_;
-    }
-    failedBefore_ = true;
-    lastFailure_ = std::chrono::steady_clock::now();
     error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/PulseConnection.h"
+#include "platform/audio/PulseReconnect.h"
 #include "platform/audio/PulseSoundServer.h"
 
 #include <chrono>
@@ -44,9 +45,8 @@ private:
     Options options_;
     std::shared_ptr<SoundServer> soundServer_;
     std::mutex mutex_;
-    std::shared_ptr<PulseConnection> connection_;
-    std::chrono::steady_clock::time_point lastFailure_{};
-    bool failedBefore_ = false;
+    std::shared_ptr<PulseConnection> connection_; // with mutex_
+    PulseReconnect reconnect_;                    // with mutex_
 };
 
 } // namespace rz

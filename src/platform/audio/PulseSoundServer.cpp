@@ -368,7 +368,8 @@ private:
 
 PulseSoundServer::PulseSoundServer(Options options)
     : options_(std::move(options)),
-      connection_(PulseConnection::Options{options_.server, "ReziziRiza", options_.timeout})
+      connection_(PulseConnection::Options{options_.server, "ReziziRiza", options_.timeout}),
+      reconnect_(options_.retryAfterFailure)
 {
 }
 
@@ -378,26 +379,10 @@ std::shared_ptr<PulseSoundServer> PulseSoundServer::session()
     return shared;
 }
 
-bool PulseSoundServer::connected()
-{
-    if (connection_.isReady())
-        return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (failedBefore_ && now - lastFailure_ < options_.retryAfterFailure)
-        return false;
-    if (connection_.connect()) {
-        failedBefore_ = false;
-        return true;
-    }
-    failedBefore_ = true;
-    lastFailure_ = std::chrono::steady_clock::now();
-    return false;
-}
-
 std::optional<SoundServerState> PulseSoundServer::state()
 {
     std::lock_guard guard(mutex_);
-    if (connection_.inLoopThread() || !connected())
+    if (connection_.inLoopThread() || !reconnect_.ensureConnected(connection_))
         return std::nullopt;
 
     StateRequest request{&connection_, {}, false};
@@ -428,7 +413,7 @@ std::optional<SoundServerState> PulseSoundServer::state()
 std::optional<double> PulseSoundServer::sourceVolume(const std::string& sourceName)
 {
     std::lock_guard guard(mutex_);
-    if (sourceName.empty() || connection_.inLoopThread() || !connected())
+    if (sourceName.empty() || connection_.inLoopThread() || !reconnect_.ensureConnected(connection_))
         return std::nullopt;
     VolumeRequest request{&connection_, std::nullopt};
     pa_operation* op = nullptr;
@@ -447,7 +432,7 @@ std::optional<double> PulseSoundServer::sourceVolume(const std::string& sourceNa
 void PulseSoundServer::setSourceVolume(const std::string& sourceName, double volume)
 {
     std::lock_guard guard(mutex_);
-    if (sourceName.empty() || connection_.inLoopThread() || !connected())
+    if (sourceName.empty() || connection_.inLoopThread() || !reconnect_.ensureConnected(connection_))
         return;
     // The channel count of the source decides the shape of the volume to write.
     VolumeRequest request{&connection_, std::nullopt};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/PulseConnection.h"
+#include "platform/audio/PulseReconnect.h"
 #include "platform/audio/SoundServer.h"
 
 #include <chrono>
@@ -34,13 +35,10 @@ public:
     std::unique_ptr<Watch> watch(std::function<void()> onChange) override;
 
 private:
-    bool connected(); // with mutex_ held
-
     Options options_;
     std::mutex mutex_;
     PulseConnection connection_;
-    std::chrono::steady_clock::time_point lastFailure_{};
-    bool failedBefore_ = false;
+    PulseReconnect reconnect_; // with mutex_
 };
 
 } // namespace rz
