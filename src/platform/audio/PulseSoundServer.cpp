@@ -41,7 +41,9 @@ void readActivePort(const PortInfo* port, SoundServerState::Endpoint& out)
                               || contains(out.activePort, "displayport");
 }
 
-SoundServerState::Endpoint endpointFrom(const pa_sink_info& info)
+// The fields sinks and sources share, under the same names.
+template <typename Info>
+SoundServerState::Endpoint commonEndpointFields(const Info& info)
 {
     SoundServerState::Endpoint e;
     e.index = info.index;
@@ -52,28 +54,29 @@ SoundServerState::Endpoint endpointFrom(const pa_sink_info& info)
         e.card = info.card;
     e.channels = info.sample_spec.channels;
     e.rate = info.sample_spec.rate;
-    e.hardwareVolume = (info.flags & PA_SINK_HW_VOLUME_CTRL) != 0;
     readActivePort(info.active_port, e);
     e.properties = propertiesOf(info.proplist);
     return e;
 }
 
+SoundServerState::Endpoint endpointFrom(const pa_sink_info& info)
+{
+    SoundServerState::Endpoint e = commonEndpointFields(info);
+    e.hardwareVolume = (info.flags & PA_SINK_HW_VOLUME_CTRL) != 0;
+    return e;
+}
+
 SoundServerState::Endpoint endpointFrom(const pa_source_info& info)
 {
-    SoundServerState::Endpoint e;
-    e.index = info.index;
-    e.name = info.name ? info.name : "";
-    e.description = info.description ? info.description : "";
-    e.driver = info.driver ? info.driver : "";
-    if (info.card != PA_INVALID_INDEX)
-        e.card = info.card;
-    e.channels = info.sample_spec.channels;
-    e.rate = info.sample_spec.rate;
+    SoundServerState::Endpoint e = commonEndpointFields(info);
     e.isMonitor = info.monitor_of_sink != PA_INVALID_INDEX;
     e.hardwareVolume = (info.flags & PA_SOURCE_HW_VOLUME_CTRL) != 0;
-    readActivePort(info.active_port, e);
-    e.properties = propertiesOf(info.proplist);
     return e;
+}
+
+SoundServerState::Card cardFrom(const pa_card_info& info)
+{
+    return {info.index, info.name ? info.name : "", propertiesOf(info.proplist)};
 }
 
 // Collects the four answers of one state() request. Callbacks run on the loop thread.
@@ -96,32 +99,29 @@ struct StateRequest {
     static void sink(pa_context*, const pa_sink_info* info, int eol, void* self)
     {
         auto* r = static_cast<StateRequest*>(self);
-        if (eol < 0)
-            r->failed = true;
-        else if (eol == 0 && info)
-            r->state.sinks.push_back(endpointFrom(*info));
-        if (eol)
-            r->connection->notify();
+        r->collect(r->state.sinks, info, eol, endpointFrom);
     }
     static void source(pa_context*, const pa_source_info* info, int eol, void* self)
     {
         auto* r = static_cast<StateRequest*>(self);
-        if (eol < 0)
-            r->failed = true;
-        else if (eol == 0 && info)
-            r->state.sources.push_back(endpointFrom(*info));
-        if (eol)
-            r->connection->notify();
+        r->collect(r->state.sources, info, eol, endpointFrom);
     }
     static void card(pa_context*, const pa_card_info* info, int eol, void* self)
     {
         auto* r = static_cast<StateRequest*>(self);
+        r->collect(r->state.cards, info, eol, cardFrom);
+    }
+
+    // One answer of a list request: an entry (eol 0), the end (eol > 0) or a failure (eol < 0).
+    template <typename Entry, typename Info>
+    void collect(std::vector<Entry>& list, const Info* info, int eol, Entry (*read)(const Info&))
+    {
         if (eol < 0)
-            r->failed = true;
+            failed = true;
         else if (eol == 0 && info)
-            r->state.cards.push_back({info->index, info->name ? info->name : "", propertiesOf(info->proplist)});
+            list.push_back(read(*info));
         if (eol)
-            r->connection->notify();
+            connection->notify();
     }
 };
 
@@ -410,9 +410,8 @@ std::optional<SoundServerState> PulseSoundServer::state()
     return std::move(request.state);
 }
 
-std::optional<double> PulseSoundServer::sourceVolume(const std::string& sourceName)
+std::optional<pa_cvolume> PulseSoundServer::volumeOfSource(const std::string& sourceName)
 {
-    std::lock_guard guard(mutex_);
     if (sourceName.empty() || connection_.inLoopThread() || !reconnect_.ensureConnected(connection_))
         return std::nullopt;
     VolumeRequest request{&connection_, std::nullopt};
@@ -425,29 +424,29 @@ std::optional<double> PulseSoundServer::sourceVolume(const std::string& sourceNa
     }
     if (!connection_.finish(op) || !request.volume || request.volume->channels == 0)
         return std::nullopt;
+    return request.volume;
+}
+
+std::optional<double> PulseSoundServer::sourceVolume(const std::string& sourceName)
+{
+    std::lock_guard guard(mutex_);
+    const std::optional<pa_cvolume> volume = volumeOfSource(sourceName);
+    if (!volume)
+        return std::nullopt;
     // The server allows amplification above its normal level; the scale here ends there.
-    return std::min(1.0, static_cast<double>(pa_cvolume_avg(&*request.volume)) / PA_VOLUME_NORM);
+    return std::min(1.0, static_cast<double>(pa_cvolume_avg(&*volume)) / PA_VOLUME_NORM);
 }
 
 void PulseSoundServer::setSourceVolume(const std::string& sourceName, double volume)
 {
     std::lock_guard guard(mutex_);
-    if (sourceName.empty() || connection_.inLoopThread() || !reconnect_.ensureConnected(connection_))
-        return;
     // The channel count of the source decides the shape of the volume to write.
-    VolumeRequest request{&connection_, std::nullopt};
-    pa_operation* op = nullptr;
-    {
-        PulseConnection::Lock lock(connection_);
-        if (connection_.context())
-            op = pa_context_get_source_info_by_name(connection_.context(), sourceName.c_str(), &VolumeRequest::source,
-                                                    &request);
-    }
-    if (!connection_.finish(op) || !request.volume || request.volume->channels == 0)
+    const std::optional<pa_cvolume> current = volumeOfSource(sourceName);
+    if (!current)
         return;
     const double clamped = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
     pa_cvolume target;
-    pa_cvolume_set(&target, request.volume->channels, static_cast<pa_volume_t>(std::lround(clamped * PA_VOLUME_NORM)));
+    pa_cvolume_set(&target, current->channels, static_cast<pa_volume_t>(std::lround(clamped * PA_VOLUME_NORM)));
     pa_operation* write = nullptr;
     {
         PulseConnection::Lock lock(connection_);

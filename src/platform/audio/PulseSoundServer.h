@@ -35,6 +35,10 @@ public:
     std::unique_ptr<Watch> watch(std::function<void()> onChange) override;
 
 private:
+    // With mutex_ held: the volume of the source, nothing when there is none by that name or
+    // no server to ask.
+    std::optional<pa_cvolume> volumeOfSource(const std::string& sourceName);
+
     Options options_;
     std::mutex mutex_;
     PulseConnection connection_;
