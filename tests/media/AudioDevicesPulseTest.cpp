@@ -3,6 +3,7 @@
 #include "media/AudioRoutePolicy.h"
 #include "platform/audio/PulseSoundServer.h"
 #include "support/PulseAudioServer.h"
+#include "support/SilentServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace rz {
 namespace {
@@ -234,28 +232,10 @@ TEST_F(AudioDevicesOnPulse, ServerRestartIsReportedAndTheCatalogueReconnects)
     EXPECT_EQ(ids(devices.outputs()), std::vector<std::string>{"speakers"});
 }
 
-// A socket that accepts connections and never says a word, like a hung server.
-class SilentServer {
-public:
-    explicit SilentServer(const std::filesystem::path& path)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-    }
-    ~SilentServer() { ::close(fd_); }
-
-private:
-    int fd_;
-};
-
 TEST(AudioDevicesWithoutServer, EverythingIsEmptyAndNothingWaitsForever)
 {
     test::TempDir dir("rz-nopulse");
-    SilentServer silent(dir / "hung");
+    test::SilentServer silent(dir / "hung");
     for (std::string address : {"unix:" + (dir / "absent").string(), "unix:" + (dir / "hung").string()}) {
         SCOPED_TRACE(address);
         auto server = std::make_shared<PulseSoundServer>(PulseSoundServer::Options{

@@ -7,6 +7,7 @@
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
+#include "support/SilentServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace rz::test {
 namespace {
@@ -445,24 +443,6 @@ TEST_F(AudioIOOnPulse, TheEngineRecoversWhenTheSoundServerRestarts)
     const auto heard = speaker.stop();
     EXPECT_GT(toneShare(loudest(std::span<const float>(heard), 2000), 700, 16000), 0.9) << playback();
 }
-
-// A socket that accepts connections and never says a word, like a hung server.
-class SilentServer {
-public:
-    explicit SilentServer(const std::filesystem::path& path)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-    }
-    ~SilentServer() { ::close(fd_); }
-
-private:
-    int fd_;
-};
 
 TEST(AudioIOWithoutServer, TheEngineSaysWhyAndRunsOnWithoutBlockingItsCallers)
 {
