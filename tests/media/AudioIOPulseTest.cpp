@@ -33,24 +33,15 @@ const std::vector<std::string> testDevices{
     "module-remap-source source_name=mic master=micline.monitor source_properties=device.description=Mikrofon",
 };
 
-std::vector<std::string> withEnvironment(const PulseAudioServer& pulse, std::vector<std::string> command)
-{
-    std::vector<std::string> argv{"env"};
-    for (const auto& variable : pulse.environment())
-        argv.push_back(variable);
-    argv.insert(argv.end(), command.begin(), command.end());
-    return argv;
-}
-
 // parec on a source, 16 kHz mono, into a file.
 class Recording {
 public:
     Recording(const PulseAudioServer& pulse, const TempDir& dir, const std::string& source)
         : file_(dir / (source + ".raw"))
     {
-        process_ = PeerProcess::start(withEnvironment(pulse, {"parec", "--server=" + pulse.address(), "-d", source, "--raw",
-                                                              "--format=s16le", "--rate=16000", "--channels=1",
-                                                              "--latency-msec=20", file_.string()}),
+        process_ = PeerProcess::start(pulse.withEnvironment({"parec", "--server=" + pulse.address(), "-d", source, "--raw",
+                                                             "--format=s16le", "--rate=16000", "--channels=1",
+                                                             "--latency-msec=20", file_.string()}),
                                       dir / (source + ".log"));
         // Running once data flows (a null sink's monitor runs all the time).
         running_ = process_ && waitUntil([this] { return size() > 1600; }, 5s);
@@ -92,9 +83,9 @@ bool playInto(const PulseAudioServer& pulse, const TempDir& dir, const std::stri
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
     }
-    auto player = PeerProcess::start(withEnvironment(pulse, {"pacat", "--server=" + pulse.address(), "-d", sink, "--raw",
-                                                             "--format=float32le", "--rate=" + std::to_string(rate),
-                                                             "--channels=1", file.string()}),
+    auto player = PeerProcess::start(pulse.withEnvironment({"pacat", "--server=" + pulse.address(), "-d", sink, "--raw",
+                                                            "--format=float32le", "--rate=" + std::to_string(rate),
+                                                            "--channels=1", file.string()}),
                                      dir / ("pacat-" + sink + ".log"));
     return player && player->waitForExit(15s) == 0;
 }

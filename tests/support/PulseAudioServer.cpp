@@ -60,6 +60,15 @@ std::vector<std::string> PulseAudioServer::environment() const
             "XDG_RUNTIME_DIR=" + (dir_ / "xdg").string(), "PULSE_COOKIE=" + (dir_ / "home" / "cookie").string()};
 }
 
+std::vector<std::string> PulseAudioServer::withEnvironment(const std::vector<std::string>& command) const
+{
+    std::vector<std::string> argv{"env"};
+    for (const std::string& variable : environment())
+        argv.push_back(variable);
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+}
+
 std::string PulseAudioServer::log() const
 {
     return process_ ? process_->log() : std::string();
@@ -109,15 +118,11 @@ void PulseAudioServer::stop()
 
 PulseAudioServer::Result PulseAudioServer::run(const std::vector<std::string>& arguments) const
 {
-    std::vector<std::string> argv = {"env"};
-    for (const std::string& variable : environment())
-        argv.push_back(variable);
-    argv.push_back("pactl");
-    argv.push_back("--server=" + address());
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> command = {"pactl", "--server=" + address()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     const auto log = dir_ / ("pactl-" + std::to_string(++toolRuns_) + ".log");
     Result result;
-    auto tool = PeerProcess::start(argv, log);
+    auto tool = PeerProcess::start(withEnvironment(command), log);
     if (!tool)
         return result;
     result.exitCode = tool->waitForExit(5s);

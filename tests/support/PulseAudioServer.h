@@ -41,6 +41,9 @@ public:
     // The variables a program started by the test needs to use this server and nothing
     // else, as "NAME=value" arguments for env(1).
     std::vector<std::string> environment() const;
+    // `command` (a tool such as pacat or parec, with its arguments) run under env(1) with
+    // environment(), for PeerProcess::start.
+    std::vector<std::string> withEnvironment(const std::vector<std::string>& command) const;
     // The server's own messages so far, for failure reports.
     std::string log() const;
 
