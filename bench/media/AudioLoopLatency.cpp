@@ -14,6 +14,7 @@
 // chain would cancel the click, which is exactly its echo.
 // Run: build/bench/media/bench_media_audio_latency [clicks]
 #include "media/AudioIO.h"
+#include "media/PlainCapture.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/PulseAudioServer.h"
 
@@ -104,13 +105,7 @@ int main(int argc, char** argv)
     }
 
     auto audio = rz::AudioIO::create(rz::AudioIO::Environment{rz::realQueues(), backend});
-    rz::AudioSettings settings;
-    settings.processingMode = rz::ProcessingMode::manual;
-    settings.echoMode = rz::EchoMode::off;
-    settings.noiseSuppression = rz::NoiseSuppression::off;
-    settings.agc = false;
-    settings.highPass = false;
-    audio->setSettings(settings);
+    audio->setSettings(rz::test::plainCapture());
     audio->setOnFrame([&](rz::AudioIO::Frame frame) {
         const auto now = Clock::now();
         std::vector<float> samples(frame.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlainCapture.h"
 #include "media/AudioIO.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "platform/engine/VirtualTime.h"
@@ -41,19 +42,6 @@ protected:
             std::lock_guard guard(mutex);
             frames.push_back(std::move(frame));
         });
-    }
-
-    // Settings that choose the capture chain on the default devices with no processing that
-    // changes the signal but the soft limiter.
-    static AudioSettings plainCapture()
-    {
-        AudioSettings settings;
-        settings.processingMode = ProcessingMode::manual;
-        settings.echoMode = EchoMode::off;
-        settings.noiseSuppression = NoiseSuppression::off;
-        settings.agc = false;
-        settings.highPass = false;
-        return settings;
     }
 
     void startWith(const AudioSettings& settings)

@@ -2,6 +2,7 @@
 // recorded from a sink's monitor, and a microphone is a source fed by another sink, into which
 // the test plays tones with pacat.
 #include "AudioSignals.h"
+#include "PlainCapture.h"
 #include "media/AudioDeviceWatcher.h"
 #include "media/AudioIO.h"
 #include "platform/audio/PulseAudioBackend.h"
@@ -106,17 +107,6 @@ std::span<const T> loudest(std::span<const T> samples, std::size_t length)
         }
     }
     return samples.subspan(best, length);
-}
-
-AudioSettings plainCapture()
-{
-    AudioSettings settings;
-    settings.processingMode = ProcessingMode::manual;
-    settings.echoMode = EchoMode::off;
-    settings.noiseSuppression = NoiseSuppression::off;
-    settings.agc = false;
-    settings.highPass = false;
-    return settings;
 }
 
 class AudioIOOnPulse : public testing::Test {
