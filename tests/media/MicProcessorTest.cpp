@@ -1,3 +1,4 @@
+#include "AudioSignals.h"
 #include "media/MicProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +11,8 @@
 namespace rz {
 namespace {
 
-std::vector<float> tone(double frequency, double rate, double seconds, float amplitude)
-{
-    std::vector<float> out(static_cast<std::size_t>(rate * seconds));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
-    return out;
-}
-
-double rms(std::span<const float> x)
-{
-    double sum = 0;
-    for (float v : x)
-        sum += static_cast<double>(v) * v;
-    return x.empty() ? 0 : std::sqrt(sum / static_cast<double>(x.size()));
-}
+using test::rms;
+using test::tone;
 
 AudioProcessingPlan plan(NoiseSuppression noise = NoiseSuppression::off, bool agc = false, bool highPass = false,
                          bool ducking = false, bool voiceProcessing = false)
