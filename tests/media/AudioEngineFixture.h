@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioIOListener.h"
 #include "PlainCapture.h"
 #include "media/AudioIO.h"
 #include "platform/audio/FakeAudioBackend.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,14 +34,7 @@ protected:
     void makeEngine()
     {
         audio = AudioIO::create(AudioIO::Environment{time, sound});
-        audio->setOnNotice([this](const std::string& text) {
-            std::lock_guard guard(mutex);
-            notices.push_back(text);
-        });
-        audio->setOnFrame([this](AudioIO::Frame frame) {
-            std::lock_guard guard(mutex);
-            frames.push_back(std::move(frame));
-        });
+        listener.listenTo(*audio);
     }
 
     void startWith(const AudioSettings& settings)
@@ -57,23 +50,13 @@ protected:
         time->advance(span);
     }
 
-    std::vector<std::string> takeNotices()
-    {
-        std::lock_guard guard(mutex);
-        return std::exchange(notices, {});
-    }
-    std::vector<AudioIO::Frame> takeFrames()
-    {
-        std::lock_guard guard(mutex);
-        return std::exchange(frames, {});
-    }
+    std::vector<std::string> takeNotices() { return listener.takeNotices(); }
+    std::vector<AudioIO::Frame> takeFrames() { return listener.takeFrames(); }
 
     std::shared_ptr<VirtualTime> time = VirtualTime::create();
     std::shared_ptr<FakeAudioBackend> sound;
+    AudioIOListener listener; // before the engine, whose handlers touch it
     std::shared_ptr<AudioIO> audio;
-    std::mutex mutex;
-    std::vector<std::string> notices;
-    std::vector<AudioIO::Frame> frames;
 };
 
 } // namespace rz::test

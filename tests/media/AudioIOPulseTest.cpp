@@ -1,6 +1,7 @@
 // The audio engine against a private PulseAudio whose devices are null sinks: what it plays is
 // recorded from a sink's monitor, and a microphone is a source fed by another sink, into which
 // the test plays tones with pacat.
+#include "AudioIOListener.h"
 #include "AudioSignals.h"
 #include "PlainCapture.h"
 #include "media/AudioDeviceWatcher.h"
@@ -120,14 +121,7 @@ protected:
         backend = std::make_shared<PulseAudioBackend>(
             PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms, .retryAfterFailure = 200ms});
         audio = AudioIO::create(AudioIO::Environment{realQueues(), backend});
-        audio->setOnNotice([this](const std::string& text) {
-            std::lock_guard guard(mutex);
-            notices.push_back(text);
-        });
-        audio->setOnFrame([this](AudioIO::Frame frame) {
-            std::lock_guard guard(mutex);
-            frames.push_back(std::move(frame));
-        });
+        listener.listenTo(*audio);
     }
     void TearDown() override
     {
@@ -145,26 +139,13 @@ protected:
     }
     std::vector<std::int16_t> takeSamples()
     {
-        std::lock_guard guard(mutex);
         std::vector<std::int16_t> joined;
-        for (const auto& frame : frames)
+        for (const auto& frame : listener.takeFrames())
             joined.insert(joined.end(), frame.begin(), frame.end());
-        frames.clear();
         return joined;
     }
-    std::vector<std::size_t> frameSizes()
-    {
-        std::lock_guard guard(mutex);
-        std::vector<std::size_t> sizes;
-        for (const auto& frame : frames)
-            sizes.push_back(frame.size());
-        return sizes;
-    }
-    std::vector<std::string> takeNotices()
-    {
-        std::lock_guard guard(mutex);
-        return std::exchange(notices, {});
-    }
+    std::vector<std::size_t> frameSizes() { return listener.frameSizes(); }
+    std::vector<std::string> takeNotices() { return listener.takeNotices(); }
     // For failure messages.
     std::string playback()
     {
@@ -208,10 +189,7 @@ protected:
         }
     }
 
-    // What the engine's handlers touch outlives the engine.
-    std::mutex mutex;
-    std::vector<std::string> notices;
-    std::vector<AudioIO::Frame> frames;
+    AudioIOListener listener; // before the engine, whose handlers touch it
     PulseAudioServer pulse{testDevices};
     TempDir dir{"rz-audioio"};
     std::shared_ptr<PulseAudioBackend> backend;
@@ -431,15 +409,11 @@ TEST(AudioIOWithoutServer, TheEngineSaysWhyAndRunsOnWithoutBlockingItsCallers)
     SilentServer silent(dir / "hung");
     for (std::string address : {"unix:" + (dir / "absent").string(), "unix:" + (dir / "hung").string()}) {
         SCOPED_TRACE(address);
-        std::mutex mutex;
-        std::vector<std::string> notices;
+        AudioIOListener listener;
         auto backend = std::make_shared<PulseAudioBackend>(
             PulseAudioBackend::Options{.server = address, .timeout = 300ms, .retryAfterFailure = 3000ms});
         auto audio = AudioIO::create(AudioIO::Environment{realQueues(), backend});
-        audio->setOnNotice([&](const std::string& text) {
-            std::lock_guard guard(mutex);
-            notices.push_back(text);
-        });
+        listener.listenTo(*audio);
 
         // Every call returns; the work happens on the engine's own queue.
         audio->start();
@@ -451,12 +425,10 @@ TEST(AudioIOWithoutServer, TheEngineSaysWhyAndRunsOnWithoutBlockingItsCallers)
             return audio->stats().lastError == "Lautsprecher konnte nicht gestartet werden: Sound-Server nicht erreichbar";
         }, 10s)) << audio->stats().lastError.value_or("");
         EXPECT_TRUE(audio->stats().running);
-        {
-            std::lock_guard guard(mutex);
-            ASSERT_FALSE(notices.empty());
-            EXPECT_EQ(notices.back(),
-                      "Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.");
-        }
+        const auto notices = listener.takeNotices();
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.back(),
+                  "Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.");
         EXPECT_EQ(AudioIO::playTestSound(*backend, std::nullopt), "Fehler: Sound-Server nicht erreichbar");
         bool granted = true;
         AudioIO::requestMicrophoneAccess(*backend, [&](bool answer) { granted = answer; });
