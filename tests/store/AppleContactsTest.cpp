@@ -4,6 +4,7 @@
 #include "store/AppleContacts.h"
 #include "store/VCardContacts.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "RecordBuilders.h"
 #include "StoreFixture.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ namespace rz {
 namespace {
 
 using Kind = AppleContacts::SaveOutcome::Kind;
+using test::person;
 
 const QString desktopData = QStringLiteral(RZ_SOURCE_DIR "/tests/platform/desktop/data/");
 
@@ -30,16 +32,6 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-Contact person(const QString& first, const QString& last, const QString& phone, const QString& email = {})
-{
-    Contact c;
-    c.firstName = first;
-    c.lastName = last;
-    c.phone = phone;
-    c.email = email;
-    return c;
 }
 
 class ContactsFolderTest : public test::StoreTest {

@@ -6,19 +6,13 @@
 #include "store/FormatDuration.h"
 #include "store/QuickAction.h"
 
+#include "RecordBuilders.h"
 #include "RecordJson.h"
 
 namespace rz {
 namespace {
 
-Contact person(const QString& first, const QString& last, const QString& phone = {})
-{
-    Contact c;
-    c.firstName = first;
-    c.lastName = last;
-    c.phone = phone;
-    return c;
-}
+using test::person;
 
 TEST(ContactNames, DisplayNameAndInitials)
 {

@@ -1,4 +1,5 @@
 // Missed counts, callbacks, earlier calls, the block list and the CSV export.
+#include "RecordBuilders.h"
 #include "StoreFixture.h"
 
 #include <QJsonArray>
@@ -7,17 +8,8 @@
 namespace rz {
 namespace {
 
+using test::call;
 using test::StoreTest;
-
-CallRecord call(const QString& number, CallDirection direction, TimePoint when, double duration = 0)
-{
-    CallRecord r;
-    r.number = number;
-    r.direction = direction;
-    r.startedAt = when;
-    r.duration = duration;
-    return r;
-}
 
 CallRecord callback(const QString& number, TimePoint when, bool done = false)
 {

@@ -1,5 +1,6 @@
 // The store on real files in temporary XDG folders: what is written when, what happens to
 // files that do not read, and what a folder that cannot be written does.
+#include "RecordBuilders.h"
 #include "StoreFixture.h"
 
 #include "store/Showcase.h"
@@ -14,6 +15,7 @@
 namespace rz {
 namespace {
 
+using test::missedCall;
 using test::StoreTest;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -21,15 +23,6 @@ using testing::internal::GetCapturedStdout;
 QString stdoutText(const std::string& captured)
 {
     return QString::fromStdString(captured);
-}
-
-CallRecord missedCall(const QString& number, TimePoint when)
-{
-    CallRecord r;
-    r.number = number;
-    r.direction = CallDirection::missed;
-    r.startedAt = when;
-    return r;
 }
 
 TEST_F(StoreTest, FirstStartShowsTheSampleContactsAndCreatesNothing)

@@ -1,5 +1,6 @@
 // What QML binds to: list models with their derived roles and change reports, property
 // notifications, and settings written back field by field.
+#include "RecordBuilders.h"
 #include "StoreFixture.h"
 
 #include "store/JsonFields.h"
@@ -11,6 +12,7 @@
 namespace rz {
 namespace {
 
+using test::missedCall;
 using test::StoreTest;
 
 QVariant roleValue(QAbstractListModel* model, int row, const char* role)
@@ -20,22 +22,13 @@ QVariant roleValue(QAbstractListModel* model, int row, const char* role)
     return model->data(model->index(row), key);
 }
 
-CallRecord missed(const QString& number, TimePoint when)
-{
-    CallRecord r;
-    r.number = number;
-    r.direction = CallDirection::missed;
-    r.startedAt = when;
-    return r;
-}
-
 TEST_F(StoreTest, HistoryRowsShowTheNameFoundNowAndFollowContactAndBlockChanges)
 {
     auto store = makeStore();
     store->setContacts({});
-    CallRecord old = missed(QStringLiteral("030 1234"), clock);
+    CallRecord old = missedCall(QStringLiteral("030 1234"), clock);
     old.contactName = QStringLiteral("Alter Name");
-    store->setCalls({old, missed(QStringLiteral("anonymous"), clock), missed(QStringLiteral("040 9"), clock)});
+    store->setCalls({old, missedCall(QStringLiteral("anonymous"), clock), missedCall(QStringLiteral("040 9"), clock)});
     QAbstractListModel* calls = store->callsModel();
     EXPECT_EQ(calls->rowCount(), 3);
     EXPECT_EQ(roleValue(calls, 0, "title").toString(), "Alter Name");
@@ -62,7 +55,7 @@ TEST_F(StoreTest, HistoryRowsShowTheNameFoundNowAndFollowContactAndBlockChanges)
 TEST_F(StoreTest, ANewHistoryRowIsReportedAsOneInsertedRow)
 {
     auto store = makeStore();
-    store->setCalls({missed(QStringLiteral("1"), clock), missed(QStringLiteral("2"), clock)});
+    store->setCalls({missedCall(QStringLiteral("1"), clock), missedCall(QStringLiteral("2"), clock)});
     QAbstractListModel* calls = store->callsModel();
     int inserted = -1;
     int resets = 0;
@@ -71,7 +64,7 @@ TEST_F(StoreTest, ANewHistoryRowIsReportedAsOneInsertedRow)
     int countChanges = 0;
     QObject::connect(qobject_cast<RecordListModel*>(calls), &RecordListModel::countChanged, [&] { ++countChanges; });
 
-    store->insertCall(missed(QStringLiteral("3"), clock));
+    store->insertCall(missedCall(QStringLiteral("3"), clock));
     EXPECT_EQ(inserted, 0);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(countChanges, 1);
@@ -172,7 +165,7 @@ TEST_F(StoreTest, QmlOperationsTakeIdsAsText)
     store->deleteContact(id.toLower());
     EXPECT_EQ(store->contacts().size(), 3);
 
-    store->setCalls({missed(QStringLiteral("030 1"), clock)});
+    store->setCalls({missedCall(QStringLiteral("030 1"), clock)});
     QString callId = JsonFields::uuidText(store->calls()[0].id);
     store->updateCall(callId, QStringLiteral("Notiz"), true);
     EXPECT_EQ(store->openCallbacksModel()->rowCount(), 1);
