@@ -4,11 +4,11 @@
 #include "store/AppleContacts.h"
 #include "store/VCardContacts.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/ProcessEventsUntil.h"
 #include "RecordBuilders.h"
 #include "StoreFixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThreadPool>
@@ -23,16 +23,9 @@ namespace {
 
 using Kind = AppleContacts::SaveOutcome::Kind;
 using test::person;
+using test::processEventsUntil;
 
 const QString desktopData = QStringLiteral(RZ_SOURCE_DIR "/tests/platform/desktop/data/");
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class ContactsFolderTest : public test::StoreTest {
 protected:
@@ -69,7 +62,7 @@ protected:
     {
         preferences().setBool("showAppleContacts", true);
         auto store = makeStore();
-        EXPECT_TRUE(waitFor([&] { return !store->appleContactsLoading(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return !store->appleContactsLoading(); }));
         return store;
     }
 };
@@ -214,11 +207,12 @@ TEST_F(ContactsFolderTest, TheMirrorFollowsTheSwitchAndChangesInTheFolder)
     EXPECT_EQ(store->contact("0171 9876543")->lastName, "Ångström");
 
     writeCard("neu.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Neu Hinzu\r\nN:Hinzu;Neu;;;\r\nTEL:0511 5550999\r\nEND:VCARD\r\n");
-    EXPECT_TRUE(waitFor([&] { return store->contact("0511 5550999").has_value(); })) << "the change was not seen";
+    EXPECT_TRUE(processEventsUntil([&] { return store->contact("0511 5550999").has_value(); }))
+        << "the change was not seen";
 
     // An edit in place is seen too.
     writeCard("neu.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Neu Hinzu\r\nN:Hinzu;Neu;;;\r\nTEL:0511 5550888\r\nEND:VCARD\r\n");
-    EXPECT_TRUE(waitFor([&] { return store->contact("0511 5550888").has_value(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return store->contact("0511 5550888").has_value(); }));
 
     store->setShowAppleContacts(false);
     EXPECT_TRUE(store->appleContacts().isEmpty());
@@ -229,7 +223,8 @@ TEST_F(ContactsFolderTest, TheMirrorFollowsTheSwitchAndChangesInTheFolder)
 
     store->setShowAppleContacts(true);
     EXPECT_TRUE(store->appleContactsLoading());
-    EXPECT_TRUE(waitFor([&] { return store->appleContacts().size() == 7 && !store->appleContactsLoading(); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return store->appleContacts().size() == 7 && !store->appleContactsLoading(); }));
 }
 
 TEST_F(ContactsFolderTest, AMissingFolderIsMadeWhenAskedAndAFolderWithoutRightsEmptiesTheMirror)
@@ -239,9 +234,10 @@ TEST_F(ContactsFolderTest, AMissingFolderIsMadeWhenAskedAndAFolderWithoutRightsE
     EXPECT_FALSE(QFileInfo::exists(folder())) << "nothing is made before the user switches";
 
     store->setShowAppleContacts(true);
-    EXPECT_TRUE(waitFor([&] { return store->appleContactsStatus() == "erlaubt" && store->loadGeneration() == 1; }));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return store->appleContactsStatus() == "erlaubt" && store->loadGeneration() == 1; }));
     copyFixture("contacts-legacy.vcf");
-    EXPECT_TRUE(waitFor([&] { return store->appleContacts().size() == 3; }));
+    EXPECT_TRUE(processEventsUntil([&] { return store->appleContacts().size() == 3; }));
 
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
     {
@@ -266,7 +262,7 @@ TEST_F(ContactsFolderTest, WritingBackPublishesTheOutcomeAndLinksTheOwnContact)
     auto store = makeStore();
 
     QString id = store->saveContact({{"firstName", "Erika"}, {"lastName", "Muster"}, {"phone", "0151 2223334"}});
-    ASSERT_TRUE(waitFor([&] { return store->appleSyncMessage().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage().has_value(); }));
     EXPECT_EQ(store->appleSyncMessage(), "Erika Muster: In Apple „Kontakte“ neu angelegt.");
     std::optional<QString> link = store->contacts().last().linkedAppleIdentifier;
     ASSERT_TRUE(link);
@@ -274,11 +270,12 @@ TEST_F(ContactsFolderTest, WritingBackPublishesTheOutcomeAndLinksTheOwnContact)
     EXPECT_EQ(onlyCard(*link + ".vcf").phones().value(0).number, "0151 2223334");
 
     store->saveContact({{"id", id}, {"phone", "0151 9998887"}});
-    ASSERT_TRUE(waitFor([&] { return store->appleSyncMessage() == "Erika Muster: In Apple „Kontakte“ aktualisiert."; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return store->appleSyncMessage() == "Erika Muster: In Apple „Kontakte“ aktualisiert."; }));
     EXPECT_EQ(onlyCard(*link + ".vcf").phones().value(0).number, "0151 9998887");
 
     store->saveContact({{"firstName", "Stadt"}, {"lastName", "Werke"}, {"phone", "040 5550004"}});
-    ASSERT_TRUE(waitFor([&] { return store->appleSyncMessage()->startsWith("Stadt Werke: "); }));
+    ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage()->startsWith("Stadt Werke: "); }));
     EXPECT_EQ(store->appleSyncMessage(), "Stadt Werke: Nummer gab es in Apple „Kontakte“ schon – dort nichts verändert.");
     EXPECT_EQ(store->contacts().last().linkedAppleIdentifier, "contacts-extra.vcf");
     EXPECT_FALSE(store->contactsError());
@@ -393,12 +390,12 @@ TEST_F(ControlledContactsTest, OnlyTheNewestLoadIsAppliedWhicheverFinishesFirst)
     // The older load ends first: dropped, still loading.
     contacts->release(0);
     // Its task has ended, and with it handed its result to the main thread.
-    ASSERT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 1; }));
+    ASSERT_TRUE(processEventsUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 1; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(store->appleContacts().isEmpty());
     EXPECT_TRUE(store->appleContactsLoading());
     contacts->release(1);
-    ASSERT_TRUE(waitFor([&] { return !store->appleContactsLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !store->appleContactsLoading(); }));
     ASSERT_EQ(store->appleContacts().size(), 1);
     EXPECT_EQ(store->appleContacts()[0].lastName, "1");
 
@@ -408,7 +405,7 @@ TEST_F(ControlledContactsTest, OnlyTheNewestLoadIsAppliedWhicheverFinishesFirst)
     store->reloadAppleContacts();
     ASSERT_TRUE(contacts->waitStarted(4));
     contacts->release(3);
-    ASSERT_TRUE(waitFor([&] { return !store->appleContactsLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !store->appleContactsLoading(); }));
     EXPECT_EQ(store->appleContacts()[0].lastName, "3");
     contacts->release(2);
     QThreadPool::globalInstance()->waitForDone(5000);
@@ -426,16 +423,17 @@ TEST_F(ControlledContactsTest, AccessNotYetAskedIsAskedOnceAndARefusalIsNamed)
     EXPECT_EQ(contacts->asked, 0);
 
     store->syncToApple(person("Max", "Beispiel", "0151 1"), std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return store->appleSyncMessage().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage().has_value(); }));
     EXPECT_EQ(store->appleSyncMessage(), "Nicht in Apple „Kontakte“ gespeichert – Zugriff wurde nicht erlaubt.");
     EXPECT_FALSE(store->contactsError());
 
     // Granted on asking: the mirror loads.
     contacts->grant = true;
     store->setShowAppleContacts(true);
-    ASSERT_TRUE(waitFor([&] { return store->appleContactsStatus() == "erlaubt" && store->loadGeneration() == 1; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return store->appleContactsStatus() == "erlaubt" && store->loadGeneration() == 1; }));
     contacts->release(0);
-    EXPECT_TRUE(waitFor([&] { return store->appleContacts().size() == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return store->appleContacts().size() == 1; }));
 }
 
 TEST_F(ControlledContactsTest, AFailedWriteIsNamedInBothMessagesAndChangesNoContact)
@@ -443,7 +441,7 @@ TEST_F(ControlledContactsTest, AFailedWriteIsNamedInBothMessagesAndChangesNoCont
     auto store = storeWith(false);
     QList<Contact> before = store->contacts();
     store->syncToApple(store->contacts()[0], std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return store->contactsError().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return store->contactsError().has_value(); }));
     QString expected = store->contacts()[0].displayName() + " konnte nicht in Apple „Kontakte“ gespeichert werden: Platte voll.";
     EXPECT_EQ(store->contactsError(), expected);
     EXPECT_EQ(store->appleSyncMessage(), expected);

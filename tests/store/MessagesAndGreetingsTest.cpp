@@ -4,9 +4,9 @@
 #include "media/TelephoneAudio.h"
 #include "store/JsonFields.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/ProcessEventsUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,6 +17,7 @@
 namespace rz::test {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 using Samples = std::vector<std::int16_t>;
@@ -32,15 +33,6 @@ Samples ramp(std::size_t count)
 std::filesystem::path local(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// Processes the main thread's events until `done` holds (at most 20 s).
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 class MessagesAndGreetings : public StoreTest {
@@ -439,7 +431,7 @@ TEST_F(MessagesAndGreetings, ImportsConvertOffTheMainThreadAndReportBack)
     EXPECT_EQ(store->greetingImportsRunning(), 2);
     EXPECT_TRUE(store->greetings().isEmpty());  // nothing happens before the main thread is back
 
-    ASSERT_TRUE(processEventsUntil([&] { return store->greetingImportsRunning() == 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return store->greetingImportsRunning() == 0; }, 20s));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].first, ok);
     std::optional<Greeting> g = store->greeting(JsonFields::parseUuid(added[0].second));
@@ -469,7 +461,7 @@ TEST_F(MessagesAndGreetings, GreetingsThatSettingsPlayAreConvertedAheadOfUse)
 
     // After a restart the cache is empty; the store fills it on its own.
     store = makeStore();
-    ASSERT_TRUE(processEventsUntil([&] { return !store->preparingGreetings(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !store->preparingGreetings(); }, 20s));
     QFile::remove(store->url(busy)->toLocalFile());
     std::optional<AnnouncementPlan> plan = store->plan(store->announcementSettings().busy);
     ASSERT_TRUE(plan);
