@@ -1,7 +1,6 @@
 #include "store/BlockedNumber.h"
 
 #include "store/JsonFields.h"
-#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -18,13 +17,6 @@ std::optional<BlockedNumber> BlockedNumber::fromJson(const QJsonValue& value)
     } catch (const RecordReadError&) {
         return std::nullopt;
     }
-}
-
-QJsonObject BlockedNumber::toJson() const
-{
-    JsonObjectBuilder builder;
-    writeFields(builder);
-    return builder.take();
 }
 
 } // namespace rz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/JsonObjectBuilder.h"
 #include "store/TimePoint.h"
 
 #include <QJsonObject>
@@ -19,7 +20,7 @@ struct BlockedNumber {
 
     // Strict: all four keys required.
     static std::optional<BlockedNumber> fromJson(const QJsonValue& value);
-    QJsonObject toJson() const;
+    QJsonObject toJson() const { return JsonObjectBuilder::objectOf(*this); }
     // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
     // optional values are left out.
     template <typename Sink>

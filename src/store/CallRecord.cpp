@@ -1,7 +1,6 @@
 #include "store/CallRecord.h"
 
 #include "store/JsonFields.h"
-#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -24,13 +23,6 @@ std::optional<CallRecord> CallRecord::fromJson(const QJsonValue& value)
     } catch (const RecordReadError&) {
         return std::nullopt;
     }
-}
-
-QJsonObject CallRecord::toJson() const
-{
-    JsonObjectBuilder builder;
-    writeFields(builder);
-    return builder.take();
 }
 
 } // namespace rz

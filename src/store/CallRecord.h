@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CallDirection.h"
+#include "store/JsonObjectBuilder.h"
 #include "store/TimePoint.h"
 
 #include <QJsonObject>
@@ -29,7 +30,7 @@ struct CallRecord {
 
     // Strict, like Contact; an unknown direction fails the row.
     static std::optional<CallRecord> fromJson(const QJsonValue& value);
-    QJsonObject toJson() const;
+    QJsonObject toJson() const { return JsonObjectBuilder::objectOf(*this); }
     // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
     // optional values are left out.
     template <typename Sink>

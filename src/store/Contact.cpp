@@ -2,7 +2,6 @@
 
 #include "store/Blanks.h"
 #include "store/JsonFields.h"
-#include "store/JsonObjectBuilder.h"
 
 #include <QTextBoundaryFinder>
 
@@ -69,13 +68,6 @@ std::optional<Contact> Contact::fromJson(const QJsonValue& value)
     } catch (const RecordReadError&) {
         return std::nullopt;
     }
-}
-
-QJsonObject Contact::toJson() const
-{
-    JsonObjectBuilder builder;
-    writeFields(builder);
-    return builder.take();
 }
 
 } // namespace rz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/JsonObjectBuilder.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
@@ -35,7 +37,7 @@ struct Contact {
 
     // Strict: a missing required key or a value of another type fails the whole record.
     static std::optional<Contact> fromJson(const QJsonValue& value);
-    QJsonObject toJson() const;
+    QJsonObject toJson() const { return JsonObjectBuilder::objectOf(*this); }
     // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
     // optional values are left out.
     template <typename Sink>

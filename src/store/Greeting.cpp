@@ -1,7 +1,6 @@
 #include "store/Greeting.h"
 
 #include "store/JsonFields.h"
-#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -21,13 +20,6 @@ std::optional<Greeting> Greeting::fromJson(const QJsonValue& value)
     } catch (const RecordReadError&) {
         return std::nullopt;
     }
-}
-
-QJsonObject Greeting::toJson() const
-{
-    JsonObjectBuilder builder;
-    writeFields(builder);
-    return builder.take();
 }
 
 } // namespace rz

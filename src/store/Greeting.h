@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/JsonObjectBuilder.h"
 #include "store/TimePoint.h"
 
 #include <QJsonObject>
@@ -29,7 +30,7 @@ public:
 
     // Strict: all keys but "text" required.
     static std::optional<Greeting> fromJson(const QJsonValue& value);
-    QJsonObject toJson() const;
+    QJsonObject toJson() const { return JsonObjectBuilder::objectOf(*this); }
     // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
     // optional values are left out.
     template <typename Sink>

@@ -19,6 +19,15 @@ namespace rz {
 // JsonWriter), leaving out absent optional values.
 class JsonObjectBuilder {
 public:
+    // The JSON object of a record that describes its keys in writeFields.
+    template <typename Record>
+    static QJsonObject objectOf(const Record& record)
+    {
+        JsonObjectBuilder builder;
+        record.writeFields(builder);
+        return builder.take();
+    }
+
     void field(QLatin1StringView key, const QString& value) { object_.insert(key, value); }
     void field(QLatin1StringView key, bool value) { object_.insert(key, value); }
     void field(QLatin1StringView key, double value) { object_.insert(key, std::isfinite(value) ? value : 0.0); }

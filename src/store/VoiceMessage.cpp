@@ -1,7 +1,6 @@
 #include "store/VoiceMessage.h"
 
 #include "store/JsonFields.h"
-#include "store/JsonObjectBuilder.h"
 
 namespace rz {
 
@@ -33,13 +32,6 @@ std::optional<VoiceMessage> VoiceMessage::fromJson(const QJsonValue& value)
     } catch (const RecordReadError&) {
         return std::nullopt;
     }
-}
-
-QJsonObject VoiceMessage::toJson() const
-{
-    JsonObjectBuilder builder;
-    writeFields(builder);
-    return builder.take();
 }
 
 } // namespace rz

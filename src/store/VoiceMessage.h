@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/JsonObjectBuilder.h"
 #include "store/TimePoint.h"
 
 #include <QJsonObject>
@@ -30,7 +31,7 @@ struct VoiceMessage {
 
     // Strict: all keys but "name", "transcript" and "transcribing" required.
     static std::optional<VoiceMessage> fromJson(const QJsonValue& value);
-    QJsonObject toJson() const;
+    QJsonObject toJson() const { return JsonObjectBuilder::objectOf(*this); }
     // Every key once, for JsonWriter (files) and JsonObjectBuilder (toJson); absent
     // optional values are left out.
     template <typename Sink>
