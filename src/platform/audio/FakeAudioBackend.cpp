@@ -1,8 +1,9 @@
 #include "platform/audio/FakeAudioBackend.h"
 
+#include "platform/audio/ScheduledBlocks.h"
+
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <mutex>
 #include <set>
 
@@ -54,17 +55,12 @@ struct FakeAudioBackend::Shared {
         ChangeHandler onChange;
         RateChange rateChange;
     };
-    struct Block {
-        std::vector<float> samples;
-        std::size_t offset = 0;
-        OutputStream::Completion completion;
-    };
     struct Output {
         std::string sink;
         double rate = 0;
         ChangeHandler onChange;
         OutputStream::RenderTap onRender;
-        std::deque<Block> queue;
+        ScheduledBlocks queue;
     };
 
     Options options;
@@ -173,7 +169,7 @@ public:
             if (it == shared_->outputs.end() || samples.empty())
                 return;
             if (!shared_->options.consumeImmediately) {
-                it->second->queue.push_back({std::move(samples), 0, std::move(completion)});
+                it->second->queue.push(std::move(samples), std::move(completion));
                 return;
             }
             shared_->played.insert(shared_->played.end(), samples.begin(), samples.end());
@@ -417,23 +413,10 @@ std::vector<float> FakeAudioBackend::render(std::size_t count)
     {
         std::lock_guard guard(shared_->mutex);
         for (auto& [id, output] : shared_->outputs) {
-            Delivery delivery{output->onRender, std::vector<float>(count, 0.0f), {}};
-            std::size_t filled = 0;
-            while (filled < count && !output->queue.empty()) {
-                auto& block = output->queue.front();
-                const std::size_t take = std::min(count - filled, block.samples.size() - block.offset);
-                std::copy_n(block.samples.begin() + std::ptrdiff_t(block.offset), take,
-                            delivery.samples.begin() + std::ptrdiff_t(filled));
-                shared_->played.insert(shared_->played.end(), block.samples.begin() + std::ptrdiff_t(block.offset),
-                                       block.samples.begin() + std::ptrdiff_t(block.offset + take));
-                filled += take;
-                block.offset += take;
-                if (block.offset >= block.samples.size()) {
-                    if (block.completion)
-                        delivery.finished.push_back(std::move(block.completion));
-                    output->queue.pop_front();
-                }
-            }
+            Delivery delivery{output->onRender, std::vector<float>(count), {}};
+            const std::size_t filled = output->queue.fill(delivery.samples, delivery.finished);
+            shared_->played.insert(shared_->played.end(), delivery.samples.begin(),
+                                   delivery.samples.begin() + std::ptrdiff_t(filled));
             deliveries.push_back(std::move(delivery));
         }
     }

@@ -2,10 +2,11 @@
 
 #include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
+#include "platform/audio/ScheduledBlocks.h"
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
+#include <utility>
 
 namespace rz {
 
@@ -19,19 +20,13 @@ constexpr auto request = 10ms;
 } // namespace
 
 struct PulseOutputStream::Core : PulseStreamCore {
-    struct Block {
-        std::vector<float> samples;
-        std::size_t offset = 0;
-        Completion completion;
-    };
-
     RenderTap onRender;
     pa_sample_spec spec{};
     std::vector<float> scratch; // with the loop lock held
 
     std::mutex queueMutex;
-    std::deque<Block> queue; // with queueMutex
-    bool accepting = true;   // with queueMutex
+    ScheduledBlocks queue; // with queueMutex
+    bool accepting = true; // with queueMutex
 
     static void writeCallback(pa_stream* stream, std::size_t bytes, void* userdata);
 };
@@ -45,23 +40,11 @@ void PulseOutputStream::Core::writeCallback(pa_stream* stream, std::size_t bytes
     const std::size_t count = bytes / sizeof(float);
     if (count == 0)
         return;
-    core->scratch.assign(count, 0.0f);
+    core->scratch.resize(count);
     std::vector<Completion> finished;
     {
         std::lock_guard guard(core->queueMutex);
-        std::size_t filled = 0;
-        while (filled < count && !core->queue.empty()) {
-            Block& block = core->queue.front();
-            const std::size_t take = std::min(count - filled, block.samples.size() - block.offset);
-            std::copy_n(block.samples.begin() + std::ptrdiff_t(block.offset), take, core->scratch.begin() + std::ptrdiff_t(filled));
-            filled += take;
-            block.offset += take;
-            if (block.offset >= block.samples.size()) {
-                if (block.completion)
-                    finished.push_back(std::move(block.completion));
-                core->queue.pop_front();
-            }
-        }
+        core->queue.fill(core->scratch, finished);
     }
     pa_stream_write(stream, core->scratch.data(), count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     if (core->onRender) {
@@ -113,19 +96,19 @@ void PulseOutputStream::schedule(std::vector<float> samples, Completion completi
     std::lock_guard guard(core_->queueMutex);
     if (!core_->accepting || samples.empty())
         return;
-    core_->queue.push_back(Core::Block{std::move(samples), 0, std::move(completion)});
+    core_->queue.push(std::move(samples), std::move(completion));
 }
 
 void PulseOutputStream::stop()
 {
-    std::deque<Core::Block> dropped;
+    ScheduledBlocks dropped;
     {
         PulseConnection::Lock lock(*core_->connection);
         if (!core_->stop())
             return;
         std::lock_guard guard(core_->queueMutex);
         core_->accepting = false;
-        dropped.swap(core_->queue);
+        std::swap(dropped, core_->queue);
     }
     // `dropped` (and the owners its completions may hold) goes after the lock is released.
 }
