@@ -1,6 +1,6 @@
 #include "sip/CallDialog.h"
 
-#include "platform/engine/SerialQueue.h"
+#include "sip/AnnouncementRun.h"
 
 namespace rz {
 
@@ -18,6 +18,10 @@ CallDialog::~CallDialog()
 
 void CallDialog::cancelTimers()
 {
+    if (announcement && announcement->maxTimer) {
+        announcement->maxTimer->cancel();
+        announcement->maxTimer.reset();
+    }
     for (std::shared_ptr<Timer>* slot : {&timer, &reinviteTimer, &reinviteRetransmit, &responseTimer, &referTimer}) {
         if (*slot)
             (*slot)->cancel();

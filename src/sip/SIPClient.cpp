@@ -109,6 +109,20 @@ std::shared_ptr<Timer> SIPClient::repeating(Seconds every, std::function<void(SI
     });
 }
 
+std::shared_ptr<Timer> SIPClient::repeatingWhile(Seconds every, std::function<bool(SIPClient&)> work)
+{
+    auto own = std::make_shared<std::weak_ptr<Timer>>();
+    auto timer = repeating(every, [own, work = std::move(work)](SIPClient& client) {
+        if (work(client))
+            return;
+        // The tick in progress holds the timer, even when the work has just let go of it.
+        if (auto self = own->lock())
+            self->cancel();
+    });
+    *own = timer;
+    return timer;
+}
+
 std::string SIPClient::randomID(std::size_t length)
 {
     return random_->token(length);
@@ -117,6 +131,20 @@ std::string SIPClient::randomID(std::size_t length)
 std::string SIPClient::newBranch()
 {
     return "z9hG4bK" + randomID(16);
+}
+
+std::optional<AnnouncementPlan> SIPClient::busyPlan() const
+{
+    std::lock_guard guard(planLock_);
+    return busyPlan_;
+}
+
+void SIPClient::setBusyPlan(std::optional<AnnouncementPlan> plan)
+{
+    std::unique_lock guard(planLock_);
+    std::swap(busyPlan_, plan);
+    guard.unlock();
+    // The old plan's samples are freed outside the lock.
 }
 
 std::optional<std::vector<std::int16_t>> SIPClient::holdMusic() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AnnouncementPlan.h"
 #include "media/IPv4Address.h"
 #include "media/RTPStream.h"
 #include "media/UDPSocket.h"
@@ -28,6 +29,8 @@
 namespace rz {
 
 class AudioIO;
+class LoopPlayer;
+struct AnnouncementRun;
 
 // The telephone's SIP user agent: one instance for the life of the process. It registers at
 // the router over UDP and reports everything as `SIPEvent`s to one handler on the main
@@ -44,9 +47,11 @@ class AudioIO;
 // SIPClientRegistration.cpp (REGISTER and digest), SIPClientDiagnostics.cpp (diagnostics
 // and route arbitration), SIPClientDialogs.cpp (dialog slots and how dialogs end),
 // SIPClientOutgoing.cpp (INVITE, ACK, CANCEL, BYE), SIPClientIncoming.cpp (ringing, answer,
-// reject, ACK, DTMF), SIPClientMedia.cpp (SDP offer and answer, stream and audio engine) and
-// SIPClientMidCall.cpp (where hold, re-offers, announcements, call waiting and transfer meet
-// the calls).
+// reject, ACK, DTMF), SIPClientMedia.cpp (SDP offer and answer, stream and audio engine),
+// SIPClientHold.cpp (hold, re-INVITE and the peer's offers inside a call),
+// SIPClientAnnouncements.cpp (announcements, recorded messages, the busy announcement),
+// SIPClientWaiting.cpp (call waiting and swapping) and SIPClientTransfer.cpp (redirect and
+// blind transfer).
 class SIPClient : public std::enable_shared_from_this<SIPClient> {
 public:
     using Handler = std::function<void(const SIPEvent&)>;
@@ -102,8 +107,47 @@ public:
     // One RFC 4733 event ("0"-"9", "*", "#") on the connected call; dropped otherwise.
     void sendDTMF(char digit);
 
+    // Holds the connected call with the hold music and no signalling: the peer hears the
+    // music, the user no longer hears the peer. Without hold music it holds by re-INVITE.
+    // `holdChanged(local, remote)`, or `holdFailed(text)` without a connected call.
+    void setLocalHold(bool on);
+    // Holds (sendonly) or resumes (sendrecv) the connected call by re-INVITE:
+    // `holdChanged(local, remote)` once the peer agreed, `holdFailed(text)` when it did not.
+    void setHold(bool on);
+
+    // Answers the ringing call and plays the plan: then records a message
+    // (`voicemailRecorded` before `callEnded`), hangs up, or lets the caller wait for the user
+    // on the ring-back tone. `announcementPhase` texts tell the progress.
+    void answerWithAnnouncement(AnnouncementPlan plan);
+    // Plays the plan into the connected call; with `resumeAfter` and "ringThrough" the
+    // conversation goes on after the greeting (`inCallAnnouncementEnded`).
+    void playAnnouncementInCall(AnnouncementPlan plan);
+
+    // Answers the waiting call and parks the current one on hold with the hold music:
+    // `callsSwapped(true)`, `holdChanged`.
+    void acceptWaiting();
+    // Turns the waiting call away: to the busy announcement when one is set, else busy.
+    void rejectWaiting();
+    // Turns the waiting call away to `plan` (a "ringThrough" plan records), or busy without.
+    void rejectWaiting(std::optional<AnnouncementPlan> plan);
+    // Swaps the current and the held call: `callsSwapped(false)`, `holdChanged`.
+    void swapCalls();
+
+    // Redirects the ringing call to the number (302); no event. The number must be a dial
+    // string; otherwise nothing is sent and `message(text)` says why.
+    void forwardRinging(std::string number);
+    // Redirects the waiting call to the number (302): `waitingEnded(announced: false)`.
+    void forwardWaiting(std::string number);
+    // Asks the router to connect the peer with the number (REFER); the own leg ends with
+    // `callEnded` once the target answered, else `transferFailed(text)` and the call goes on.
+    void transferCall(std::string number);
+
     // ---- Standing instructions for the next calls, any thread, under the plan lock.
 
+    // What a caller hears while the user is busy; none: busy callers get 486 Busy Here.
+    std::optional<AnnouncementPlan> busyPlan() const;
+    void setBusyPlan(std::optional<AnnouncementPlan> plan);
+    // None or empty: holding uses a re-INVITE, and parked calls hear silence.
     std::optional<std::vector<std::int16_t>> holdMusic() const;
     void setHoldMusic(std::optional<std::vector<std::int16_t>> samples);
     // None: call waiting is off.
@@ -140,6 +184,9 @@ private:
     // nothing once it is gone. Keep the timer to cancel it.
     std::shared_ptr<Timer> after(Seconds delay, std::function<void(SIPClient&)> work);
     std::shared_ptr<Timer> repeating(Seconds every, std::function<void(SIPClient&)> work);
+    // A repeating timer that cancels itself on the first tick whose work returns false (the
+    // work forgets the timer's handle itself).
+    std::shared_ptr<Timer> repeatingWhile(Seconds every, std::function<bool(SIPClient&)> work);
     // `length` characters from a-z and 0-9: 16 for branches, Call-IDs and cnonces, 10 for tags.
     std::string randomID(std::size_t length);
     // "z9hG4bK" + randomID(16): one per new client transaction.
@@ -250,25 +297,78 @@ private:
     // What we may do, given what the peer's SDP allows and what we want.
     static MediaDirection negotiatedDirection(MediaDirection remote, MediaDirection local);
     void applyMediaDirection(CallDialog& dialog);
+    // Microphone frames to the dialog's stream, its played-out frames to the speaker.
+    void connectEngine(CallDialog& dialog);
     void startAudio(CallDialog& dialog);
     void stopAudio(CallDialog& dialog);
     // The hold pair the owner sees for a dialog.
     static bool heldLocally(const CallDialog& dialog);
 
-    // ---- Where mid-call features meet the calls (SIPClientMidCall.cpp).
+    // ---- Hold and the offers inside a call (SIPClientHold.cpp).
 
-    void handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, DialogPtr dialog, bool isUpdate);
-    void handleReinviteResponse(const SIPMessage& response, DialogPtr dialog);
+    void applyLocalHold(bool on);
     void requestHold(bool on);
-    void handleReferResponse(const SIPMessage& response, DialogPtr dialog);
-    bool handleTransferNotify(const SIPMessage& notify);
-    void startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds);
-    bool hasBusyPlan() const;
-    void startBusyAnnouncement(const SIPMessage& invite, const IPv4Address& source);
+    // A hold request deferred while an exchange was open runs once none is.
+    void runPendingHold(DialogPtr dialog);
+    void sendReinvite(DialogPtr dialog, const std::optional<std::string>& authorization);
+    // Every response to our re-INVITE on the current call.
+    void handleReinviteResponse(const SIPMessage& response, DialogPtr dialog);
+    // After a 491: the same offer again after a random 0.5 to 2.0 s.
+    void retryReinviteLater(DialogPtr dialog);
+    void reinviteFailed(DialogPtr dialog, const std::string& reason);
+    static void finishReinvite(CallDialog& dialog);
+    // The peer's re-INVITE (answered with 200, 488, 491 or 500) or UPDATE in a dialog.
+    void handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, DialogPtr dialog, bool isUpdate);
+    // Call waiting and swapping park a call with the hold music (or silence), unheard.
+    void placeOnLocalHold(CallDialog& dialog);
+    void releaseLocalHold(CallDialog& dialog);
+    // The hold music as a loop with a 1 s pause; none when there is no music and `orSilence`
+    // is false.
+    std::shared_ptr<LoopPlayer> holdMusicPlayer(bool orSilence) const;
+
+    // ---- Announcements and recorded messages (SIPClientAnnouncements.cpp).
+
+    void answerCallWithAnnouncement(AnnouncementPlan plan);
+    void playAnnouncementOnCall(AnnouncementPlan plan);
+    void startAnnouncement(AnnouncementPlan plan, DialogPtr dialog);
+    void greetingFinished(DialogPtr dialog, const std::shared_ptr<AnnouncementRun>& run);
+    // The hang-up delay or the recording limit ran out: BYE, and the dialog ends.
+    void endAnnouncedCall(DialogPtr dialog);
+    // Detaches the run and hands a recorded message up as `voicemailRecorded`.
     void deliverRecording(CallDialog& dialog, bool whileBusy);
+    // Detaches the run and gives the dialog its normal audio back; a recording is dropped.
     void stopAnnouncement(CallDialog& dialog);
+    // A caller while the user is busy, answered on the secondary dialog.
+    void startBusyAnnouncement(const SIPMessage& invite, const IPv4Address& source, AnnouncementPlan plan);
+    // A caller who cannot reach the user cannot wait for the user either: records instead.
+    static AnnouncementPlan withoutRingThrough(AnnouncementPlan plan);
+
+    // ---- Call waiting and swapping (SIPClientWaiting.cpp).
+
+    void startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds);
     void rejectWaitingDialog(DialogPtr dialog, bool useAnnouncement);
+    void rejectWaitingCall(std::optional<AnnouncementPlan> plan);
+    // The waiting caller is answered by `plan` on the secondary dialog.
+    void announceToWaiting(DialogPtr dialog, AnnouncementPlan plan);
+    void acceptWaitingCall();
+    void swapActiveAndHeld();
+    // Hands the audio engine from one call's stream to the other's.
+    void moveAudio(CallDialog& from, CallDialog& to);
     void resumeHeldAfterActiveEnded(DialogPtr dialog);
+
+    // ---- Redirect and blind transfer (SIPClientTransfer.cpp).
+
+    void redirectIncomingCall(const std::string& number);
+    void redirectWaitingCall(const std::string& number);
+    std::string redirectContact(const std::string& number) const;
+    // The domain of the addresses we hand the router: the account's, or the router's name.
+    std::string sipDomain() const;
+    void startBlindTransfer(const std::string& number);
+    void sendRefer(CallDialog& dialog, const std::optional<std::string>& authorization);
+    void handleReferResponse(const SIPMessage& response, DialogPtr dialog);
+    void transferFailed(CallDialog& dialog, const std::string& text);
+    // A NOTIFY about the running transfer of the current call; false for any other.
+    bool handleTransferNotify(const SIPMessage& notify);
 
     // ---- Registration and digest authentication (SIPClientRegistration.cpp).
 
@@ -324,6 +424,7 @@ private:
 
     // ---- planLock_.
     mutable std::mutex planLock_;
+    std::optional<AnnouncementPlan> busyPlan_;
     std::optional<std::vector<std::int16_t>> holdMusic_;
     std::optional<int> callWaitingSeconds_;
     bool hdEnabled_ = false;

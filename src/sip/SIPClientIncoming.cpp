@@ -103,9 +103,11 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
         startWaitingCall(invite, source, *seconds);
         return;
     }
-    if (!secondary_ && hasBusyPlan()) {
-        startBusyAnnouncement(invite, source);
-        return;
+    if (!secondary_) {
+        if (auto plan = busyPlan()) {
+            startBusyAnnouncement(invite, source, std::move(*plan));
+            return;
+        }
     }
     send(buildResponse(invite, 486, "Busy Here", randomID(10)), source);
 }

@@ -117,24 +117,30 @@ bool SIPClient::heldLocally(const CallDialog& dialog)
     return dialog.localDirection != MediaDirection::sendrecv || dialog.localHold;
 }
 
+void SIPClient::connectEngine(CallDialog& dialog)
+{
+    if (!audio_)
+        return;
+    // Frames pass between microphone, stream and speaker directly, never through the SIP
+    // queue; each side holds the other weakly.
+    audio_->setOnFrame([rtp = std::weak_ptr<RTPStream>(dialog.rtp)](AudioIO::Frame frame) {
+        if (auto stream = rtp.lock())
+            stream->enqueue(std::move(frame));
+    });
+    dialog.rtp->setOnAudio([engine = std::weak_ptr<AudioIO>(audio_)](const RTPStream::Frame& frame) {
+        if (auto audio = engine.lock())
+            audio->play(frame);
+    });
+}
+
 void SIPClient::startAudio(CallDialog& dialog)
 {
     if (dialog.audioRunning || !dialog.hasRemoteMedia)
         return;
     const bool wideband = dialog.payloadType == g722;
-    if (audio_) {
+    if (audio_)
         audio_->setWideband(wideband);
-        // Frames pass between microphone, stream and speaker directly, never through the SIP
-        // queue; each side holds the other weakly.
-        audio_->setOnFrame([rtp = std::weak_ptr<RTPStream>(dialog.rtp)](AudioIO::Frame frame) {
-            if (auto stream = rtp.lock())
-                stream->enqueue(std::move(frame));
-        });
-        dialog.rtp->setOnAudio([engine = std::weak_ptr<AudioIO>(audio_)](const RTPStream::Frame& frame) {
-            if (auto audio = engine.lock())
-                audio->play(frame);
-        });
-    }
+    connectEngine(dialog);
     if (call_.get() == &dialog)
         emit(SIPEvent::codecInfo(wideband));
     beginRoutingArbitration();

@@ -1,6 +1,7 @@
 #include "sip/SIPClient.h"
 
 #include "media/SIPError.h"
+#include "sip/DialString.h"
 #include "sip/SIPText.h"
 
 namespace rz {
@@ -13,31 +14,6 @@ const char* const notConnectedText = "Nicht mit der FRITZ!Box verbunden.";
 const char* const noAnswerText = "Die FRITZ!Box antwortet nicht.";
 const char* const authRefusedText = "Anruf wurde von der FRITZ!Box abgelehnt (Anmeldung).";
 const char* const badNumberText = "Diese Nummer kann nicht gewählt werden. Erlaubt sind nur Ziffern, „*“, „#“ und „+“.";
-
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The number goes into the Request-URI as it is: only what a telephone keypad dials, and the
-// %-escapes a dial string uses for "#", may pass, so that nothing can end the URI, add
-// parameters or break the line.
-bool isDialString(std::string_view number)
-{
-    if (number.empty())
-        return false;
-    for (std::size_t i = 0; i < number.size(); ++i) {
-        const char c = number[i];
-        if ((c >= '0' && c <= '9') || c == '*' || c == '#' || c == '+')
-            continue;
-        if (c == '%' && i + 2 < number.size() && isHexDigit(number[i + 1]) && isHexDigit(number[i + 2])) {
-            i += 2;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -59,7 +35,7 @@ void SIPClient::startOutgoingCall(const std::string& number)
     }
     if (call_)
         return;
-    if (!isDialString(number)) {
+    if (!DialString::isValid(number)) {
         emit(SIPEvent::callEnded(badNumberText));
         return;
     }

@@ -109,7 +109,7 @@ TEST(SIPDialogDispatch, CopiesAndReinvitesOfOtherDialogsNeverRingAsNewCalls)
         d.r.deliver(d.invite);
         EXPECT_EQ(d.r.next().text, d.ok->text) << "a copy of its INVITE gets its answer again";
         d.r.deliver(d.r.invite("other@fritz.box", 2, d.r.sdp(), otherFrom));
-        EXPECT_EQ(d.r.next().message.startLine(), "SIP/2.0 488 Not Acceptable Here") << "taken as a re-offer in its dialog";
+        EXPECT_EQ(d.r.next().message.startLine(), "SIP/2.0 200 OK") << "taken as a re-offer in its dialog";
         EXPECT_TRUE(d.r.quiet());
         EXPECT_TRUE(d.r.h.events.empty());
         EXPECT_TRUE(d.peer().occupied(slot));
@@ -120,7 +120,7 @@ TEST(SIPDialogDispatch, CopiesAndReinvitesOfOtherDialogsNeverRingAsNewCalls)
     d.r.next();
     d.r.h.events.clear();
     d.r.deliver(d.r.invite("other@fritz.box", 2, d.r.sdp(), otherFrom));
-    EXPECT_EQ(d.r.next().message.startLine(), "SIP/2.0 488 Not Acceptable Here");
+    EXPECT_EQ(d.r.next().message.startLine(), "SIP/2.0 200 OK");
     EXPECT_TRUE(d.r.quiet());
     EXPECT_TRUE(d.r.h.events.empty());
     EXPECT_FALSE(d.peer().hasCall());

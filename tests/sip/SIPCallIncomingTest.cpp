@@ -309,14 +309,16 @@ TEST(SIPIncomingCall, AnInviteWhileBusyGetsBusyHereAndNothingRings)
     EXPECT_TRUE(r.h.events.empty());
 }
 
-TEST(SIPIncomingCall, APeerReinviteIsDeclinedForNowAndTheCallGoesOn)
+TEST(SIPIncomingCall, APeerReinviteIsAnsweredInTheCallAndTheCallGoesOn)
 {
     SIPCallRig r;
     r.connectIncoming();
     r.h.events.clear();
     r.deliver(r.invite("in1@fritz.box", 2, r.sdp({8}, "sendonly")));
-    EXPECT_EQ(r.next().message.startLine(), "SIP/2.0 488 Not Acceptable Here");
-    EXPECT_TRUE(r.h.events.empty());
+    const Received ok = r.next();
+    EXPECT_EQ(ok.message.startLine(), "SIP/2.0 200 OK");
+    EXPECT_NE(ok.message.body().find("a=recvonly"), std::string::npos);
+    EXPECT_EQ(r.h.events, std::vector{SIPEvent::holdChanged(false, true)});
     EXPECT_TRUE(r.h.client->diagnostics());
 }
 

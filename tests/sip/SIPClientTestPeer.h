@@ -90,6 +90,13 @@ public:
         return false;
     }
     bool hasCall() const { return client_.call_ != nullptr; }
+    // The RTP stream of the current call, or of the dialog in `slot`; null without one.
+    std::shared_ptr<RTPStream> callStream() const { return client_.call_ ? client_.call_->rtp : nullptr; }
+    std::shared_ptr<RTPStream> stream(Slot slot) const
+    {
+        const SIPClient::DialogPtr* dialog = slot == Slot::waiting ? &client_.waiting_ : slot == Slot::held ? &client_.held_ : &client_.secondary_;
+        return *dialog ? (*dialog)->rtp : nullptr;
+    }
 
     void setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream) { client_.setDiagnosticsSource(stream); }
     void beginRoutingArbitration() { client_.beginRoutingArbitration(); }

@@ -1,0 +1,193 @@
+#include "sip/SIPClient.h"
+
+#include "media/AudioIO.h"
+#include "media/SIPError.h"
+
+#include <algorithm>
+
+namespace rz {
+
+namespace {
+
+// However short the setting, a waiting caller rings long enough to be noticed.
+constexpr int shortestWait = 5;
+constexpr std::uint8_t g722 = 9;
+
+} // namespace
+
+void SIPClient::acceptWaiting()
+{
+    perform([](SIPClient& client) { client.acceptWaitingCall(); });
+}
+
+void SIPClient::rejectWaiting()
+{
+    perform([](SIPClient& client) {
+        if (client.waiting_)
+            client.rejectWaitingDialog(client.waiting_, true);
+    });
+}
+
+void SIPClient::rejectWaiting(std::optional<AnnouncementPlan> plan)
+{
+    perform([plan = std::move(plan)](SIPClient& client) mutable { client.rejectWaitingCall(std::move(plan)); });
+}
+
+void SIPClient::swapCalls()
+{
+    perform([](SIPClient& client) { client.swapActiveAndHeld(); });
+}
+
+void SIPClient::startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds)
+{
+    DialogPtr dialog;
+    try {
+        dialog = makeIncomingDialog(invite, source);
+    } catch (const SIPError&) {
+        send(buildResponse(invite, 486, "Busy Here", randomID(10)), source);
+        return;
+    }
+    if (!dialog)
+        return;
+    waiting_ = dialog;
+    dialog->rtp->start();
+    applyMediaDirection(*dialog);
+    send(buildResponse(invite, 100, "Trying"), source);
+    send(buildResponse(invite, 180, "Ringing", dialog->localTag), source);
+
+    if (waitingTimer_)
+        waitingTimer_->cancel();
+    waitingTimer_ = after(Seconds(std::max(seconds, shortestWait)), [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
+        auto dialog = weak.lock();
+        if (dialog && dialog == client.waiting_)
+            client.rejectWaitingDialog(dialog, true);
+    });
+    emit(SIPEvent::callWaiting(shownNumber(*dialog), dialog->displayName));
+}
+
+void SIPClient::rejectWaitingDialog(DialogPtr dialog, bool useAnnouncement)
+{
+    if (!dialog || dialog != waiting_ || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
+        return;
+    if (waitingTimer_)
+        waitingTimer_->cancel();
+    waitingTimer_.reset();
+    if (useAnnouncement && !secondary_) {
+        if (auto plan = busyPlan()) {
+            announceToWaiting(dialog, std::move(*plan));
+            return;
+        }
+    }
+    refuseInvite(*dialog, 486, "Busy Here");
+    endWaiting(dialog, false);
+}
+
+void SIPClient::rejectWaitingCall(std::optional<AnnouncementPlan> plan)
+{
+    const DialogPtr dialog = waiting_;
+    if (!dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
+        return;
+    if (waitingTimer_)
+        waitingTimer_->cancel();
+    waitingTimer_.reset();
+    if (!plan || secondary_) {
+        refuseInvite(*dialog, 486, "Busy Here");
+        endWaiting(dialog, false);
+        return;
+    }
+    announceToWaiting(dialog, std::move(*plan));
+}
+
+void SIPClient::announceToWaiting(DialogPtr dialog, AnnouncementPlan plan)
+{
+    waiting_.reset();
+    secondary_ = dialog;
+    sendAnswer(dialog);
+    startAnnouncement(withoutRingThrough(std::move(plan)), dialog);
+    emit(SIPEvent::waitingEnded(shownNumber(*dialog), dialog->displayName, true));
+}
+
+void SIPClient::acceptWaitingCall()
+{
+    const DialogPtr incoming = waiting_;
+    const DialogPtr current = call_;
+    if (!incoming || incoming->state != CallDialog::State::incomingRinging || !incoming->incomingInvite || !current
+        || current->state != CallDialog::State::confirmed)
+        return;
+    if (waitingTimer_)
+        waitingTimer_->cancel();
+    waitingTimer_.reset();
+    // A parked call carries no announcement: what it recorded so far is a message, and the
+    // hold music takes the greeting's place.
+    deliverRecording(*current, false);
+    placeOnLocalHold(*current);
+    waiting_.reset();
+    held_ = current;
+    setCall(incoming);
+    sendAnswer(incoming);
+    moveAudio(*current, *incoming);
+    emit(SIPEvent::callsSwapped(true));
+    emit(SIPEvent::holdChanged(false, incoming->remoteHolding));
+}
+
+void SIPClient::swapActiveAndHeld()
+{
+    const DialogPtr current = call_;
+    const DialogPtr parked = held_;
+    if (!current || !parked || current->state != CallDialog::State::confirmed || parked->state != CallDialog::State::confirmed)
+        return;
+    deliverRecording(*current, false);
+    placeOnLocalHold(*current);
+    releaseLocalHold(*parked);
+    held_ = current;
+    setCall(parked);
+    moveAudio(*current, *parked);
+    emit(SIPEvent::callsSwapped(false));
+    emit(SIPEvent::holdChanged(parked->localDirection != MediaDirection::sendrecv, parked->remoteHolding));
+}
+
+void SIPClient::moveAudio(CallDialog& from, CallDialog& to)
+{
+    const bool wasRunning = from.audioRunning;
+    from.audioRunning = false;
+    from.rtp->setOnAudio(nullptr);
+    // A mute of the user does not carry over to the other call.
+    if (audio_) {
+        audio_->setInputMuted(false);
+        audio_->setOutputMuted(false);
+    }
+    if (!wasRunning) {
+        startAudio(to);
+        return;
+    }
+    const bool wideband = to.payloadType == g722;
+    if (!audio_ || wideband == audio_->wideband()) {
+        // Same rate: the engine keeps running and feeds the other stream from the next frame.
+        connectEngine(to);
+        to.audioRunning = true;
+        emit(SIPEvent::codecInfo(wideband));
+        return;
+    }
+    audio_->setOnFrame(nullptr);
+    audio_->stop();
+    startAudio(to);
+}
+
+void SIPClient::resumeHeldAfterActiveEnded(DialogPtr dialog)
+{
+    if (!dialog || dialog != held_)
+        return;
+    if (dialog->state != CallDialog::State::confirmed) {
+        // Never left behind in the slot to be taken back by a later call's end.
+        endHeld(dialog, true);
+        return;
+    }
+    held_.reset();
+    releaseLocalHold(*dialog);
+    setCall(dialog);
+    startAudio(*dialog);
+    emit(SIPEvent::heldResumed());
+    emit(SIPEvent::holdChanged(dialog->localDirection != MediaDirection::sendrecv, dialog->remoteHolding));
+}
+
+} // namespace rz
