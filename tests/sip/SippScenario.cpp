@@ -34,6 +34,18 @@ std::string maskedCredentials(const std::string& text)
 
 SippScenario::SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls)
 {
+    start(file, replacements, calls, {});
+}
+
+SippScenario::SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Caller caller)
+    : port(caller.port)
+{
+    start(file, replacements, calls, {"127.0.0.1:" + std::to_string(caller.callee)});
+}
+
+void SippScenario::start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,
+                         const std::vector<std::string>& target)
+{
     std::string scenario;
     {
         std::ifstream in(std::string(RZ_TEST_DATA_DIR) + "/sipp/" + file);
@@ -48,10 +60,13 @@ SippScenario::SippScenario(const std::string& file, const std::map<std::string, 
     const auto written = run_ / file;
     std::ofstream(written) << scenario;
 
-    process_ = PeerProcess::start({"sipp", "-sf", written.string(), "-i", "127.0.0.1", "-p", std::to_string(port), "-mi", "127.0.0.1", "-mp",
-                                   std::to_string(mediaPort), "-m", std::to_string(calls), "-timeout", "20s", "-nostdin", "-trace_err",
-                                   "-error_file", (run_ / "errors.log").string()},
-                                  run_ / "sipp.log");
+    std::vector<std::string> command{"sipp"};
+    command.insert(command.end(), target.begin(), target.end());
+    const std::vector<std::string> options{"-sf", written.string(), "-i", "127.0.0.1", "-p", std::to_string(port), "-mi", "127.0.0.1", "-mp",
+                                           std::to_string(mediaPort), "-m", std::to_string(calls), "-timeout", "20s", "-nostdin", "-trace_err",
+                                           "-error_file", (run_ / "errors.log").string()};
+    command.insert(command.end(), options.begin(), options.end());
+    process_ = PeerProcess::start(command, run_ / "sipp.log");
     if (process_)
         waitUntil([&] { return udpPortTaken(port) || !process_->running(); }, 5000ms);
 }

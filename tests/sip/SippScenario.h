@@ -19,6 +19,13 @@ namespace rz::test {
 class SippScenario {
 public:
     SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements = {}, int calls = 2);
+    // sipp as the router bringing callers: from `port` (where the client's account points)
+    // to the client's signalling port `callee`, ten calls a second.
+    struct Caller {
+        std::uint16_t port;
+        std::uint16_t callee;
+    };
+    SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Caller caller);
 
     bool started() const { return process_ != nullptr; }
     // An account whose registrar is this sipp.
@@ -34,6 +41,8 @@ public:
     const std::uint16_t mediaPort = freeUdpPort();
 
 private:
+    void start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,
+               const std::vector<std::string>& target);
     std::string read(const std::string& name) const;
 
     TempDir run_{"rz-sipp"};
