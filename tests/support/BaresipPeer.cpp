@@ -136,7 +136,10 @@ bool BaresipPeer::start()
         std::ofstream out(dir_ / "accounts");
         if (options_.registrarPort) {
             out << "<sip:" << options_.user << "@127.0.0.1:" << *options_.registrarPort << ">;auth_pass=" << options_.password
-                << ";regint=60;answermode=auto;audio_codecs=" << options_.codecs << "\n";
+                << ";regint=60;answermode=auto;audio_codecs=" << options_.codecs;
+            if (options_.viaRegistrar)
+                out << ";outbound=\"sip:127.0.0.1:" << *options_.registrarPort << "\"";
+            out << "\n";
         } else {
             out << "<sip:" << options_.user << "@127.0.0.1:" << sipPort_ << ">;regint=0;answermode=auto;audio_codecs=" << options_.codecs
                 << "\n";

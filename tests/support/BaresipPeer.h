@@ -23,6 +23,9 @@ public:
         // The account's user; with a registrar it registers there with this password.
         std::string user = "620";
         std::optional<std::uint16_t> registrarPort; // kamailio on 127.0.0.1
+        // Every request goes through the registrar, also to targets named without a port
+        // (the target of a transfer).
+        bool viaRegistrar = false;
         std::string password = "secret2";
         // The account's codec list in baresip's words ("PCMU", "PCMA", "G722/16000/1").
         std::string codecs = "G722/16000/1,PCMU,PCMA";

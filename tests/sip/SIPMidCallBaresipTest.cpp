@@ -1,0 +1,316 @@
+// Holding and passing on real calls on 127.0.0.1, with baresip as the telephone at the far
+// end: we hold with music and by re-INVITE and resume (what baresip receives shows it), baresip
+// holds and resumes us, and a blind transfer through kamailio, where the baresip we talk to
+// is connected with a second one. baresip sends a tone of its own and dumps what it receives;
+// where our side's sound matters, a private PulseAudio plays our tone into the microphone.
+
+#include "RealTimeClient.h"
+#include "SippScenario.h"
+
+#include "media/AudioIO.h"
+#include "media/AudioSignals.h"
+#include "platform/audio/PulseAudioBackend.h"
+#include "support/BaresipPeer.h"
+#include "support/KamailioConfig.h"
+#include "support/PeerProcess.h"
+#include "support/PulseAudioServer.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace rz {
+namespace {
+
+using test::BaresipPeer;
+using test::PeerProcess;
+using test::PulseAudioServer;
+using test::RealTimeClient;
+
+const bool isolated = PulseAudioServer::isolateThisProcess();
+
+constexpr double ourTone = 1000;
+constexpr double musicTone = 400;
+
+void requireTools(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (!PeerProcess::available(name))
+            FAIL() << name << " is missing; scripts/install-deps.sh installs it";
+    }
+}
+
+SIPConfig account(std::uint16_t port)
+{
+    SIPConfig config;
+    config.username = "620";
+    config.password = "secret";
+    config.displayName = "Büro";
+    config.domain = "127.0.0.1";
+    config.port = port;
+    return config;
+}
+
+// The client's registration has come to an end, whatever it was.
+bool registrationSettled(const std::vector<SIPEvent>& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const SIPEvent& e) {
+        auto r = e.as<SIPEvent::Registration>();
+        return r && r->status.state() != RegistrationStatus::State::registering;
+    });
+}
+
+std::size_t countOf(const RealTimeClient& us, const SIPEvent& event)
+{
+    const auto events = us.events();
+    return static_cast<std::size_t>(std::count(events.begin(), events.end(), event));
+}
+
+// Waits until `event` has arrived `times` times.
+bool waitForCount(RealTimeClient& us, const SIPEvent& event, std::size_t times, std::chrono::milliseconds limit = 5000ms)
+{
+    return us.waitFor([&](const std::vector<SIPEvent>& events) { return std::size_t(std::count(events.begin(), events.end(), event)) >= times; },
+                      limit);
+}
+
+// Each quarter second of a recording as `mark` when it holds the tone, else '.'.
+std::string toneMap(std::span<const std::int16_t> samples, int rate, double frequency, char mark)
+{
+    std::string map;
+    const std::size_t window = static_cast<std::size_t>(rate / 4);
+    for (std::size_t at = 0; window > 0 && at + window <= samples.size(); at += window) {
+        const auto part = samples.subspan(at, window);
+        map += test::rms(part) > 0.02 && test::toneShare(part, frequency, rate) > 0.6 ? mark : '.';
+    }
+    return map;
+}
+
+std::vector<std::int16_t> readRaw(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
+{
+    requireTools({"baresip", "pulseaudio", "pacat", "parec"});
+    ASSERT_TRUE(isolated);
+    PulseAudioServer pulse({
+        "module-null-sink sink_name=speakers sink_properties=device.description=Lautsprecher",
+        "module-null-sink sink_name=micline sink_properties=device.description=Mikrofonleitung",
+        "module-remap-source source_name=mic master=micline.monitor source_properties=device.description=Mikrofon",
+    });
+    ASSERT_TRUE(pulse.running()) << pulse.log();
+    pulse.setDefaultSink("speakers");
+    pulse.setDefaultSource("mic");
+    test::TempDir files("rz-baresip-hold");
+
+    BaresipPeer::Options options;
+    options.user = "621";
+    options.codecs = "PCMA";
+    options.lifetime = 25s;
+    BaresipPeer baresip(options);
+    ASSERT_TRUE(baresip.started()) << baresip.log();
+
+    PulseAudioBackend::Options sound;
+    sound.server = pulse.address();
+    RealTimeClient us(std::make_shared<PulseAudioBackend>(sound));
+    AudioSettings settings;
+    settings.processingMode = ProcessingMode::manual;
+    settings.echoMode = EchoMode::off;
+    settings.noiseSuppression = NoiseSuppression::off;
+    settings.agc = false;
+    settings.highPass = false;
+    us.client->audio()->setSettings(settings);
+    std::vector<std::int16_t> music;
+    for (float sample : test::tone(musicTone, 8000, 2, 0.4f))
+        music.push_back(static_cast<std::int16_t>(sample * 32767));
+    us.client->setHoldMusic(music);
+
+    // Our tone into the microphone line; our speaker recorded.
+    const auto tone = test::tone(ourTone, 16000, 20, 0.4f);
+    std::ofstream(files / "ours.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * sizeof(float)));
+    auto withServer = [&](std::vector<std::string> command) {
+        std::vector<std::string> argv{"env"};
+        for (const auto& variable : pulse.environment())
+            argv.push_back(variable);
+        argv.insert(argv.end(), command.begin(), command.end());
+        return argv;
+    };
+    auto player = PeerProcess::start(withServer({"pacat", "--server=" + pulse.address(), "-d", "micline", "--raw", "--format=float32le",
+                                                 "--rate=16000", "--channels=1", (files / "ours.raw").string()}),
+                                     files / "pacat.log");
+    auto recorder = PeerProcess::start(withServer({"parec", "--server=" + pulse.address(), "-d", "speakers.monitor", "--raw",
+                                                   "--format=s16le", "--rate=16000", "--channels=1", "--latency-msec=20",
+                                                   (files / "speaker.raw").string()}),
+                                       files / "parec.log");
+    ASSERT_TRUE(player && recorder);
+
+    us.client->registerAccount(account(baresip.sipPort()));
+    ASSERT_TRUE(us.waitFor(registrationSettled, 5s));
+    us.client->dial("621");
+    ASSERT_TRUE(us.waitFor(SIPEvent::callConnected(), 5s)) << baresip.log();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto d = us.client->diagnostics();
+        return d && d->packetsSent >= 25 && d->audio.buffersPlayed >= 25;
+    }, 10s));
+    std::this_thread::sleep_for(1500ms);
+
+    // With music and without signalling: baresip's dump goes on.
+    us.client->setLocalHold(true);
+    ASSERT_TRUE(us.waitFor(SIPEvent::holdChanged(true, false), 2s));
+    std::this_thread::sleep_for(1500ms);
+    us.client->setLocalHold(false);
+    ASSERT_TRUE(us.waitFor(SIPEvent::holdChanged(false, false), 2s));
+    std::this_thread::sleep_for(1500ms);
+
+    // By re-INVITE without music: nothing flows either way until we resume.
+    us.client->setHoldMusic(std::nullopt);
+    us.client->setHold(true);
+    ASSERT_TRUE(waitForCount(us, SIPEvent::holdChanged(true, false), 2)) << baresip.log();
+    std::this_thread::sleep_for(300ms);
+    const auto held = *us.client->diagnostics();
+    std::this_thread::sleep_for(1000ms);
+    const auto stillHeld = *us.client->diagnostics();
+    EXPECT_LE(stillHeld.packetsSent - held.packetsSent, 2);
+    EXPECT_LE(stillHeld.packetsReceived - held.packetsReceived, 2);
+    us.client->setHold(false);
+    ASSERT_TRUE(waitForCount(us, SIPEvent::holdChanged(false, false), 2)) << baresip.log();
+    std::this_thread::sleep_for(2000ms);
+    const auto resumed = *us.client->diagnostics();
+    EXPECT_GE(resumed.packetsSent - stillHeld.packetsSent, 25) << "we talk again";
+    EXPECT_GE(resumed.packetsReceived - stillHeld.packetsReceived, 25) << "baresip talks again";
+    EXPECT_FALSE(us.has(SIPEvent::holdFailed("Die FRITZ!Box hat nicht geantwortet.")));
+
+    recorder->stop();
+    us.client->hangUp();
+    ASSERT_TRUE(test::waitUntil([&] { return baresip.log().find("session closed") != std::string::npos; }, 5s)) << baresip.log();
+
+    // baresip heard our tone, the hold music, and our tone again.
+    const auto dump = baresip.receivedRecording();
+    ASSERT_TRUE(dump) << baresip.log();
+    const auto received = BaresipPeer::readWav(*dump);
+    std::string map = toneMap(received.samples, received.rate, ourTone, 'o');
+    const std::string musicMap = toneMap(received.samples, received.rate, musicTone, 'm');
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (map[i] == '.')
+            map[i] = musicMap[i];
+    }
+    const auto music1 = map.find("mmm");
+    ASSERT_NE(music1, std::string::npos) << map;
+    EXPECT_NE(map.substr(0, music1).find("ooo"), std::string::npos) << map;
+    EXPECT_NE(map.substr(music1).find("ooo"), std::string::npos) << map;
+
+    // We heard baresip, nothing while we held, and baresip again at the end (the sound server
+    // may take a moment to play again after the pause).
+    const std::string heard = toneMap(readRaw(files / "speaker.raw"), 16000, options.toneFrequency, 'b');
+    ASSERT_GT(heard.size(), 8u);
+    const auto first = heard.find("bbb");
+    ASSERT_NE(first, std::string::npos) << heard;
+    EXPECT_NE(heard.find("....", first), std::string::npos) << heard;
+    EXPECT_NE(heard.substr(heard.size() - 8).find("bb"), std::string::npos) << heard;
+}
+
+TEST(BaresipHold, ThePeerHoldsAndResumesUs)
+{
+    requireTools({"baresip"});
+    BaresipPeer::Options options;
+    options.user = "621";
+    options.codecs = "PCMA";
+    options.lifetime = 20s;
+    BaresipPeer baresip(options);
+    ASSERT_TRUE(baresip.started()) << baresip.log();
+    RealTimeClient us;
+    us.client->registerAccount(account(baresip.sipPort()));
+    ASSERT_TRUE(us.waitFor(registrationSettled, 5s));
+    us.client->dial("621");
+    ASSERT_TRUE(us.waitFor(SIPEvent::callConnected(), 5s)) << baresip.log();
+
+    ASSERT_TRUE(baresip.command("hold"));
+    ASSERT_TRUE(us.waitFor(SIPEvent::holdChanged(false, true), 5s)) << baresip.log();
+    EXPECT_EQ(us.client->diagnostics()->direction, MediaDirection::recvonly) << "our microphone is not sent";
+    ASSERT_TRUE(baresip.command("resume"));
+    ASSERT_TRUE(us.waitFor(SIPEvent::holdChanged(false, false), 5s)) << baresip.log();
+    EXPECT_EQ(us.client->diagnostics()->direction, MediaDirection::sendrecv);
+    EXPECT_EQ(countOf(us, SIPEvent::callConnected()), 1u);
+    us.client->hangUp();
+}
+
+TEST(BaresipTransfer, TheTransfereeEndsUpTalkingToTheTarget)
+{
+    requireTools({"baresip", "kamailio"});
+    test::TempDir kamailioDir("rz-kamailio");
+    test::KamailioConfig config;
+    config.port = test::freeUdpPort();
+    config.users = {{"620", "secret"}, {"621", "secret2"}, {"622", "secret3"}};
+    config.write(kamailioDir.path());
+    auto kamailio = PeerProcess::start(config.command(kamailioDir.path()), kamailioDir / "kamailio.log");
+    ASSERT_TRUE(kamailio);
+    ASSERT_TRUE(test::waitUntil([&] { return test::udpPortTaken(config.port) || !kamailio->running(); }, 10s));
+    ASSERT_TRUE(kamailio->running()) << kamailio->log();
+
+    // The one we talk to, and the target it is passed on to; each sends a tone of its own.
+    BaresipPeer::Options transferee;
+    transferee.user = "621";
+    transferee.password = "secret2";
+    transferee.registrarPort = config.port;
+    transferee.viaRegistrar = true;
+    transferee.codecs = "PCMA";
+    transferee.toneFrequency = 600;
+    transferee.lifetime = 25s;
+    BaresipPeer first(transferee);
+    ASSERT_TRUE(first.started()) << first.log();
+    BaresipPeer::Options target = transferee;
+    target.user = "622";
+    target.password = "secret3";
+    target.toneFrequency = 900;
+    BaresipPeer second(target);
+    ASSERT_TRUE(second.started()) << second.log();
+
+    RealTimeClient us;
+    us.client->registerAccount(account(config.port));
+    ASSERT_TRUE(us.waitFor(SIPEvent::registration(RegistrationStatus::registered()), 5s)) << kamailio->log();
+    us.client->dial("621");
+    ASSERT_TRUE(us.waitFor(SIPEvent::callConnected(), 5s)) << first.log() << kamailio->log();
+
+    us.client->transferCall("622");
+    ASSERT_TRUE(us.waitFor(SIPEvent::callEnded(std::nullopt), 10s)) << first.log() << second.log() << kamailio->log();
+    std::vector<SIPEvent> tail;
+    for (const SIPEvent& event : us.events()) {
+        if (event.as<SIPEvent::AnnouncementPhase>() || event.as<SIPEvent::CallEnded>() || event.as<SIPEvent::TransferFailed>())
+            tail.push_back(event);
+    }
+    EXPECT_EQ(tail, (std::vector{SIPEvent::announcementPhase("Wird vermittelt …"), SIPEvent::callEnded(std::nullopt)}));
+    std::vector<std::string> signalling;
+    for (const auto& entry : us.client->logEntries())
+        signalling.push_back((entry.outgoing ? "> " : "< ") + entry.summary);
+    const auto refer = std::find(signalling.begin(), signalling.end(), "> REFER");
+    ASSERT_NE(refer, signalling.end()) << testing::PrintToString(signalling);
+    EXPECT_NE(std::find(refer, signalling.end(), "< NOTIFY"), signalling.end()) << testing::PrintToString(signalling);
+    EXPECT_NE(std::find(refer, signalling.end(), "> BYE"), signalling.end()) << testing::PrintToString(signalling);
+
+    // The target talks to the transferee now, and hears its tone.
+    ASSERT_TRUE(test::waitUntil([&] { return second.log().find("Call established: sip:621@") != std::string::npos; }, 5s)) << second.log();
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(second.command("hangup"));
+    ASSERT_TRUE(test::waitUntil([&] { return second.log().find("terminated") != std::string::npos; }, 5s)) << second.log();
+    const auto dump = second.receivedRecording();
+    ASSERT_TRUE(dump) << second.log();
+    const auto heard = BaresipPeer::readWav(*dump);
+    ASSERT_GT(heard.samples.size(), std::size_t(heard.rate / 2)) << second.log();
+    const auto middle = std::span<const std::int16_t>(heard.samples).subspan(heard.samples.size() / 4, heard.samples.size() / 2);
+    EXPECT_GT(test::toneShare(middle, transferee.toneFrequency, heard.rate), 0.7);
+    kamailio->stop();
+}
+
+} // namespace
+} // namespace rz
