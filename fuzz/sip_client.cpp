@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     // First byte: bit 0 unregistering, bit 1 sent by a stranger, bits 2-3 the call (none,
-    // dialled, ringing, answered). The rest: datagrams separated by NUL bytes.
+    // dialled, ringing, answered), bit 4 call waiting, a busy announcement and hold music on,
+    // bits 5-7 what the user does with the call (see below). The rest: datagrams separated by
+    // NUL bytes; after every second one the user also accepts, swaps or resumes.
     const std::uint8_t mode = data[0];
     auto time = rz::VirtualTime::create();
     auto client = rz::SIPClient::create([](const rz::SIPEvent&) {},
@@ -52,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.domain = "127.0.0.1";
     // Nothing listens there; what the client sends goes nowhere.
     config.port = 9;
+    if (mode & 16) {
+        client->setCallWaitingSeconds(0);
+        rz::AnnouncementPlan busy;
+        busy.samples.assign(800, 1000);
+        busy.maxRecordingSeconds = 2;
+        client->setBusyPlan(busy);
+        client->setHoldMusic(std::vector<std::int16_t>(400, 500));
+    }
     client->registerAccount(config);
     time->runDue();
     const rz::IPv4Address registrar{{127, 0, 0, 1}, 9};
@@ -70,10 +80,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
         break;
     }
+    rz::AnnouncementPlan plan;
+    plan.samples.assign(1600, 2000);
+    plan.maxRecordingSeconds = 1;
+    switch (mode >> 5) {
+    case 1: client->setHold(true); break;
+    case 2: client->setLocalHold(true); break;
+    case 3: client->answerWithAnnouncement(plan); break;
+    case 4:
+        plan.action = rz::AnnouncementAction::ringThrough;
+        plan.resumeAfter = true;
+        client->playAnnouncementInCall(plan);
+        break;
+    case 5: client->transferCall("0307654321"); break;
+    case 6: client->forwardRinging("0307654321"); break;
+    case 7: client->rejectWaiting(plan); break;
+    default: break;
+    }
     if (mode & 1)
         client->unregister();
     time->runDue();
 
+    int datagrams = 0;
     const std::uint8_t* rest = data + 1;
     const std::uint8_t* const end = data + size;
     while (rest <= end) {
@@ -83,10 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (stop > rest)
             peer.receive({rest, static_cast<std::size_t>(stop - rest)}, from);
         time->advance(std::chrono::milliseconds(300));
+        switch (++datagrams % 8) {
+        case 2: client->acceptWaiting(); break;
+        case 4: client->swapCalls(); break;
+        case 6: client->setHold(false); break;
+        default: break;
+        }
         rest = stop + 1;
     }
     client->sendDTMF('5');
     client->hangUp();
+    // A held call comes back when the current one ends; it goes too. Whatever is left (a
+    // caller the busy announcement answered, whose offer never lets the greeting play) ends
+    // with the registration, or its stream would tick through the whole day below.
+    client->hangUp();
+    client->unregister();
     // Let every timer the datagrams started run out.
     time->advance(std::chrono::hours(24));
     (void)client->logEntries();
