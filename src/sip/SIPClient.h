@@ -276,6 +276,9 @@ private:
     // A ringing dialog for the INVITE, or nothing after answering 488 itself. Throws SIPError
     // when no RTP stream can be opened.
     DialogPtr makeIncomingDialog(const SIPMessage& invite, const IPv4Address& source);
+    // A dialog for a caller while a call runs, its media started and 100 Trying sent; nothing
+    // after answering 486 (no RTP stream) or 488 itself.
+    DialogPtr makeSecondCallerDialog(const SIPMessage& invite, const IPv4Address& source);
     // 200 OK with our SDP answer, resent every 0.5 s until the ACK (at most 8 times).
     void sendAnswer(DialogPtr dialog);
     // A final refusal of the dialog's INVITE (486, 487, …), kept for late copies of it.
@@ -287,6 +290,9 @@ private:
     void answerInviteOfEndedDialog(const SIPMessage& invite, const IPv4Address& source, const CallDialog& dialog);
     // A copy of a held or secondary dialog's INVITE, or the peer's re-INVITE in it.
     void answerInviteOfOtherDialog(const SIPMessage& invite, const IPv4Address& source, DialogPtr dialog);
+    // An INVITE of the busy-announced dialog or of one that has ended, answered there; false
+    // when it belongs to neither.
+    bool answerInviteOfSecondaryOrEnded(const SIPMessage& invite, const IPv4Address& source, const std::string& callID);
     void sendDigit(char digit);
 
     // ---- Offer/answer and media (SIPClientMedia.cpp).
@@ -334,6 +340,9 @@ private:
     void greetingFinished(DialogPtr dialog, const std::shared_ptr<AnnouncementRun>& run);
     // The hang-up delay or the recording limit ran out: BYE, and the dialog ends.
     void endAnnouncedCall(DialogPtr dialog);
+    // Takes the run off the dialog, stops its player and limit timer and the recorder's tap;
+    // nothing when no announcement runs.
+    std::shared_ptr<AnnouncementRun> detachAnnouncement(CallDialog& dialog);
     // Detaches the run and hands a recorded message up as `voicemailRecorded`.
     void deliverRecording(CallDialog& dialog, bool whileBusy);
     // Detaches the run and gives the dialog its normal audio back; a recording is dropped.

@@ -1,6 +1,5 @@
 #include "sip/SIPClient.h"
 
-#include "media/SIPError.h"
 #include "sip/AnnouncementRun.h"
 
 namespace rz {
@@ -137,17 +136,23 @@ void SIPClient::endAnnouncedCall(DialogPtr dialog)
         endSecondary(dialog);
 }
 
-void SIPClient::deliverRecording(CallDialog& dialog, bool whileBusy)
+std::shared_ptr<AnnouncementRun> SIPClient::detachAnnouncement(CallDialog& dialog)
 {
-    const std::shared_ptr<AnnouncementRun> run = std::move(dialog.announcement);
+    std::shared_ptr<AnnouncementRun> run = std::move(dialog.announcement);
     if (!run)
-        return;
+        return nullptr;
     run->player->stop();
     if (run->maxTimer)
         run->maxTimer->cancel();
     run->maxTimer.reset();
     dialog.rtp->setOnAudio(nullptr);
-    if (!run->recorder)
+    return run;
+}
+
+void SIPClient::deliverRecording(CallDialog& dialog, bool whileBusy)
+{
+    const std::shared_ptr<AnnouncementRun> run = detachAnnouncement(dialog);
+    if (!run || !run->recorder)
         return;
     auto samples = run->recorder->takeSamples();
     // A caller cut off by the limit was still speaking: that is a message however short the
@@ -158,32 +163,16 @@ void SIPClient::deliverRecording(CallDialog& dialog, bool whileBusy)
 
 void SIPClient::stopAnnouncement(CallDialog& dialog)
 {
-    const std::shared_ptr<AnnouncementRun> run = std::move(dialog.announcement);
-    if (!run)
-        return;
-    run->player->stop();
-    if (run->maxTimer)
-        run->maxTimer->cancel();
-    run->maxTimer.reset();
-    dialog.rtp->setFrameSource(nullptr);
-    dialog.rtp->setOnAudio(nullptr);
+    if (detachAnnouncement(dialog))
+        dialog.rtp->setFrameSource(nullptr);
 }
 
 void SIPClient::startBusyAnnouncement(const SIPMessage& invite, const IPv4Address& source, AnnouncementPlan plan)
 {
-    DialogPtr dialog;
-    try {
-        dialog = makeIncomingDialog(invite, source);
-    } catch (const SIPError&) {
-        send(buildResponse(invite, 486, "Busy Here", randomID(10)), source);
-        return;
-    }
+    const DialogPtr dialog = makeSecondCallerDialog(invite, source);
     if (!dialog)
         return;
     secondary_ = dialog;
-    dialog->rtp->start();
-    applyMediaDirection(*dialog);
-    send(buildResponse(invite, 100, "Trying"), source);
     sendAnswer(dialog);
     startAnnouncement(withoutRingThrough(std::move(plan)), dialog);
 }

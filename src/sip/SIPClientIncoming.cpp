@@ -36,16 +36,8 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
         // A dialog we still know is never a new call: the busy-announced caller may re-offer
         // after the main call ended, and the router may repeat the INVITE of a call that has
         // just ended (our answer to it was lost).
-        if (matches(secondary_, callID)) {
-            answerInviteOfOtherDialog(invite, source, secondary_);
+        if (answerInviteOfSecondaryOrEnded(invite, source, callID))
             return;
-        }
-        for (const DialogPtr& ended : {closing_, closingSecondary_}) {
-            if (matches(ended, callID)) {
-                answerInviteOfEndedDialog(invite, source, *ended);
-                return;
-            }
-        }
         DialogPtr dialog;
         try {
             dialog = makeIncomingDialog(invite, source);
@@ -88,16 +80,8 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
     }
     // Before call waiting may take the INVITE: a re-INVITE of the busy-announced caller, or a
     // copy of one that has ended, must not ring as a second call.
-    if (matches(secondary_, callID)) {
-        answerInviteOfOtherDialog(invite, source, secondary_);
+    if (answerInviteOfSecondaryOrEnded(invite, source, callID))
         return;
-    }
-    for (const DialogPtr& ended : {closing_, closingSecondary_}) {
-        if (matches(ended, callID)) {
-            answerInviteOfEndedDialog(invite, source, *ended);
-            return;
-        }
-    }
     if (auto seconds = callWaitingSeconds(); seconds && !waiting_ && !held_ && call_->state == CallDialog::State::confirmed
                                              && !call_->announcement) {
         startWaitingCall(invite, source, *seconds);
@@ -135,6 +119,21 @@ void SIPClient::answerInviteOfEndedDialog(const SIPMessage& invite, const IPv4Ad
     send(buildResponse(invite, 481, "Call/Transaction Does Not Exist", dialog.localTag), source);
 }
 
+bool SIPClient::answerInviteOfSecondaryOrEnded(const SIPMessage& invite, const IPv4Address& source, const std::string& callID)
+{
+    if (matches(secondary_, callID)) {
+        answerInviteOfOtherDialog(invite, source, secondary_);
+        return true;
+    }
+    for (const DialogPtr& ended : {closing_, closingSecondary_}) {
+        if (matches(ended, callID)) {
+            answerInviteOfEndedDialog(invite, source, *ended);
+            return true;
+        }
+    }
+    return false;
+}
+
 SIPClient::DialogPtr SIPClient::makeIncomingDialog(const SIPMessage& invite, const IPv4Address& source)
 {
     auto rtp = RTPStream::create(queues_, random_);
@@ -165,6 +164,23 @@ SIPClient::DialogPtr SIPClient::makeIncomingDialog(const SIPMessage& invite, con
     send(buildResponse(invite, 488, "Not Acceptable Here", dialog->localTag), source);
     rtp->stop();
     return nullptr;
+}
+
+SIPClient::DialogPtr SIPClient::makeSecondCallerDialog(const SIPMessage& invite, const IPv4Address& source)
+{
+    DialogPtr dialog;
+    try {
+        dialog = makeIncomingDialog(invite, source);
+    } catch (const SIPError&) {
+        send(buildResponse(invite, 486, "Busy Here", randomID(10)), source);
+        return nullptr;
+    }
+    if (!dialog)
+        return nullptr;
+    dialog->rtp->start();
+    applyMediaDirection(*dialog);
+    send(buildResponse(invite, 100, "Trying"), source);
+    return dialog;
 }
 
 void SIPClient::sendAnswer(DialogPtr dialog)

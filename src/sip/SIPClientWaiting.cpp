@@ -1,7 +1,6 @@
 #include "sip/SIPClient.h"
 
 #include "media/AudioIO.h"
-#include "media/SIPError.h"
 
 #include <algorithm>
 
@@ -40,19 +39,10 @@ void SIPClient::swapCalls()
 
 void SIPClient::startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds)
 {
-    DialogPtr dialog;
-    try {
-        dialog = makeIncomingDialog(invite, source);
-    } catch (const SIPError&) {
-        send(buildResponse(invite, 486, "Busy Here", randomID(10)), source);
-        return;
-    }
+    const DialogPtr dialog = makeSecondCallerDialog(invite, source);
     if (!dialog)
         return;
     waiting_ = dialog;
-    dialog->rtp->start();
-    applyMediaDirection(*dialog);
-    send(buildResponse(invite, 100, "Trying"), source);
     send(buildResponse(invite, 180, "Ringing", dialog->localTag), source);
 
     if (waitingTimer_)
