@@ -10,6 +10,7 @@
 //                (loopback, jitter buffer, 20 ms playout tick, the engine's frame queue)
 //   device       handed to the device → heard (the device's own buffer)
 // Run: build/bench/sip/bench_sip_call_delay [clicks] [pcma|g722]
+#include "PlainCapture.h"
 #include "media/AudioIO.h"
 #include "media/G711.h"
 #include "media/G722Decoder.h"
@@ -300,13 +301,7 @@ struct Phone {
                 changed.notify_all();
             },
             std::move(environment));
-        rz::AudioSettings settings;
-        settings.processingMode = rz::ProcessingMode::manual;
-        settings.echoMode = rz::EchoMode::off;
-        settings.noiseSuppression = rz::NoiseSuppression::off;
-        settings.agc = false;
-        settings.highPass = false;
-        client->audio()->setSettings(settings);
+        client->audio()->setSettings(rz::test::plainCapture());
     }
     bool waitFor(const std::function<bool(const rz::SIPEvent&)>& match, std::chrono::milliseconds limit = 5s)
     {

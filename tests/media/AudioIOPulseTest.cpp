@@ -92,24 +92,6 @@ bool playInto(const PulseAudioServer& pulse, const TempDir& dir, const std::stri
     return player && player->waitForExit(15s) == 0;
 }
 
-// The loudest stretch of `length` samples, stepping by a tenth of it.
-template <typename T>
-std::span<const T> loudest(std::span<const T> samples, std::size_t length)
-{
-    if (samples.size() <= length)
-        return samples;
-    std::size_t best = 0;
-    double bestLevel = -1;
-    for (std::size_t at = 0; at + length <= samples.size(); at += length / 10) {
-        const double level = rmsOf(samples.subspan(at, length));
-        if (level > bestLevel) {
-            bestLevel = level;
-            best = at;
-        }
-    }
-    return samples.subspan(best, length);
-}
-
 class AudioIOOnPulse : public testing::Test {
 protected:
     void SetUp() override

@@ -19,6 +19,15 @@ inline std::vector<float> tone(double frequency, double rate, double seconds, fl
     return out;
 }
 
+// The same tone as 16-bit samples, as a player or a stored greeting holds it.
+inline std::vector<std::int16_t> pcmTone(double frequency, double rate, double seconds, float amplitude)
+{
+    std::vector<std::int16_t> out;
+    for (float sample : tone(frequency, rate, seconds, amplitude))
+        out.push_back(static_cast<std::int16_t>(sample * 32767));
+    return out;
+}
+
 // Something like a voice: a gliding fundamental with harmonics under a moving formant,
 // syllables about three times a second, short hissing sounds and pauses between phrases.
 inline std::vector<float> speechLike(double rate, double seconds, unsigned seed = 1)
@@ -54,6 +63,25 @@ double rmsOf(std::span<const T> samples, double scale = 1)
 
 inline double rms(std::span<const float> samples) { return rmsOf(samples); }
 inline double rms(std::span<const std::int16_t> samples) { return rmsOf(samples, 32768.0); }
+
+// The loudest stretch of `length` samples of a recording, stepping by a tenth of it: where a
+// played tone is, whatever the devices' start-up delay.
+template <typename T>
+std::span<const T> loudest(std::span<const T> samples, std::size_t length)
+{
+    if (samples.size() <= length)
+        return samples;
+    std::size_t best = 0;
+    double bestLevel = -1;
+    for (std::size_t at = 0; at + length <= samples.size(); at += length / 10) {
+        const double level = rmsOf(samples.subspan(at, length));
+        if (level > bestLevel) {
+            bestLevel = level;
+            best = at;
+        }
+    }
+    return samples.subspan(best, length);
+}
 
 // Power of one frequency relative to the whole signal (Goertzel), 0…1: close to 1 for a pure
 // tone of that frequency.

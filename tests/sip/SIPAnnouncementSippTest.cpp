@@ -45,8 +45,7 @@ std::string writeTone(const test::TempDir& dir)
 AnnouncementPlan recordingPlan(int maxSeconds)
 {
     AnnouncementPlan plan;
-    for (float sample : test::tone(440, 8000, 0.5, 0.4f))
-        plan.samples.push_back(static_cast<std::int16_t>(sample * 32767));
+    plan.samples = test::pcmTone(440, 8000, 0.5, 0.4f);
     plan.action = AnnouncementAction::record;
     plan.maxRecordingSeconds = maxSeconds;
     plan.beep = false;

@@ -30,8 +30,7 @@ const char* const callerWaits = "Ansage beendet – Anrufer wartet auf dich";
 AnnouncementPlan plan(AnnouncementAction action, int maxSeconds = 30, bool beep = false, bool resumeAfter = false)
 {
     AnnouncementPlan plan;
-    for (float sample : test::tone(440, 8000, 0.5, 0.4f))
-        plan.samples.push_back(static_cast<std::int16_t>(sample * 32767));
+    plan.samples = test::pcmTone(440, 8000, 0.5, 0.4f);
     plan.action = action;
     plan.maxRecordingSeconds = maxSeconds;
     plan.beep = beep;

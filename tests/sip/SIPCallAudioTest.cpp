@@ -7,6 +7,7 @@
 
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
+#include "media/PlainCapture.h"
 #include "media/G711.h"
 #include "media/G722Decoder.h"
 #include "media/G722Encoder.h"
@@ -22,23 +23,10 @@ namespace {
 
 using test::SIPCallRig;
 
-// Settings under which the engine changes a tone only by its codec: no echo, noise or gain
-// processing.
-AudioSettings plain()
-{
-    AudioSettings settings;
-    settings.processingMode = ProcessingMode::manual;
-    settings.echoMode = EchoMode::off;
-    settings.noiseSuppression = NoiseSuppression::off;
-    settings.agc = false;
-    settings.highPass = false;
-    return settings;
-}
-
 struct AudioCall {
     explicit AudioCall(bool hd = false) : sound(FakeAudioBackend::withDevices()), r(sound, hd)
     {
-        r.h.client->audio()->setSettings(plain());
+        r.h.client->audio()->setSettings(test::plainCapture());
     }
     AudioIO& audio() { return *r.h.client->audio(); }
 
@@ -184,7 +172,7 @@ TEST(SIPCallAudio, WithoutRemoteMediaTheEngineStaysOff)
 TEST(SIPCallAudio, TheEnginesNoticesReachTheOwner)
 {
     AudioCall call;
-    AudioSettings settings = plain();
+    AudioSettings settings = test::plainCapture();
     settings.inputDeviceID = "unplugged_headset";
     call.audio().setSettings(settings);
     call.r.connectIncoming();

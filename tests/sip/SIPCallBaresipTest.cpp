@@ -4,11 +4,13 @@
 // sink whose monitor feeds the default source) and records our speaker (the default sink's
 // monitor); baresip sends a tone of its own and dumps what it receives.
 
+#include "CallSoundLines.h"
 #include "RealTimeClient.h"
 #include "SippScenario.h"
 
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
+#include "media/PlainCapture.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/BaresipPeer.h"
 #include "support/KamailioConfig.h"
@@ -18,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -38,47 +38,6 @@ const bool isolated = PulseAudioServer::isolateThisProcess();
 constexpr double ourTone = 1000;   // played into our microphone
 constexpr double theirTone = 700;  // baresip's microphone
 
-const std::vector<std::string> soundDevices{
-    "module-null-sink sink_name=speakers sink_properties=device.description=Lautsprecher",
-    // Whatever is played into "micline" is what the microphone hears.
-    "module-null-sink sink_name=micline sink_properties=device.description=Mikrofonleitung",
-    "module-remap-source source_name=mic master=micline.monitor source_properties=device.description=Mikrofon",
-};
-
-std::vector<std::string> withEnvironment(const PulseAudioServer& pulse, std::vector<std::string> command)
-{
-    std::vector<std::string> argv{"env"};
-    for (const auto& variable : pulse.environment())
-        argv.push_back(variable);
-    argv.insert(argv.end(), command.begin(), command.end());
-    return argv;
-}
-
-std::vector<std::int16_t> readRaw(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
-
-// The loudest half second of a recording.
-std::span<const std::int16_t> loudest(std::span<const std::int16_t> samples, std::size_t length)
-{
-    if (samples.size() <= length)
-        return samples;
-    std::size_t best = 0;
-    double bestLevel = -1;
-    for (std::size_t at = 0; at + length <= samples.size(); at += length / 10) {
-        const double level = test::rms(samples.subspan(at, length));
-        if (level > bestLevel) {
-            bestLevel = level;
-            best = at;
-        }
-    }
-    return samples.subspan(best, length);
-}
 
 void requireTools(std::initializer_list<const char*> names)
 {
@@ -145,14 +104,8 @@ protected:
         PulseAudioBackend::Options sound;
         sound.server = pulse.address();
         us = std::make_unique<RealTimeClient>(std::make_shared<PulseAudioBackend>(sound));
-        AudioSettings settings;
         // Nothing in our chain may change the tone but the codec.
-        settings.processingMode = ProcessingMode::manual;
-        settings.echoMode = EchoMode::off;
-        settings.noiseSuppression = NoiseSuppression::off;
-        settings.agc = false;
-        settings.highPass = false;
-        us->client->audio()->setSettings(settings);
+        us->client->audio()->setSettings(test::plainCapture());
         us->client->setHDEnabled(GetParam().hd);
 
         SIPConfig account;
@@ -178,10 +131,7 @@ protected:
     void TearDown() override
     {
         us.reset();
-        if (recorder)
-            recorder->stop();
-        if (player)
-            player->stop();
+        sound.reset();
         baresip.reset();
         if (kamailio)
             kamailio->stop();
@@ -190,20 +140,8 @@ protected:
     // Our tone into the microphone line, and a recording of our speaker, both running.
     void startSound()
     {
-        const auto tone = test::tone(ourTone, 16000, 12, 0.4f);
-        {
-            std::ofstream out(files / "ours.raw", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * sizeof(float)));
-        }
-        player = PeerProcess::start(withEnvironment(pulse, {"pacat", "--server=" + pulse.address(), "-d", "micline", "--raw",
-                                                            "--format=float32le", "--rate=16000", "--channels=1",
-                                                            (files / "ours.raw").string()}),
-                                    files / "pacat.log");
-        recorder = PeerProcess::start(withEnvironment(pulse, {"parec", "--server=" + pulse.address(), "-d", "speakers.monitor", "--raw",
-                                                              "--format=s16le", "--rate=16000", "--channels=1", "--latency-msec=20",
-                                                              (files / "speaker.raw").string()}),
-                                      files / "parec.log");
-        ASSERT_TRUE(player && recorder);
+        sound = std::make_unique<test::CallSoundLines>(pulse, files.path(), test::tone(ourTone, 16000, 12, 0.4f));
+        ASSERT_TRUE(sound->started());
     }
 
     // Places the call in the case's direction and waits until both sides talk.
@@ -245,15 +183,14 @@ protected:
              + " converter " + d->audio.converter + " error " + d->audio.lastError.value_or("-");
     }
 
-    PulseAudioServer pulse{soundDevices};
+    PulseAudioServer pulse{test::callSoundDevices};
     TempDir files{"rz-baresip-call"};
     TempDir kamailioDir{"rz-kamailio"};
     test::KamailioConfig kamailioConfig;
     std::unique_ptr<PeerProcess> kamailio;
     std::unique_ptr<BaresipPeer> baresip;
     std::unique_ptr<RealTimeClient> us;
-    std::unique_ptr<PeerProcess> player;
-    std::unique_ptr<PeerProcess> recorder;
+    std::unique_ptr<test::CallSoundLines> sound;
 };
 
 TEST_P(BaresipCall, EachSideHearsTheOthersToneAndOurKeysArrive)
@@ -285,7 +222,7 @@ TEST_P(BaresipCall, EachSideHearsTheOthersToneAndOurKeysArrive)
     }, 2s)) << baresip->log();
     us->client->hangUp();
     ASSERT_TRUE(test::waitUntil([&] { return !us->client->diagnostics(); }, 2s));
-    recorder->stop();
+    sound->stopRecording();
     ASSERT_TRUE(test::waitUntil([&] { return baresip->log().find("session closed") != std::string::npos; }, 5s)) << baresip->log();
 
     // baresip heard our tone.
@@ -293,14 +230,14 @@ TEST_P(BaresipCall, EachSideHearsTheOthersToneAndOurKeysArrive)
     ASSERT_TRUE(file) << baresip->log();
     const auto theirs = BaresipPeer::readWav(*file);
     ASSERT_GT(theirs.samples.size(), std::size_t(theirs.rate)) << media;
-    const auto heardByThem = loudest(theirs.samples, static_cast<std::size_t>(theirs.rate / 2));
+    const auto heardByThem = test::loudest(std::span<const std::int16_t>(theirs.samples), static_cast<std::size_t>(theirs.rate / 2));
     EXPECT_GT(test::rms(heardByThem), 0.05) << media;
     EXPECT_GT(test::toneShare(heardByThem, ourTone, theirs.rate), 0.7) << media;
 
     // We heard theirs.
-    const auto ours = readRaw(files / "speaker.raw");
+    const auto ours = sound->speaker();
     ASSERT_GT(ours.size(), 16000u) << media;
-    const auto heardByUs = loudest(ours, 8000);
+    const auto heardByUs = test::loudest(std::span<const std::int16_t>(ours), 8000);
     EXPECT_GT(test::rms(heardByUs), 0.05) << media;
     EXPECT_GT(test::toneShare(heardByUs, theirTone, 16000), 0.7) << media;
 }

@@ -140,16 +140,24 @@ TEST(SIPDialogDispatch, AnAckStopsTheResendsOfTheDialogItNames)
     EXPECT_TRUE(r.quiet());
 }
 
+// Beside the current and the waiting call, a held call and a busy-announced caller: every
+// slot taken.
+void fillHeldAndSecondary(TwoDialogs& dialogs)
+{
+    SIPCallRig& r = dialogs.r;
+    const std::string held = r.invite("held@fritz.box", 1, r.sdp(), "<sip:0401111111@fritz.box>;tag=h");
+    ASSERT_TRUE(dialogs.peer().placeIncoming(Slot::held, *SIPMessage::parse(held), r.router.address(), true));
+    const std::string busy = r.invite("busy@fritz.box", 1, r.sdp(), "<sip:0402222222@fritz.box>;tag=b");
+    ASSERT_TRUE(dialogs.peer().placeIncoming(Slot::secondary, *SIPMessage::parse(busy), r.router.address(), true));
+    r.next();
+    r.next();
+}
+
 TEST(SIPDialogDispatch, RegisteringAnewDropsEveryDialogSilentlyAndReportsEach)
 {
     TwoDialogs waiting(Slot::waiting, false);
     SIPCallRig& r = waiting.r;
-    const std::string held = r.invite("held@fritz.box", 1, r.sdp(), "<sip:0401111111@fritz.box>;tag=h");
-    ASSERT_TRUE(waiting.peer().placeIncoming(Slot::held, *SIPMessage::parse(held), r.router.address(), true));
-    const std::string busy = r.invite("busy@fritz.box", 1, r.sdp(), "<sip:0402222222@fritz.box>;tag=b");
-    ASSERT_TRUE(waiting.peer().placeIncoming(Slot::secondary, *SIPMessage::parse(busy), r.router.address(), true));
-    r.next();
-    r.next();
+    ASSERT_NO_FATAL_FAILURE(fillHeldAndSecondary(waiting));
 
     r.h.client->registerAccount(r.config);
     const Received registerAgain = r.next();
@@ -163,12 +171,7 @@ TEST(SIPDialogDispatch, UnregisteringEndsEveryDialogWithItsSignal)
 {
     TwoDialogs waiting(Slot::waiting, false);
     SIPCallRig& r = waiting.r;
-    const std::string held = r.invite("held@fritz.box", 1, r.sdp(), "<sip:0401111111@fritz.box>;tag=h");
-    ASSERT_TRUE(waiting.peer().placeIncoming(Slot::held, *SIPMessage::parse(held), r.router.address(), true));
-    const std::string busy = r.invite("busy@fritz.box", 1, r.sdp(), "<sip:0402222222@fritz.box>;tag=b");
-    ASSERT_TRUE(waiting.peer().placeIncoming(Slot::secondary, *SIPMessage::parse(busy), r.router.address(), true));
-    r.next();
-    r.next();
+    ASSERT_NO_FATAL_FAILURE(fillHeldAndSecondary(waiting));
 
     r.h.client->unregister();
     std::vector<std::string> sent;

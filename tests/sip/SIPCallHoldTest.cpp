@@ -246,10 +246,7 @@ TEST(SIPHold, LocalHoldPlaysTheHoldMusicWithoutSignalling)
     auto sound = FakeAudioBackend::withDevices();
     HeldCall c(sound);
     SIPCallRig& r = c.r;
-    std::vector<std::int16_t> music;
-    for (float sample : test::tone(400, 8000, 0.5, 0.4f))
-        music.push_back(static_cast<std::int16_t>(sample * 32767));
-    r.h.client->setHoldMusic(music);
+    r.h.client->setHoldMusic(test::pcmTone(400, 8000, 0.5, 0.4f));
     FarEnd far(r.h, r.media);
     r.h.advance(100ms);
     far.heard();

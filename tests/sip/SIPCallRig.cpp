@@ -6,19 +6,6 @@
 
 namespace rz::test {
 
-std::vector<std::string> headerNames(const SIPMessage& message)
-{
-    std::vector<std::string> names;
-    for (const auto& header : message.headers())
-        names.push_back(header.name);
-    return names;
-}
-
-std::string branchOf(const SIPMessage& message)
-{
-    return SIPMessage::parameter("branch", message.header("via").value_or("")).value_or("");
-}
-
 SIPCallRig::SIPCallRig(bool hd, std::uint64_t seed) : h(seed), router("127.0.0.1"), config(SIPClientHarness::account(router))
 {
     start(hd);

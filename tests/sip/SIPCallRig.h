@@ -81,9 +81,4 @@ public:
     std::size_t eventCount() const { return h.events.size(); }
 };
 
-// The header names of a message, in order.
-std::vector<std::string> headerNames(const SIPMessage& message);
-// The branch of the first Via.
-std::string branchOf(const SIPMessage& message);
-
 } // namespace rz::test

@@ -26,10 +26,7 @@ const char* const bertFrom = "\"Bert\" <sip:0409876543@fritz.box>;tag=b";
 
 std::vector<std::int16_t> holdMelody()
 {
-    std::vector<std::int16_t> samples;
-    for (float sample : test::tone(400, 8000, 0.5, 0.4f))
-        samples.push_back(static_cast<std::int16_t>(sample * 32767));
-    return samples;
+    return test::pcmTone(400, 8000, 0.5, 0.4f);
 }
 
 AnnouncementPlan busyPlan(AnnouncementAction action = AnnouncementAction::record)

@@ -3,6 +3,7 @@
 // refreshes and time-outs come at once; the peers run in real time.
 
 #include "SIPClientHarness.h"
+#include "SippScenario.h"
 
 #include "support/KamailioConfig.h"
 #include "support/PeerProcess.h"
@@ -10,13 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fstream>
 #include <sstream>
-#include <netinet/in.h>
 #include <regex>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -31,28 +28,6 @@ const RegistrationStatus registering = RegistrationStatus::registering();
 const RegistrationStatus registered = RegistrationStatus::registered();
 const RegistrationStatus off = RegistrationStatus::off();
 const RegistrationStatus badCredentials = RegistrationStatus::failed("Benutzername oder Passwort falsch.");
-
-// True once a peer has bound the port: until then our first datagram could be lost.
-bool udpPortTaken(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
-    ::close(fd);
-    return taken;
-}
-
-// Peer logs may quote our requests; the credentials in them never reach test output.
-std::string masked(const std::string& text)
-{
-    static const std::regex credentials("(Proxy-)?Authorization:[^\r\n]*", std::regex::icase);
-    static const std::regex digest("response=\"[^\"]*\"", std::regex::icase);
-    return std::regex_replace(std::regex_replace(text, credentials, "$1Authorization: (ausgeblendet)"), digest,
-                              "response=\"(ausgeblendet)\"");
-}
 
 void requireTool(const char* name)
 {
@@ -78,7 +53,7 @@ public:
                                        (run_ / "errors.log").string(), "-trace_msg", "-message_file", (run_ / "messages.log").string()},
                                       run_ / "sipp.log");
         if (process_)
-            test::waitUntil([&] { return udpPortTaken(port) || !process_->running(); }, 5000ms);
+            test::waitUntil([&] { return test::udpPortTaken(port) || !process_->running(); }, 5000ms);
     }
     bool started() const { return process_ != nullptr; }
     SIPConfig account() const
@@ -94,7 +69,7 @@ public:
     int finish() { return process_->waitForExit(10s).value_or(-1); }
     // What went wrong, for a failure message. The message trace stays out of it: it holds
     // our credentials.
-    std::string log() const { return masked(process_->log() + read("errors.log")); }
+    std::string log() const { return test::maskedCredentials(process_->log() + read("errors.log")); }
     // Every message sipp sent and received, as it saw them.
     std::string messages() const { return read("messages.log"); }
 
@@ -218,7 +193,7 @@ public:
         config_.write(run_.path());
         process_ = PeerProcess::start(config_.command(run_.path()), run_ / "kamailio.log");
         if (process_)
-            test::waitUntil([&] { return udpPortTaken(config_.port) || !process_->running(); }, 10000ms);
+            test::waitUntil([&] { return test::udpPortTaken(config_.port) || !process_->running(); }, 10000ms);
     }
     bool started() { return process_ && process_->running(); }
     SIPConfig account(const std::string& password) const
@@ -240,7 +215,7 @@ public:
             return "kamcmd failed";
         return kamcmd->log();
     }
-    std::string log() const { return process_ ? masked(process_->log()) : std::string(); }
+    std::string log() const { return process_ ? test::maskedCredentials(process_->log()) : std::string(); }
 
 private:
     test::TempDir run_{"rz-kamailio-registrar"};

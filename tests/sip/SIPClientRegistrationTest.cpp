@@ -14,6 +14,8 @@ namespace rz {
 namespace {
 
 using test::SIPClientHarness;
+using test::branchOf;
+using test::headerNames;
 using test::SIPTestPeer;
 using Received = SIPTestPeer::Received;
 
@@ -22,19 +24,6 @@ const RegistrationStatus registered = RegistrationStatus::registered();
 const RegistrationStatus off = RegistrationStatus::off();
 const RegistrationStatus badCredentials = RegistrationStatus::failed("Benutzername oder Passwort falsch.");
 const RegistrationStatus noAnswer = RegistrationStatus::failed("Die FRITZ!Box antwortet nicht. Registrar-Adresse und Netzwerk prüfen.");
-
-std::vector<std::string> headerNames(const SIPMessage& message)
-{
-    std::vector<std::string> names;
-    for (const auto& header : message.headers())
-        names.push_back(header.name);
-    return names;
-}
-
-std::string branchOf(const SIPMessage& message)
-{
-    return SIPMessage::parameter("branch", message.header("via").value_or("")).value_or("");
-}
 
 // A client and the registrar it talks to.
 struct Registration {

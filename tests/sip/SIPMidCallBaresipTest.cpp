@@ -4,11 +4,13 @@
 // is connected with a second one. baresip sends a tone of its own and dumps what it receives;
 // where our side's sound matters, a private PulseAudio plays our tone into the microphone.
 
+#include "CallSoundLines.h"
 #include "RealTimeClient.h"
 #include "SippScenario.h"
 
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
+#include "media/PlainCapture.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/BaresipPeer.h"
 #include "support/KamailioConfig.h"
@@ -18,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -90,24 +90,11 @@ std::string toneMap(std::span<const std::int16_t> samples, int rate, double freq
     return map;
 }
 
-std::vector<std::int16_t> readRaw(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
-
 TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
 {
     requireTools({"baresip", "pulseaudio", "pacat", "parec"});
     ASSERT_TRUE(isolated);
-    PulseAudioServer pulse({
-        "module-null-sink sink_name=speakers sink_properties=device.description=Lautsprecher",
-        "module-null-sink sink_name=micline sink_properties=device.description=Mikrofonleitung",
-        "module-remap-source source_name=mic master=micline.monitor source_properties=device.description=Mikrofon",
-    });
+    PulseAudioServer pulse(test::callSoundDevices);
     ASSERT_TRUE(pulse.running()) << pulse.log();
     pulse.setDefaultSink("speakers");
     pulse.setDefaultSource("mic");
@@ -123,37 +110,12 @@ TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
     PulseAudioBackend::Options sound;
     sound.server = pulse.address();
     RealTimeClient us(std::make_shared<PulseAudioBackend>(sound));
-    AudioSettings settings;
-    settings.processingMode = ProcessingMode::manual;
-    settings.echoMode = EchoMode::off;
-    settings.noiseSuppression = NoiseSuppression::off;
-    settings.agc = false;
-    settings.highPass = false;
-    us.client->audio()->setSettings(settings);
-    std::vector<std::int16_t> music;
-    for (float sample : test::tone(musicTone, 8000, 2, 0.4f))
-        music.push_back(static_cast<std::int16_t>(sample * 32767));
-    us.client->setHoldMusic(music);
+    us.client->audio()->setSettings(test::plainCapture());
+    us.client->setHoldMusic(test::pcmTone(musicTone, 8000, 2, 0.4f));
 
     // Our tone into the microphone line; our speaker recorded.
-    const auto tone = test::tone(ourTone, 16000, 20, 0.4f);
-    std::ofstream(files / "ours.raw", std::ios::binary)
-        .write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * sizeof(float)));
-    auto withServer = [&](std::vector<std::string> command) {
-        std::vector<std::string> argv{"env"};
-        for (const auto& variable : pulse.environment())
-            argv.push_back(variable);
-        argv.insert(argv.end(), command.begin(), command.end());
-        return argv;
-    };
-    auto player = PeerProcess::start(withServer({"pacat", "--server=" + pulse.address(), "-d", "micline", "--raw", "--format=float32le",
-                                                 "--rate=16000", "--channels=1", (files / "ours.raw").string()}),
-                                     files / "pacat.log");
-    auto recorder = PeerProcess::start(withServer({"parec", "--server=" + pulse.address(), "-d", "speakers.monitor", "--raw",
-                                                   "--format=s16le", "--rate=16000", "--channels=1", "--latency-msec=20",
-                                                   (files / "speaker.raw").string()}),
-                                       files / "parec.log");
-    ASSERT_TRUE(player && recorder);
+    test::CallSoundLines lines(pulse, files.path(), test::tone(ourTone, 16000, 20, 0.4f));
+    ASSERT_TRUE(lines.started());
 
     us.client->registerAccount(account(baresip.sipPort()));
     ASSERT_TRUE(us.waitFor(registrationSettled, 5s));
@@ -191,7 +153,7 @@ TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
     EXPECT_GE(resumed.packetsReceived - stillHeld.packetsReceived, 25) << "baresip talks again";
     EXPECT_FALSE(us.has(SIPEvent::holdFailed("Die FRITZ!Box hat nicht geantwortet.")));
 
-    recorder->stop();
+    lines.stopRecording();
     us.client->hangUp();
     ASSERT_TRUE(test::waitUntil([&] { return baresip.log().find("session closed") != std::string::npos; }, 5s)) << baresip.log();
 
@@ -212,7 +174,7 @@ TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
 
     // We heard baresip, nothing while we held, and baresip again at the end (the sound server
     // may take a moment to play again after the pause).
-    const std::string heard = toneMap(readRaw(files / "speaker.raw"), 16000, options.toneFrequency, 'b');
+    const std::string heard = toneMap(lines.speaker(), 16000, options.toneFrequency, 'b');
     ASSERT_GT(heard.size(), 8u);
     const auto first = heard.find("bbb");
     ASSERT_NE(first, std::string::npos) << heard;

@@ -88,4 +88,17 @@ void SIPTestPeer::respond(const SIPMessage& request, int code, const std::string
     send(response(request, code, reason, lines), to);
 }
 
+std::vector<std::string> headerNames(const SIPMessage& message)
+{
+    std::vector<std::string> names;
+    for (const auto& header : message.headers())
+        names.push_back(header.name);
+    return names;
+}
+
+std::string branchOf(const SIPMessage& message)
+{
+    return SIPMessage::parameter("branch", message.header("via").value_or("")).value_or("");
+}
+
 } // namespace rz::test

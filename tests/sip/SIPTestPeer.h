@@ -48,4 +48,9 @@ private:
     std::deque<Received> inbox_;
 };
 
+// The header names of a message, in order.
+std::vector<std::string> headerNames(const SIPMessage& message);
+// The branch of the first Via.
+std::string branchOf(const SIPMessage& message);
+
 } // namespace rz::test

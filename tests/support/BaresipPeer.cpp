@@ -62,21 +62,6 @@ bool tcpConnect(std::uint16_t port, int& fd)
 
 } // namespace
 
-std::uint16_t freeTcpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 BaresipPeer::BaresipPeer(Options options) : options_(std::move(options))
 {
     writeTone(dir_ / "tone.wav", options_.toneFrequency, static_cast<double>(options_.lifetime.count()) + 5);

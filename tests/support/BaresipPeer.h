@@ -70,7 +70,4 @@ private:
     bool ready_ = false;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
-std::uint16_t freeTcpPort();
-
 } // namespace rz::test

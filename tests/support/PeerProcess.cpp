@@ -152,9 +152,11 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-std::uint16_t freeUdpPort()
+namespace {
+
+std::uint16_t freeLoopbackPort(int type)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
     sockaddr_in address{};
@@ -167,6 +169,18 @@ std::uint16_t freeUdpPort()
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+} // namespace
+
+std::uint16_t freeUdpPort()
+{
+    return freeLoopbackPort(SOCK_DGRAM);
+}
+
+std::uint16_t freeTcpPort()
+{
+    return freeLoopbackPort(SOCK_STREAM);
 }
 
 } // namespace rz::test

@@ -58,5 +58,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // A UDP port on 127.0.0.1 that was free a moment ago, for peers that need their port named
 // up front. Our own sockets bind port 0 instead.
 std::uint16_t freeUdpPort();
+// The same for a TCP port (a peer's control connection).
+std::uint16_t freeTcpPort();
 
 } // namespace rz::test
