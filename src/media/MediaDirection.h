@@ -20,6 +20,18 @@ constexpr bool receives(MediaDirection direction)
     return direction == MediaDirection::sendrecv || direction == MediaDirection::recvonly;
 }
 
+// The direction of a stream that sends and receives as given.
+constexpr MediaDirection mediaDirection(bool sending, bool receiving)
+{
+    if (sending && receiving)
+        return MediaDirection::sendrecv;
+    if (sending)
+        return MediaDirection::sendonly;
+    if (receiving)
+        return MediaDirection::recvonly;
+    return MediaDirection::inactive;
+}
+
 // The attribute text ("sendrecv", "sendonly", "recvonly", "inactive").
 constexpr std::string_view rawValue(MediaDirection direction)
 {

@@ -10,7 +10,6 @@ namespace rz {
 namespace {
 
 constexpr std::uint32_t samplesPerFrame = 160; // the 8000 Hz RTP clock for every codec
-constexpr std::uint8_t g722PayloadType = 9;
 
 std::string addressText(const IPv4Address& address)
 {
@@ -326,14 +325,7 @@ RTPStream::Stats RTPStream::stats() const
     stats.jitterMs = jitterMs_;
     stats.bufferedPackets = static_cast<std::int64_t>(jitterBuffer_.size());
     stats.lastIgnoredType = lastIgnoredType_;
-    if (sendEnabled_ && receiveEnabled_)
-        stats.direction = MediaDirection::sendrecv;
-    else if (sendEnabled_)
-        stats.direction = MediaDirection::sendonly;
-    else if (receiveEnabled_)
-        stats.direction = MediaDirection::recvonly;
-    else
-        stats.direction = MediaDirection::inactive;
+    stats.direction = mediaDirection(sendEnabled_, receiveEnabled_);
     return stats;
 }
 

@@ -38,6 +38,8 @@ public:
 
     static constexpr std::uint8_t defaultPayloadType = 8;
     static constexpr std::uint8_t defaultDTMFPayloadType = 101;
+    // The one wideband codec: 16 kHz audio, 20 ms frames of 320 samples.
+    static constexpr std::uint8_t g722PayloadType = 9;
     static constexpr std::size_t targetJitterPackets = 3;
     static constexpr std::size_t maxJitterPackets = 12;
     static constexpr int maxConcealedInARow = 5;

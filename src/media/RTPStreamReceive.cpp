@@ -11,7 +11,6 @@ namespace rz {
 
 namespace {
 
-constexpr std::uint8_t g722PayloadType = 9;
 // Packets this far behind the highest sequence number mean the peer started over.
 constexpr int restartDistance = -51;
 

@@ -2,6 +2,7 @@
 
 #include "media/IPv4Address.h"
 #include "media/MediaDirection.h"
+#include "media/RTPStream.h"
 #include "sip/SIPMessage.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 
 namespace rz {
 
-class RTPStream;
 class Timer;
 class LoopPlayer;
 struct AnnouncementRun;
@@ -62,7 +62,7 @@ struct CallDialog {
     bool gotResponse = false;
 
     // ---- Media.
-    std::uint8_t payloadType = 8;
+    std::uint8_t payloadType = RTPStream::defaultPayloadType;
     // The stream knows where to send; audio starts only then.
     bool hasRemoteMedia = false;
     // The audio engine is connected to this dialog.
@@ -83,7 +83,7 @@ struct CallDialog {
     bool byeAuthTried = false;
     // One "Route:" line each, in order.
     std::vector<std::string> routeSet;
-    std::uint8_t telephoneEvent = 101;
+    std::uint8_t telephoneEvent = RTPStream::defaultDTMFPayloadType;
 
     // ---- Directions and hold.
     // What we want: sendrecv, or sendonly while we hold by re-INVITE.

@@ -7,8 +7,6 @@ namespace rz {
 
 namespace {
 
-constexpr std::uint8_t g722 = 9;
-
 const char* rtpmapName(std::uint8_t payloadType)
 {
     switch (payloadType) {
@@ -23,7 +21,7 @@ const char* rtpmapName(std::uint8_t payloadType)
 std::string SIPClient::makeSDP(const CallDialog& dialog, bool offer, MediaDirection direction) const
 {
     std::vector<std::uint8_t> types;
-    std::uint8_t telephoneEvent = 101;
+    std::uint8_t telephoneEvent = RTPStream::defaultDTMFPayloadType;
     if (offer) {
         types = hdEnabled() ? std::vector<std::uint8_t>{9, 8, 0} : std::vector<std::uint8_t>{8, 0};
     } else {
@@ -72,7 +70,7 @@ bool SIPClient::updateMedia(const SDPInfo& sdp, CallDialog& dialog)
             dialog.hasRemoteMedia = true;
         }
     }
-    const bool wideband = *codec == g722;
+    const bool wideband = *codec == RTPStream::g722PayloadType;
     if (call_.get() == &dialog && dialog.audioRunning && audio_ && wideband != audio_->wideband()) {
         // The engine runs at the codec's rate; a failed restart reports itself as a notice.
         audio_->stop();
@@ -88,15 +86,7 @@ MediaDirection SIPClient::negotiatedDirection(MediaDirection remote, MediaDirect
     // The peer's "sendonly" lets us receive only, its "recvonly" lets us send only.
     const bool mayReceive = sends(remote);
     const bool maySend = receives(remote);
-    const bool send = maySend && sends(local);
-    const bool receive = mayReceive && receives(local);
-    if (send && receive)
-        return MediaDirection::sendrecv;
-    if (send)
-        return MediaDirection::sendonly;
-    if (receive)
-        return MediaDirection::recvonly;
-    return MediaDirection::inactive;
+    return mediaDirection(maySend && sends(local), mayReceive && receives(local));
 }
 
 void SIPClient::applyMediaDirection(CallDialog& dialog)
@@ -137,7 +127,7 @@ void SIPClient::startAudio(CallDialog& dialog)
 {
     if (dialog.audioRunning || !dialog.hasRemoteMedia)
         return;
-    const bool wideband = dialog.payloadType == g722;
+    const bool wideband = dialog.payloadType == RTPStream::g722PayloadType;
     if (audio_)
         audio_->setWideband(wideband);
     connectEngine(dialog);

@@ -10,7 +10,6 @@ namespace {
 
 // However short the setting, a waiting caller rings long enough to be noticed.
 constexpr int shortestWait = 5;
-constexpr std::uint8_t g722 = 9;
 
 } // namespace
 
@@ -150,7 +149,7 @@ void SIPClient::moveAudio(CallDialog& from, CallDialog& to)
         startAudio(to);
         return;
     }
-    const bool wideband = to.payloadType == g722;
+    const bool wideband = to.payloadType == RTPStream::g722PayloadType;
     if (!audio_ || wideband == audio_->wideband()) {
         // Same rate: the engine keeps running and feeds the other stream from the next frame.
         connectEngine(to);
