@@ -1,5 +1,6 @@
 #include "media/NetUtil.h"
 
+#include "media/QuotedName.h"
 #include "media/SIPError.h"
 
 #include <arpa/inet.h>
@@ -39,7 +40,7 @@ IPv4Address resolve(const std::string& host, std::uint16_t port)
     if (results)
         freeaddrinfo(results);
     if (!found)
-        throw SIPError("Die Adresse „" + host + "“ wurde nicht gefunden. Ist der Mac im FRITZ!Box-Netz?");
+        throw SIPError("Die Adresse " + quotedName(host) + " wurde nicht gefunden. Ist der Mac im FRITZ!Box-Netz?");
     return *found;
 }
 

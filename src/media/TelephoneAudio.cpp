@@ -2,6 +2,8 @@
 // other files lives in TelephoneAudioDecode.cpp.
 #include "media/TelephoneAudio.h"
 
+#include "media/LocalFile.h"
+#include "media/QuotedName.h"
 #include "media/SIPError.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rz::TelephoneAudio {
@@ -76,7 +77,7 @@ std::string reason(int error)
 
 [[noreturn]] void throwWriteError(const std::filesystem::path& file, int error)
 {
-    throw SIPError("„" + displayName(file) + "“ konnte nicht gespeichert werden: " + reason(error));
+    throw SIPError(quotedName(displayName(file)) + " konnte nicht gespeichert werden: " + reason(error));
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -195,8 +196,8 @@ void writeWAV(std::span<const std::int16_t> samples, const std::filesystem::path
 {
     std::optional<std::array<std::uint8_t, wavHeaderSize>> header = wavHeader(samples.size());
     if (!header)
-        throw SIPError("„" + displayName(file) + "“ konnte nicht gespeichert werden: Die Aufnahme ist zu lang für eine "
-                                                 "WAV-Datei.");
+        throw SIPError(quotedName(displayName(file))
+                       + " konnte nicht gespeichert werden: Die Aufnahme ist zu lang für eine WAV-Datei.");
     std::vector<std::uint8_t> bytes;
     try {
         bytes.resize(wavHeaderSize + 2 * samples.size());
@@ -285,47 +286,35 @@ std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes)
 
 Samples readWAV(const std::filesystem::path& file)
 {
-    const std::string notOpened = "Die Audiodatei „" + displayName(file) + "“ konnte nicht geöffnet werden.";
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw SIPError(notOpened);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw SIPError(notOpened);
-    }
+    const std::string notWAV = quotedName(displayName(file)) + " ist keine WAV-Datei mit 8 kHz, Mono und 16 Bit.";
+    LocalFile local;
+    local.open(file);
     // A telephone WAV file of the largest size its header can state, and a little more for
     // other chunks; anything bigger is not one.
     constexpr std::uint64_t largest = 0xFFFFFFFFull + 8;
-    if (std::uint64_t(info.st_size) > largest) {
-        ::close(fd);
-        throw SIPError("„" + displayName(file) + "“ ist keine WAV-Datei mit 8 kHz, Mono und 16 Bit.");
-    }
+    if (local.size > largest)
+        throw SIPError(notWAV);
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes.resize(static_cast<std::size_t>(local.size));
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        throw SIPError("Zu wenig Speicher für die Audiodatei.");
+        throw SIPError(outOfMemory);
     }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        ssize_t got = ::read(local.fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            ::close(fd);
-            throw SIPError("Die Audiodatei „" + displayName(file) + "“ konnte nicht gelesen werden.");
-        }
+        if (got < 0)
+            throw SIPError("Die Audiodatei " + quotedName(displayName(file)) + " konnte nicht gelesen werden.");
         if (got == 0)
             break;
         filled += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     bytes.resize(filled);
     std::optional<Samples> samples = parseWAV(bytes);
     if (!samples)
-        throw SIPError("„" + displayName(file) + "“ ist keine WAV-Datei mit 8 kHz, Mono und 16 Bit.");
+        throw SIPError(notWAV);
     return std::move(*samples);
 }
 

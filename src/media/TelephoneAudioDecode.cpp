@@ -2,6 +2,7 @@
 // own file descriptor: FFmpeg gets no protocol, may not open any further resource (a
 // playlist entry, a reference inside a container), and only demuxers of audio files are
 // allowed, so a user's file can never make it touch the network or another file.
+#include "media/LocalFile.h"
 #include "media/SIPError.h"
 #include "media/TelephoneAudio.h"
 
@@ -34,7 +35,6 @@ constexpr const char* audioDemuxers = "wav,w64,mp3,aac,ac3,eac3,dts,mov,flac,ogg
 constexpr int ioBufferSize = 64 * 1024;
 
 const std::string notConvertible = "Dieses Audioformat kann nicht umgewandelt werden.";
-const std::string outOfMemory = "Zu wenig Speicher für die Audiodatei.";
 const std::string conversionFailed = "Die Audiodatei konnte nicht umgewandelt werden.";
 const std::string empty = "Die Audiodatei ist leer.";
 const std::string silent = "Die Audiodatei enthält keinen Ton.";
@@ -44,16 +44,6 @@ void silenceLibraryLog()
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
-
-struct LocalFile {
-    int fd = -1;
-    int readError = 0;
-    ~LocalFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 int readFile(void* opaque, std::uint8_t* buffer, int size)
 {
@@ -115,14 +105,10 @@ private:
     void open(const std::filesystem::path& path)
     {
         silenceLibraryLog();
-        const std::string notOpened = "Die Audiodatei „" + path.filename().string() + "“ konnte nicht geöffnet werden.";
-        // Non-blocking, so that a named pipe cannot hang the open; only regular files are read.
-        file_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat info {};
-        if (file_.fd < 0 || ::fstat(file_.fd, &info) != 0 || !S_ISREG(info.st_mode))
-            throw SIPError(notOpened);
-        if (info.st_size == 0)
+        file_.open(path);
+        if (file_.size == 0)
             throw SIPError(empty);
+        // Non-blocking was only for the open; reads wait as usual.
         int flags = ::fcntl(file_.fd, F_GETFL);
         if (flags >= 0)
             ::fcntl(file_.fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -153,11 +139,11 @@ private:
         if (result < 0) {
             // avformat_open_input frees the context on failure.
             format_ = nullptr;
-            throwOpenFailure(result, notOpened);
+            throwOpenFailure(result, path);
         }
         result = avformat_find_stream_info(format_, nullptr);
         if (result < 0)
-            throwOpenFailure(result, notOpened);
+            throwOpenFailure(result, path);
 
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
@@ -185,12 +171,12 @@ private:
         }
     }
 
-    [[noreturn]] void throwOpenFailure(int result, const std::string& notOpened) const
+    [[noreturn]] void throwOpenFailure(int result, const std::filesystem::path& path) const
     {
         if (result == AVERROR(ENOMEM))
             throw SIPError(outOfMemory);
         if (file_.readError != 0)
-            throw SIPError(notOpened);
+            throw SIPError(notOpened(path));
         throw SIPError(notConvertible);
     }
 
