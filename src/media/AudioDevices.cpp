@@ -18,11 +18,6 @@ std::string property(const Properties& properties, const std::string& key)
     return it == properties.end() ? std::string() : it->second;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool usable(const Endpoint& e)
 {
     return !e.name.empty() && e.channels > 0;
@@ -41,7 +36,7 @@ bool headsetCard(const SoundServerState::Card& card, const std::vector<const End
     for (const Endpoint* e : members)
         if (bus.empty())
             bus = property(e->properties, "device.bus");
-    return bus == "usb" || bus == "bluetooth" || startsWith(card.name, "bluez_card.");
+    return bus == "usb" || bus == "bluetooth" || card.name.starts_with("bluez_card.");
 }
 
 AudioDeviceInfo build(const Parts& parts)
@@ -100,10 +95,10 @@ AudioDeviceKind AudioDevices::kindOf(const Properties& p, bool displayPort, cons
     const std::string deviceClass = property(p, "device.class");
     const std::string formFactor = property(p, "device.form_factor");
 
-    if (bus == "bluetooth" || startsWith(api, "bluez"))
+    if (bus == "bluetooth" || api.starts_with("bluez"))
         return AudioDeviceKind::bluetooth;
     const bool raop = api == "raop" || driver.find("raop") != std::string::npos
-                      || std::any_of(p.begin(), p.end(), [](const auto& entry) { return startsWith(entry.first, "raop."); });
+                      || std::any_of(p.begin(), p.end(), [](const auto& entry) { return entry.first.starts_with("raop."); });
     if (raop)
         return AudioDeviceKind::airPlay;
     if (driver.find("combine") != std::string::npos)
@@ -111,7 +106,7 @@ AudioDeviceKind AudioDevices::kindOf(const Properties& p, bool displayPort, cons
     if (deviceClass == "abstract" || deviceClass == "filter" || property(p, "node.virtual") == "true"
         || property(p, "factory.name").find("null-audio-sink") != std::string::npos)
         return AudioDeviceKind::virtualDevice;
-    if (displayPort || formFactor == "tv" || startsWith(property(p, "device.profile.name"), "hdmi"))
+    if (displayPort || formFactor == "tv" || property(p, "device.profile.name").starts_with("hdmi"))
         return AudioDeviceKind::display;
     if (bus == "usb")
         return inputs >= 3 || outputs >= 3 ? AudioDeviceKind::interface : AudioDeviceKind::usb;

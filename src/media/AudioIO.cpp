@@ -1,6 +1,7 @@
 #include "media/AudioIO.h"
 
 #include "media/AudioRoutePolicy.h"
+#include "media/QuotedName.h"
 #include "platform/audio/PulseAudioBackend.h"
 
 #include <utility>
@@ -10,11 +11,6 @@ namespace rz {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string quoted(const std::string& name)
-{
-    return "„" + name + "“";
-}
 
 std::string noiseText(NoiseSuppression noise)
 {
@@ -238,14 +234,13 @@ void AudioIO::stop()
 void AudioIO::startChains(const AudioSettings& settings)
 {
     const AudioRoute route = resolveRoute(settings);
-    AudioProcessingPlan plan = AudioRoutePolicy::plan(route.input, route.output, route.headphones, route.inputIsDefault,
-                                                      route.outputIsDefault, settings);
+    AudioProcessingPlan plan = AudioRoutePolicy::plan(route, settings);
     if (route.inputFallback)
-        notice("Das gewählte Mikrofon ist nicht verfügbar – verwende " + quoted(route.input ? route.input->name : "Systemstandard")
+        notice("Das gewählte Mikrofon ist nicht verfügbar – verwende " + quotedName(route.input ? route.input->name : "Systemstandard")
                + ".");
     if (route.outputFallback)
         notice("Der gewählte Lautsprecher ist nicht verfügbar – verwende "
-               + quoted(route.output ? route.output->name : "Systemstandard") + ".");
+               + quotedName(route.output ? route.output->name : "Systemstandard") + ".");
     {
         std::unique_ptr<SampleRateConverter> dropped;
         std::lock_guard guard(dspLock_);
@@ -389,6 +384,18 @@ void AudioIO::stopOutput()
 
 // ---- Restarts
 
+void AudioIO::restartChains(const AudioSettings& settings)
+{
+    stopCapture();
+    stopOutput();
+    startChains(settings);
+}
+
+bool AudioIO::restartedRecently(TimePoint now) const
+{
+    return lastFullRestart_ > now - 2s;
+}
+
 void AudioIO::restartAll()
 {
     controlQueue_->post([weak = weak_from_this()] {
@@ -405,9 +412,7 @@ void AudioIO::restartAll()
         }
         if (!running)
             return;
-        self->stopCapture();
-        self->stopOutput();
-        self->startChains(settings);
+        self->restartChains(settings);
     });
 }
 
@@ -429,8 +434,7 @@ void AudioIO::applySettingsChange()
         if (!running)
             return;
         const AudioRoute route = self->resolveRoute(settings);
-        const AudioProcessingPlan plan = AudioRoutePolicy::plan(route.input, route.output, route.headphones,
-                                                                route.inputIsDefault, route.outputIsDefault, settings);
+        const AudioProcessingPlan plan = AudioRoutePolicy::plan(route, settings);
         if (plan.useVoiceProcessing == hasInputTap)
             self->applyPlan(plan, route);
         else
@@ -502,7 +506,7 @@ void AudioIO::scheduleOutputRebuild(Duration delay)
 void AudioIO::runOutputRebuild(std::uint64_t generation)
 {
     bool hasInputTap;
-    bool restartedRecently;
+    bool restartedLately;
     AudioSettings settings;
     const TimePoint now = controlQueue_->now();
     {
@@ -511,7 +515,7 @@ void AudioIO::runOutputRebuild(std::uint64_t generation)
             return;
         settings = settings_;
         hasInputTap = output_ && output_->hasInputTap;
-        restartedRecently = lastFullRestart_ > now - 2s;
+        restartedLately = restartedRecently(now);
     }
     if (!hasInputTap) {
         // Capture chain: only the output is replaced; the microphone keeps running.
@@ -521,15 +525,13 @@ void AudioIO::runOutputRebuild(std::uint64_t generation)
     }
     // The voice-processing chain ties microphone and speaker together: rebuild both, but at
     // most once every 2 s, however often the devices change.
-    if (restartedRecently)
+    if (restartedLately)
         return;
     {
         std::lock_guard guard(lock_);
         lastFullRestart_ = now;
     }
-    stopCapture();
-    stopOutput();
-    startChains(settings);
+    restartChains(settings);
 }
 
 void AudioIO::observeConfigurationChanges(Observer observer)

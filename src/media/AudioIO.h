@@ -208,6 +208,12 @@ private:
 
     // ---- Lifecycle and routing (AudioIO.cpp), on the control queue.
     void startChains(const AudioSettings& settings);
+    // Both chains down and up again with these settings (a full restart); callers note the
+    // time in lastFullRestart_.
+    void restartChains(const AudioSettings& settings);
+    // With lock_ held: a full restart came less than 2 s before `now`, so a rebuild or a
+    // recovery leaves it at that.
+    bool restartedRecently(TimePoint now) const;
     AudioRoute resolveRoute(const AudioSettings& settings) const;
     void applyPlan(const AudioProcessingPlan& plan, const AudioRoute& route);
     bool startVoiceProcessingChain(const AudioRoute& route, const AudioProcessingPlan& plan);
@@ -249,7 +255,7 @@ private:
     bool running_ = false;
     std::shared_ptr<Output> output_;
     std::unique_ptr<CaptureStream> capture_;
-    AudioProcessingPlan plan_{false, false, NoiseSuppression::light, true, true, ""};
+    AudioProcessingPlan plan_;
     std::vector<std::int16_t> pending_;
     int queuedBuffers_ = 0;
     float farLevel_ = 0;

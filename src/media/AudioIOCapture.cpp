@@ -2,6 +2,8 @@
 // conversion, processing and cutting into frames.
 #include "media/AudioIO.h"
 
+#include "media/QuotedName.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,16 +11,6 @@
 namespace rz {
 
 namespace {
-
-std::string quoted(const std::string& name)
-{
-    return "„" + name + "“";
-}
-
-bool startsWith(const std::optional<std::string>& text, std::string_view prefix)
-{
-    return text && text->compare(0, prefix.size(), prefix) == 0;
-}
 
 // One sample of `size` bytes at `at` (bounds checked by the caller).
 float readSample(const std::uint8_t* at, int size, bool isFloat, int bits, bool alignedHigh)
@@ -98,11 +90,11 @@ void AudioIO::startCapture(const AudioRoute& route)
         return;
     const auto fallback = defaultCaptureDevice(devices_.list());
     if (fallback && fallback->uid != device->uid && startSession(*fallback)) {
-        notice(quoted(device->name) + " funktioniert nicht als Mikrofon – verwende " + quoted(fallback->name) + ".");
+        notice(quotedName(device->name) + " funktioniert nicht als Mikrofon – verwende " + quotedName(fallback->name) + ".");
         return;
     }
     std::lock_guard guard(lock_);
-    stats_.lastError = "Mikrofon " + quoted(device->name) + " startet nicht.";
+    stats_.lastError = "Mikrofon " + quotedName(device->name) + " startet nicht.";
 }
 
 AudioBackend::BufferHandler AudioIO::captureHandler()
@@ -144,7 +136,7 @@ bool AudioIO::startSession(const CaptureDevice& device)
         stats_.inputChannels = info->inputChannels;
         stats_.hardwareInputVolume = info->hasHardwareInputVolume;
     }
-    if (startsWith(stats_.lastError, "Mikrofon"))
+    if (stats_.lastError && stats_.lastError->starts_with("Mikrofon"))
         stats_.lastError.reset();
     return true;
 }
@@ -169,14 +161,12 @@ void AudioIO::runCaptureRecovery(const Observer& observer)
     AudioSettings settings;
     {
         std::lock_guard guard(lock_);
-        if (!running_ || (output_ && output_->hasInputTap) || lastFullRestart_ > now - std::chrono::seconds(2))
+        if (!running_ || (output_ && output_->hasInputTap) || restartedRecently(now))
             return;
         settings = settings_;
         lastFullRestart_ = now;
     }
-    stopCapture();
-    stopOutput();
-    startChains(settings);
+    restartChains(settings);
 }
 
 // ---- Blocks

@@ -2,6 +2,7 @@
 // chime.
 #include "media/AudioIO.h"
 
+#include "media/QuotedName.h"
 #include "platform/audio/PulseAudioBackend.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace rz {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string quoted(const std::string& name)
-{
-    return "„" + name + "“";
-}
 
 constexpr double testSoundRate = 44100;
 
@@ -58,8 +54,8 @@ void AudioIO::startOutput(const AudioRoute& route)
             reportedName = route.output->name;
             reportedID = route.output->id;
         } else {
-            notice(quoted(route.output->name) + " lässt sich nicht als Lautsprecher verwenden – Ton läuft über "
-                   + quoted(reportedName) + ".");
+            notice(quotedName(route.output->name) + " lässt sich nicht als Lautsprecher verwenden – Ton läuft über "
+                   + quotedName(reportedName) + ".");
         }
     }
     // The default by its name, so that what the statistics name is what plays even if the

@@ -1,18 +1,9 @@
 #include "media/AudioRoutePolicy.h"
 
 #include "media/AudioDevices.h"
-#include "media/AudioRoute.h"
+#include "media/QuotedName.h"
 
 namespace rz {
-
-namespace {
-
-std::string quoted(const std::string& name)
-{
-    return "„" + name + "“";
-}
-
-} // namespace
 
 AudioProcessingPlan AudioRoutePolicy::plan(const std::optional<AudioDeviceInfo>& input,
                                            const std::optional<AudioDeviceInfo>& output, bool outputIsHeadphones,
@@ -52,7 +43,7 @@ AudioProcessingPlan AudioRoutePolicy::plan(const std::optional<AudioDeviceInfo>&
         plan.agc = settings.agc;
         plan.reason = input && input->looksLikeAirPods()
                           ? "AirPods: Mikrofon und Ton am Ohr – kein Echo, die AirPods filtern selbst."
-                          : quoted(micName) + " mit Kopfhörer/Headset – kaum Echo.";
+                          : quotedName(micName) + " mit Kopfhörer/Headset – kaum Echo.";
         return plan;
     }
     const bool usbOrInterfaceMic = input && (input->kind == AudioDeviceKind::usb || input->kind == AudioDeviceKind::interface);
@@ -60,21 +51,25 @@ AudioProcessingPlan AudioRoutePolicy::plan(const std::optional<AudioDeviceInfo>&
     if (bothDefaults) {
         plan.useVoiceProcessing = true;
         plan.agc = true; // the voice processing brings its own gain control
-        plan.reason = quoted(micName) + " + " + quoted(outName) + " (Lautsprecher im Raum) – Apple-Echounterdrückung.";
+        plan.reason = quotedName(micName) + " + " + quotedName(outName) + " (Lautsprecher im Raum) – Apple-Echounterdrückung.";
     } else {
         plan.echoDucking = true;
         plan.agc = settings.agc;
-        plan.reason = quoted(micName) + " + " + quoted(outName)
+        plan.reason = quotedName(micName) + " + " + quotedName(outName)
                       + " – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Echo-Dämpfung aktiv.";
     }
     return plan;
 }
 
+AudioProcessingPlan AudioRoutePolicy::plan(const AudioRoute& route, const AudioSettings& settings)
+{
+    return plan(route.input, route.output, route.headphones, route.inputIsDefault, route.outputIsDefault, settings);
+}
+
 AudioRoutePolicy::Preview AudioRoutePolicy::preview(const AudioSettings& settings, const AudioDeviceList& devices)
 {
     const AudioRoute route = AudioRoute::resolve(settings, devices);
-    return {plan(route.input, route.output, route.headphones, route.inputIsDefault, route.outputIsDefault, settings),
-            route.input, route.output};
+    return {plan(route, settings), route.input, route.output};
 }
 
 AudioRoutePolicy::Preview AudioRoutePolicy::preview(const AudioSettings& settings, const AudioDevices& devices)

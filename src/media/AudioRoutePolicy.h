@@ -3,6 +3,7 @@
 #include "media/AudioDeviceInfo.h"
 #include "media/AudioDeviceList.h"
 #include "media/AudioProcessingPlan.h"
+#include "media/AudioRoute.h"
 #include "media/AudioSettings.h"
 
 #include <optional>
@@ -27,6 +28,8 @@ public:
                                     const std::optional<AudioDeviceInfo>& output, bool outputIsHeadphones,
                                     bool inputIsSystemDefault, bool outputIsSystemDefault,
                                     const AudioSettings& settings);
+    // The plan for a resolved route.
+    static AudioProcessingPlan plan(const AudioRoute& route, const AudioSettings& settings);
 
     // The devices and plan a call would get now, resolved as the audio engine resolves
     // them when it starts.
