@@ -35,8 +35,8 @@ std::string AudioDeviceInfo::symbol() const
 {
     switch (kind) {
     case AudioDeviceKind::builtIn: return "desktopcomputer";
-    case AudioDeviceKind::bluetooth: return containsIgnoringCase(name, "AirPods") ? "airpodspro" : "headphones";
-    case AudioDeviceKind::usb: return inputChannels > 0 && outputChannels > 0 ? "headphones" : "mic";
+    case AudioDeviceKind::bluetooth: return looksLikeAirPods() ? "airpodspro" : "headphones";
+    case AudioDeviceKind::usb: return isHeadset() ? "headphones" : "mic";
     case AudioDeviceKind::interface: return "slider.vertical.3";
     case AudioDeviceKind::display: return "display";
     case AudioDeviceKind::airPlay: return "airplayaudio";

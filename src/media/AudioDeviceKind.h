@@ -1,18 +1,11 @@
 #pragma once
 
-#include <array>
-#include <optional>
 #include <string_view>
 
 namespace rz {
 
 // What sort of device a microphone or speaker is, as far as the sound server tells.
 enum class AudioDeviceKind { builtIn, bluetooth, usb, interface, display, airPlay, virtualDevice, aggregate, other };
-
-inline constexpr std::array<AudioDeviceKind, 9> allAudioDeviceKinds{
-    AudioDeviceKind::builtIn, AudioDeviceKind::bluetooth, AudioDeviceKind::usb,
-    AudioDeviceKind::interface, AudioDeviceKind::display, AudioDeviceKind::airPlay,
-    AudioDeviceKind::virtualDevice, AudioDeviceKind::aggregate, AudioDeviceKind::other};
 
 constexpr std::string_view rawValue(AudioDeviceKind kind)
 {
@@ -28,14 +21,6 @@ constexpr std::string_view rawValue(AudioDeviceKind kind)
     case AudioDeviceKind::other: return "other";
     }
     return "other";
-}
-
-inline std::optional<AudioDeviceKind> audioDeviceKindFromRaw(std::string_view raw)
-{
-    for (AudioDeviceKind kind : allAudioDeviceKinds)
-        if (rawValue(kind) == raw)
-            return kind;
-    return std::nullopt;
 }
 
 // The German label of a kind, shown in device menus and in the audio statistics.
