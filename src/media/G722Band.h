@@ -29,10 +29,16 @@ struct G722Band {
     // 32 for the low band, 8 for the high band.
     explicit G722Band(std::int64_t initialDet) : det(initialDet) {}
 
+    // The largest log scale factor of the low and of the high band.
+    static constexpr std::int64_t lowNbLimit = 18432;
+    static constexpr std::int64_t highNbLimit = 22528;
+
     // The predictor update shared by both bands, given the quantised difference.
     void block4(std::int64_t difference);
-    // The scale factor from nb: shift 8 for the low band, 10 for the high band.
-    void updateDet(int shift);
+    // The scale factor's step after a code: nb leaks by 1/128, grows by the code's weight
+    // and stays within 0…nbLimit; det follows from nb (shift 8 for the low band, 10 for the
+    // high band).
+    void adaptScale(std::int64_t weight, std::int64_t nbLimit, int shift);
 
     friend bool operator==(const G722Band&, const G722Band&) = default;
 
@@ -48,8 +54,13 @@ struct G722Band {
 
 // Both steps run twice per code byte in each direction; they live here so that the encoder
 // and the decoder can inline them.
-[[gnu::always_inline]] inline void G722Band::updateDet(int shift)
+[[gnu::always_inline]] inline void G722Band::adaptScale(std::int64_t weight, std::int64_t nbLimit, int shift)
 {
+    nb = ((nb * 127) >> 7) + weight;
+    if (nb < 0)
+        nb = 0;
+    else if (nb > nbLimit)
+        nb = nbLimit;
     const std::int64_t wd1 = (nb >> 6) & 31;
     const std::int64_t wd2 = shift - (nb >> 11);
     const std::int64_t scale = G722Tables::ilb[static_cast<std::size_t>(wd1)];

@@ -11,11 +11,6 @@ std::int64_t limit14(std::int64_t value)
     return value > 16383 ? 16383 : (value < -16384 ? -16384 : value);
 }
 
-std::int64_t clampNb(std::int64_t nb, std::int64_t limit)
-{
-    return nb < 0 ? 0 : (nb > limit ? limit : nb);
-}
-
 } // namespace
 
 std::vector<std::int16_t> G722Decoder::decode(std::span<const std::uint8_t> codes)
@@ -30,16 +25,14 @@ std::vector<std::int16_t> G722Decoder::decode(std::span<const std::uint8_t> code
         const std::size_t ilow4 = ilow >> 2;
         const std::int64_t rlow = limit14(low.s + ((low.det * qm6[ilow]) >> 15));
         const std::int64_t dlow = (low.det * qm4[ilow4]) >> 15;
-        low.nb = clampNb(((low.nb * 127) >> 7) + wl[static_cast<std::size_t>(rl42[ilow4])], 18432);
-        low.updateDet(8);
+        low.adaptScale(wl[static_cast<std::size_t>(rl42[ilow4])], G722Band::lowNbLimit, 8);
         low.block4(dlow);
 
         // High band.
         const std::size_t ihigh = code >> 6;
         const std::int64_t dhigh = (high.det * qm2[ihigh]) >> 15;
         const std::int64_t rhigh = limit14(dhigh + high.s);
-        high.nb = clampNb(((high.nb * 127) >> 7) + wh[static_cast<std::size_t>(rh2[ihigh])], 22528);
-        high.updateDet(10);
+        high.adaptScale(wh[static_cast<std::size_t>(rh2[ihigh])], G722Band::highNbLimit, 10);
         high.block4(dhigh);
 
         // Receive QMF.

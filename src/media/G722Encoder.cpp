@@ -6,14 +6,6 @@ namespace rz {
 
 namespace {
 
-constexpr std::int64_t lowNbLimit = 18432;
-constexpr std::int64_t highNbLimit = 22528;
-
-std::int64_t clampNb(std::int64_t nb, std::int64_t limit)
-{
-    return nb < 0 ? 0 : (nb > limit ? limit : nb);
-}
-
 // Magnitude as the quantisers see it: one's complement for negative differences.
 std::int64_t magnitude(std::int64_t difference)
 {
@@ -63,8 +55,7 @@ std::uint8_t G722Encoder::encodePair(std::int16_t first, std::int16_t second)
     const std::int64_t ilow = el < 0 ? iln[level] : ilp[level];
     const auto ilow4 = static_cast<std::size_t>(ilow >> 2);
     const std::int64_t dlow = (low.det * qm4[ilow4]) >> 15;
-    low.nb = clampNb(((low.nb * 127) >> 7) + wl[static_cast<std::size_t>(rl42[ilow4])], lowNbLimit);
-    low.updateDet(8);
+    low.adaptScale(wl[static_cast<std::size_t>(rl42[ilow4])], G722Band::lowNbLimit, 8);
     low.block4(dlow);
 
     // High band.
@@ -72,8 +63,7 @@ std::uint8_t G722Encoder::encodePair(std::int16_t first, std::int16_t second)
     const std::size_t mih = magnitude(eh) >= ((564 * high.det) >> 12) ? 2 : 1;
     const std::int64_t ihigh = eh < 0 ? ihn[mih] : ihp[mih];
     const std::int64_t dhigh = (high.det * qm2[static_cast<std::size_t>(ihigh)]) >> 15;
-    high.nb = clampNb(((high.nb * 127) >> 7) + wh[static_cast<std::size_t>(rh2[static_cast<std::size_t>(ihigh)])], highNbLimit);
-    high.updateDet(10);
+    high.adaptScale(wh[static_cast<std::size_t>(rh2[static_cast<std::size_t>(ihigh)])], G722Band::highNbLimit, 10);
     high.block4(dhigh);
 
     return static_cast<std::uint8_t>((ihigh << 6) | ilow);
