@@ -93,11 +93,11 @@ void RTPStream::start()
         if (auto self = weak.lock())
             self->handle(datagram, from);
     });
-    auto pace = paceQueue_->repeatStrict(paceQueue_->now() + framePeriod, framePeriod, [weak] {
+    auto pace = paceQueue_->repeatEvery(framePeriod, [weak] {
         if (auto self = weak.lock())
             self->paceTick();
     });
-    auto playout = playoutQueue_->repeatStrict(playoutQueue_->now() + framePeriod, framePeriod, [weak] {
+    auto playout = playoutQueue_->repeatEvery(framePeriod, [weak] {
         if (auto self = weak.lock())
             self->playoutTick();
     });
