@@ -1,6 +1,9 @@
 #include "platform/audio/FakeAudioBackend.h"
 
+#include "platform/audio/PulseErrorText.h"
 #include "platform/audio/ScheduledBlocks.h"
+
+#include <pulse/def.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +14,6 @@ namespace rz {
 
 namespace {
 
-const char* const noServer = "Sound-Server nicht erreichbar";
-const char* const noDevice = "Gerät nicht vorhanden";
 const char* const refusedDevice = "Gerät verweigert den Zugriff";
 
 // Linear interpolation between two rates, carrying its read position across blocks.
@@ -85,13 +86,14 @@ struct FakeAudioBackend::Shared {
                 return &endpoint;
         return nullptr;
     }
-    // The endpoint a stream on `name` (empty: the default) opens on, or nothing and `error`.
+    // The endpoint a stream on `name` (empty: the default) opens on, or nothing and `error`;
+    // a missing server or device in the words of the PulseAudio backend.
     const SoundServerState::Endpoint* resolve(const std::vector<SoundServerState::Endpoint>& list,
                                               const std::string& name, const std::string& fallback,
                                               std::string& error) const
     {
         if (!reachable) {
-            error = noServer;
+            error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
             return nullptr;
         }
         const SoundServerState::Endpoint* endpoint = find(list, name.empty() ? fallback : name);
@@ -103,7 +105,7 @@ struct FakeAudioBackend::Shared {
                     break;
                 }
         if (!endpoint) {
-            error = noDevice;
+            error = pulseErrorText(PA_ERR_NOENTITY);
             return nullptr;
         }
         if (refused.count(endpoint->name)) {
@@ -292,18 +294,6 @@ void FakeAudioBackend::setDefaultMicrophone(const std::string& sourceName)
 {
     std::lock_guard guard(shared_->mutex);
     shared_->state.defaultSource = sourceName;
-}
-
-SoundServerState FakeAudioBackend::state() const
-{
-    std::lock_guard guard(shared_->mutex);
-    return shared_->state;
-}
-
-void FakeAudioBackend::setState(SoundServerState state)
-{
-    std::lock_guard guard(shared_->mutex);
-    shared_->state = std::move(state);
 }
 
 void FakeAudioBackend::refuse(const std::string& name, bool refused)
