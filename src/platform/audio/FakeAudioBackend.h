@@ -19,7 +19,7 @@ namespace rz {
 //     auto sound = FakeAudioBackend::withDevices();           // a microphone and speakers
 //     auto audio = AudioIO::create({time, sound});
 //     sound->feedMicrophone(samples, 48000);                  // reaches onFrame after runDue()
-//     sound->played();                                        // what play(_:) played
+//     sound->played();                                        // what play() played
 //
 // Handlers (blocks, completions, changes) run on the thread of the call that causes them, with
 // no lock of the fake held. Thread-safe.
@@ -49,8 +49,6 @@ public:
     void remove(const std::string& name);
     void setDefaultSpeaker(const std::string& sinkName);
     void setDefaultMicrophone(const std::string& sourceName);
-    SoundServerState state() const;
-    void setState(SoundServerState state);
 
     // ---- Refusals
     // Streams on this sink or source fail to open.

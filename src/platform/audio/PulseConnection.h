@@ -53,17 +53,14 @@ public:
         bool locked_;
     };
 
-    const Options& options() const { return options_; }
-
-    // Connects unless connected, waiting at most options().timeout. True when ready. Must not
-    // be called on the loop thread (it would wait for itself) and returns false there.
+    // Connects unless connected, waiting at most the timeout of its Options. True when ready.
+    // Must not be called on the loop thread (it would wait for itself) and returns false there.
     bool connect();
     // True while the context is ready. Takes the lock.
     bool isReady();
 
     // With the lock held: the context (null before the first connect or after disconnect).
     pa_context* context() const { return context_; }
-    pa_threaded_mainloop* loop() const { return loop_; }
     pa_mainloop_api* api() const;
     bool inLoopThread() const;
 
@@ -81,7 +78,7 @@ public:
     // Wakes threads in waitFor(); for use in PulseAudio callbacks.
     void notify();
     // Waits without holding the lock until `finished()`, evaluated with the lock held, holds
-    // or options().timeout has passed. Returns whether it held. Not on the loop thread.
+    // or the timeout of its Options has passed. Returns whether it held. Not on the loop thread.
     bool waitFor(const std::function<bool()>& finished);
     // Waits for one operation, cancels it when it is still running at the timeout, releases
     // it, and tells whether it completed. A null operation (the request was refused) is false.

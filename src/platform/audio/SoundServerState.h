@@ -39,14 +39,6 @@ struct SoundServerState {
     std::vector<Card> cards;
     std::string defaultSink;       // empty when the server names none
     std::string defaultSource;
-
-    const Card* cardWithIndex(std::uint32_t index) const
-    {
-        for (const Card& card : cards)
-            if (card.index == index)
-                return &card;
-        return nullptr;
-    }
 };
 
 } // namespace rz

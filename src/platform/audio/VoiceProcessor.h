@@ -31,8 +31,6 @@ public:
     VoiceProcessor(const VoiceProcessor&) = delete;
     VoiceProcessor& operator=(const VoiceProcessor&) = delete;
 
-    int rate() const { return rate_; }
-
     // What the speaker plays now (−1…1), `untilHeard` before it sounds.
     void playback(std::span<const float> samples, std::chrono::nanoseconds untilHeard);
     // Microphone samples (−1…1) heard `sinceHeard` ago; returns the processed samples of every
