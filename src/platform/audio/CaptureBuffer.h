@@ -29,6 +29,8 @@ struct CaptureBuffer {
 
     // Mono or interleaved 32-bit float samples.
     static CaptureBuffer fromFloats(const float* samples, std::uint32_t frames, int channels, double rate);
+    // The same samples as raw bytes, taken over; the frames are the whole frames among them.
+    static CaptureBuffer fromFloatBytes(std::vector<std::uint8_t> data, int channels, double rate);
 };
 
 } // namespace rz

@@ -45,16 +45,9 @@ void PulseCaptureStream::Core::readCallback(pa_stream* stream, std::size_t, void
     data.resize(data.size() - data.size() % frameBytes);
     if (data.empty())
         return;
-    CaptureBuffer buffer;
-    buffer.frames = std::uint32_t(data.size() / frameBytes);
-    buffer.data = std::move(data);
-    buffer.sampleRate = spec->rate;
-    buffer.channelsPerFrame = spec->channels;
-    buffer.bitsPerChannel = 32;
-    buffer.bytesPerFrame = int(frameBytes);
-    buffer.isFloat = true;
+    CaptureBuffer buffer = CaptureBuffer::fromFloatBytes(std::move(data), spec->channels, spec->rate);
     // The latency counts to the newest sample read; the block's first one was heard earlier.
-    const auto blockLength = std::chrono::nanoseconds(std::int64_t(double(buffer.frames) * 1e9 / spec->rate));
+    const auto blockLength = durationOf(buffer.frames, spec->rate);
     buffer.delay = std::max(std::chrono::nanoseconds(0), streamLatency(stream)) + blockLength;
     if (core->onBuffer)
         core->onBuffer(std::move(buffer));
@@ -74,7 +67,7 @@ std::unique_ptr<PulseCaptureStream> PulseCaptureStream::open(std::shared_ptr<Pul
     // With the device's own rate or channels the server fills them in; these only size the
     // first fragment.
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE,
-                              std::uint32_t(ownRate ? 48000 : format.rate < 1e6 ? format.rate : 0),
+                              ownRate ? 48000u : specRate(format.rate),
                               std::uint8_t(ownChannels ? 2 : format.channels <= int(PA_CHANNELS_MAX) ? format.channels : 0)};
     auto connect = [&](pa_stream* stream) {
         pa_stream_set_read_callback(stream, &Core::readCallback, core.get());

@@ -49,7 +49,7 @@ void PulseOutputStream::Core::writeCallback(pa_stream* stream, std::size_t bytes
     pa_stream_write(stream, core->scratch.data(), count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     if (core->onRender) {
         // The latency counts to the end of what was just written; this block starts earlier.
-        const auto blockLength = std::chrono::nanoseconds(std::int64_t(double(count) * 1e9 / core->spec.rate));
+        const auto blockLength = durationOf(count, core->spec.rate);
         core->onRender(core->scratch, std::max(std::chrono::nanoseconds(0), streamLatency(stream) - blockLength));
     }
     for (Completion& completion : finished)
@@ -65,7 +65,7 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
     core->connection = connection;
     core->onChange = std::move(onChange);
     core->onRender = std::move(onRender);
-    core->spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(rate > 0 && rate < 1e6 ? rate : 0), 1};
+    core->spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, specRate(rate), 1};
     auto connect = [&](pa_stream* stream) {
         pa_stream_set_write_callback(stream, &Core::writeCallback, core.get());
         pa_buffer_attr attributes{};

@@ -17,4 +17,14 @@ std::uint32_t bytesFor(std::chrono::milliseconds duration, const pa_sample_spec&
     return std::uint32_t(pa_usec_to_bytes(pa_usec_t(duration.count()) * PA_USEC_PER_MSEC, &spec));
 }
 
+std::chrono::nanoseconds durationOf(std::size_t frames, double rate)
+{
+    return std::chrono::nanoseconds(std::int64_t(double(frames) * 1e9 / rate));
+}
+
+std::uint32_t specRate(double rate)
+{
+    return std::uint32_t(rate > 0 && rate < 1e6 ? rate : 0);
+}
+
 } // namespace rz

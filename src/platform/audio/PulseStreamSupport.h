@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 namespace rz {
@@ -16,5 +17,12 @@ std::chrono::nanoseconds streamLatency(pa_stream* stream);
 
 // Bytes of `duration` in `spec`.
 std::uint32_t bytesFor(std::chrono::milliseconds duration, const pa_sample_spec& spec);
+
+// How long `frames` frames sound at `rate`.
+std::chrono::nanoseconds durationOf(std::size_t frames, double rate);
+
+// A rate the engine asked for as a sample spec's rate; 0 (which the spec check refuses) for
+// one that is not a positive number below a megahertz.
+std::uint32_t specRate(double rate);
 
 } // namespace rz
