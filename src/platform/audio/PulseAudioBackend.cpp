@@ -18,7 +18,7 @@ namespace {
 std::shared_ptr<PulseConnection> makeConnection(const PulseAudioBackend::Options& options)
 {
     return std::shared_ptr<PulseConnection>(
-        new PulseConnection(PulseConnection::Options{options.server, "ReziziRiza", options.timeout}),
+        new PulseConnection(PulseConnection::Options{.server = options.server, .timeout = options.timeout}),
         [](PulseConnection* connection) {
             if (connection->inLoopThread())
                 std::thread([connection] { delete connection; }).detach();
@@ -32,7 +32,8 @@ std::shared_ptr<PulseConnection> makeConnection(const PulseAudioBackend::Options
 PulseAudioBackend::PulseAudioBackend(Options options)
     : PulseAudioBackend(options,
                         std::make_shared<PulseSoundServer>(PulseSoundServer::Options{
-                            options.server, options.timeout, options.retryAfterFailure, std::chrono::milliseconds(2000)}))
+                            .server = options.server, .timeout = options.timeout,
+                            .retryAfterFailure = options.retryAfterFailure}))
 {
 }
 

@@ -92,10 +92,15 @@ void PulseConnection::stateCallback(pa_context* context, void* userdata)
         self->listener_(state);
 }
 
+bool PulseConnection::contextReady() const
+{
+    return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
 bool PulseConnection::isReady()
 {
     Lock lock(*this);
-    return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    return contextReady();
 }
 
 bool PulseConnection::connect()
@@ -104,14 +109,13 @@ bool PulseConnection::connect()
         return false;
     {
         Lock lock(*this);
-        if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        if (contextReady())
             return true;
         startConnect();
     }
-    waitFor([this] { return !context_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))
-                            || pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    waitFor([this] { return !context_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) || contextReady(); });
     Lock lock(*this);
-    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
+    if (contextReady())
         return true;
     // Failed, or still trying at the deadline (a server that accepts but never answers).
     disconnect();

@@ -58,6 +58,8 @@ public:
     bool connect();
     // True while the context is ready. Takes the lock.
     bool isReady();
+    // The same with the lock held (inside a Lock or a PulseAudio callback).
+    bool contextReady() const;
 
     // With the lock held: the context (null before the first connect or after disconnect).
     pa_context* context() const { return context_; }

@@ -146,7 +146,7 @@ class PulseWatch : public SoundServer::Watch {
 public:
     PulseWatch(const PulseSoundServer::Options& options, std::function<void()> onChange)
         : retry_(options.watchRetry), onChange_(std::move(onChange)),
-          connection_(PulseConnection::Options{options.server, "ReziziRiza", options.timeout})
+          connection_(PulseConnection::Options{.server = options.server, .timeout = options.timeout})
     {
         const bool ready = connection_.connect();
         std::vector<pa_operation*> started;
@@ -155,8 +155,7 @@ public:
             connection_.setStateListener([this](pa_context_state_t state) { stateChanged(state); });
             // Looked at again under the lock: a server that went away right after the
             // connect was not heard by the listener yet.
-            pa_context* context = connection_.context();
-            if (ready && context && pa_context_get_state(context) == PA_CONTEXT_READY)
+            if (ready && connection_.contextReady())
                 started = begin();
             else
                 scheduleRetry();
@@ -368,7 +367,7 @@ private:
 
 PulseSoundServer::PulseSoundServer(Options options)
     : options_(std::move(options)),
-      connection_(PulseConnection::Options{options_.server, "ReziziRiza", options_.timeout}),
+      connection_(PulseConnection::Options{.server = options_.server, .timeout = options_.timeout}),
       reconnect_(options_.retryAfterFailure)
 {
 }

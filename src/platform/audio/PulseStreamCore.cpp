@@ -61,11 +61,11 @@ bool PulseStreamCore::open(const char* name, const pa_sample_spec& spec,
     }
     {
         PulseConnection::Lock lock(*connection);
-        pa_context* context = connection->context();
-        if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) {
+        if (!connection->contextReady()) {
             error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
             return false;
         }
+        pa_context* context = connection->context();
         stream = pa_stream_new(context, name, &spec, nullptr);
         if (!stream) {
             error = pulseErrorText(pa_context_errno(context));
