@@ -1,7 +1,5 @@
 #include "sip/SIPClient.h"
 
-#include "sip/SIPText.h"
-
 namespace rz {
 
 std::string SIPClient::build(std::string_view startLine, const std::vector<std::string>& headers, std::string_view body)
@@ -23,8 +21,7 @@ std::string SIPClient::buildResponse(const SIPMessage& request, int code, std::s
     std::vector<std::string> lines;
     for (const std::string& value : request.allHeaders("via"))
         lines.push_back("Via: " + value);
-    const auto requestPieces = SIPText::split(request.startLine(), ' ');
-    const std::string method = requestPieces.empty() ? std::string() : SIPText::upper(requestPieces.front());
+    const std::string method = request.method();
     if ((method == "INVITE" || method == "UPDATE") && code >= 101 && code <= 299) {
         for (const std::string& value : request.allHeaders("record-route"))
             lines.push_back("Record-Route: " + value);

@@ -1,13 +1,10 @@
 #include "sip/SIPClient.h"
 
-#include "sip/SIPText.h"
-
 namespace rz {
 
 void SIPClient::handleRequest(const SIPMessage& request, const IPv4Address& source)
 {
-    const auto pieces = SIPText::split(request.startLine(), ' ');
-    const std::string method = pieces.empty() ? std::string() : SIPText::upper(pieces.front());
+    const std::string method = request.method();
     const std::string callID = request.header("call-id").value_or("");
 
     if (method == "INVITE") {

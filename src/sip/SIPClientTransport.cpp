@@ -108,7 +108,7 @@ void SIPClient::receive(std::span<const std::uint8_t> datagram, const IPv4Addres
     if (!message)
         return;
     const std::string text = decodeUTF8Lossy(datagram);
-    const bool isResponse = message->startLine().starts_with("SIP/2.0");
+    const bool isResponse = message->isResponse();
     // Only the router talks to us: requests from its host (it may send from another port
     // than it listens on), responses from exactly where our requests went. Anything else
     // could ring, end or redirect calls, or fake a registration; it is kept in the log so

@@ -135,6 +135,12 @@ bool SIPMessage::isResponse() const
     return startLine_.starts_with(sipVersion);
 }
 
+std::string SIPMessage::method() const
+{
+    const auto pieces = split(startLine_, ' ');
+    return pieces.empty() ? std::string() : SIPText::upper(pieces.front());
+}
+
 std::int64_t SIPMessage::statusCode() const
 {
     if (!isResponse())
@@ -202,8 +208,7 @@ std::string SIPMessage::logSummary() const
             summary += " " + reason;
         return summary + " \u00B7 " + cseqMethod();
     }
-    const auto pieces = split(startLine_, ' ');
-    return pieces.empty() ? std::string() : SIPText::upper(pieces[0]);
+    return method();
 }
 
 std::optional<std::string> SIPMessage::parameter(std::string_view name, std::string_view headerValue)

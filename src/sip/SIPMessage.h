@@ -41,6 +41,9 @@ public:
     std::vector<std::string> allHeaders(std::string_view name) const;
 
     bool isResponse() const;
+    // The first word of the start line in upper case: the method of a request, "SIP/2.0" for a
+    // response; "" when the line has no word.
+    std::string method() const;
     // 0 for requests and for a status code that is not a number.
     std::int64_t statusCode() const;
     // Everything after the status code; "" when there is nothing.
