@@ -7,46 +7,6 @@ namespace rz {
 
 namespace {
 
-// Invalid UTF-8 sequences become U+FFFD, so the log always holds valid text.
-std::string decodeUTF8Lossy(std::span<const std::uint8_t> bytes)
-{
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::uint8_t lead = bytes[i];
-        std::size_t length = 0;
-        std::uint32_t minimum = 0;
-        if (lead < 0x80)
-            length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2, minimum = 0x80;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3, minimum = 0x800;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4, minimum = 0x10000;
-        bool valid = length > 0 && i + length <= bytes.size();
-        if (valid && length > 1) {
-            std::uint32_t code = lead & (0xFF >> (length + 1));
-            for (std::size_t k = 1; k < length && valid; ++k) {
-                const std::uint8_t next = bytes[i + k];
-                valid = (next & 0xC0) == 0x80;
-                code = (code << 6) | (next & 0x3F);
-            }
-            valid = valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        }
-        if (valid) {
-            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-            i += length;
-        } else {
-            text += replacement;
-            ++i;
-        }
-    }
-    return text;
-}
-
 // The summary the log shows for a message we send: "200 OK · BYE" for a response (the
 // method as our CSeq line has it), the method for a request.
 std::string sentSummary(std::string_view text)
@@ -107,7 +67,7 @@ void SIPClient::receive(std::span<const std::uint8_t> datagram, const IPv4Addres
     auto message = SIPMessage::parse(datagram);
     if (!message)
         return;
-    const std::string text = decodeUTF8Lossy(datagram);
+    const std::string text = SIPText::decodeUTF8Lossy({reinterpret_cast<const char*>(datagram.data()), datagram.size()});
     const bool isResponse = message->isResponse();
     // Only the router talks to us: requests from its host (it may send from another port
     // than it listens on), responses from exactly where our requests went. Anything else

@@ -4,6 +4,46 @@
 
 namespace rz::SIPText {
 
+namespace {
+
+// Length of the valid UTF-8 sequence that starts at `p`, or 0 when none does: a stray
+// continuation byte, an overlong form, a UTF-16 surrogate, a code point beyond U+10FFFF, a
+// lead byte that never starts one, or a sequence cut short by `end`.
+std::size_t validSequenceLength(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char lead = *p;
+    if (lead < 0x80)
+        return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // UTF-16 surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (std::size_t(end - p) < length || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
 bool isValidUTF8(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -19,39 +59,31 @@ bool isValidUTF8(std::string_view bytes)
         }
         if (p >= end)
             break;
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0; // overlong forms
-            else if (lead == 0xED)
-                high = 0x9F; // UTF-16 surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F; // beyond U+10FFFF
-        } else {
+        const std::size_t length = validSequenceLength(p, end);
+        if (length == 0)
             return false;
-        }
-        if (std::size_t(end - p) < length || p[1] < low || p[1] > high)
-            return false;
-        for (std::size_t i = 2; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
         p += length;
     }
     return true;
+}
+
+std::string decodeUTF8Lossy(std::string_view bytes)
+{
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        if (const std::size_t length = validSequenceLength(p, end)) {
+            text.append(reinterpret_cast<const char*>(p), length);
+            p += length;
+        } else {
+            text += replacement;
+            ++p;
+        }
+    }
+    return text;
 }
 
 std::string latin1ToUTF8(std::string_view bytes)

@@ -14,6 +14,9 @@
 namespace rz::SIPText {
 
 bool isValidUTF8(std::string_view bytes);
+// The bytes with each one that starts no valid sequence replaced by U+FFFD, so that the
+// result is always valid text (the SIP log keeps what it received this way).
+std::string decodeUTF8Lossy(std::string_view bytes);
 // Every byte as the character of the same number (ISO 8859-1), written as UTF-8.
 std::string latin1ToUTF8(std::string_view bytes);
 

@@ -1,9 +1,11 @@
 #include "sip/SIPMessage.h"
+#include "sip/SIPText.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rz {
@@ -95,6 +97,28 @@ TEST(SIPMessageParse, BytesThatAreNotUtf8AreReadAsLatin1)
     // Overlong forms and encoded surrogates are not UTF-8 either.
     EXPECT_EQ(SIPMessage::parse("SIP/2.0 200 OK\r\nX: \xC0\xAF\r\n\r\n")->header("x"), "\u00C0\u00AF");
     EXPECT_EQ(SIPMessage::parse("SIP/2.0 200 OK\r\nX: \xED\xA0\x80\r\n\r\n")->header("x"), "\u00ED\u00A0\u0080");
+}
+
+TEST(SIPTextLossyUTF8, EachByteThatStartsNoValidSequenceBecomesOneReplacement)
+{
+    const std::string bad = "\uFFFD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"INVITE Müller € 𝄞", "INVITE Müller € 𝄞"},
+        {"M\xFCller", "M" + bad + "ller"},
+        {"\x80\xBF", bad + bad},
+        {"\xC0\xAF", bad + bad},                   // overlong "/"
+        {"\xE0\x80\xAF", bad + bad + bad},          // overlong, three bytes
+        {"\xED\xA0\x80", bad + bad + bad},          // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", bad + bad + bad + bad}, // beyond U+10FFFF
+        {"\xF5\x80", bad + bad},
+        {"a\xE2\x82", "a" + bad + bad},              // "€" cut short
+        {"\xE2\x82\xE2\x82\xAC", bad + bad + "€"},  // a new sequence starts inside a broken one
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(SIPText::decodeUTF8Lossy(bytes), text) << bytes;
+        EXPECT_EQ(SIPText::isValidUTF8(bytes), bytes == text) << bytes;
+    }
 }
 
 TEST(SIPMessageAccessors, HeaderLookupIgnoresCaseButNotCompactForms)
