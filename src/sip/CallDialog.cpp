@@ -1,6 +1,7 @@
 #include "sip/CallDialog.h"
 
 #include "sip/AnnouncementRun.h"
+#include "sip/CancelTimer.h"
 
 namespace rz {
 
@@ -18,15 +19,10 @@ CallDialog::~CallDialog()
 
 void CallDialog::cancelTimers()
 {
-    if (announcement && announcement->maxTimer) {
-        announcement->maxTimer->cancel();
-        announcement->maxTimer.reset();
-    }
-    for (std::shared_ptr<Timer>* slot : {&timer, &reinviteTimer, &reinviteRetransmit, &responseTimer, &referTimer}) {
-        if (*slot)
-            (*slot)->cancel();
-        slot->reset();
-    }
+    if (announcement)
+        cancelTimer(announcement->maxTimer);
+    for (std::shared_ptr<Timer>* slot : {&timer, &reinviteTimer, &reinviteRetransmit, &responseTimer, &referTimer})
+        cancelTimer(*slot);
 }
 
 } // namespace rz

@@ -41,12 +41,7 @@ SIPClient::SIPClient(Handler handler, Environment environment)
 
 SIPClient::~SIPClient()
 {
-    if (regTimer_)
-        regTimer_->cancel();
-    if (regTimeout_)
-        regTimeout_->cancel();
-    if (socket_)
-        socket_->close();
+    closeSocket();
 }
 
 void SIPClient::perform(std::function<void(SIPClient&)> work)

@@ -8,6 +8,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SerialQueue.h"
 #include "sip/CallDiagnostics.h"
+#include "sip/CancelTimer.h"
 #include "sip/CallDialog.h"
 #include "sip/SIPConfig.h"
 #include "sip/SIPEvent.h"

@@ -82,8 +82,7 @@ void SIPClient::greetingFinished(DialogPtr dialog, const std::shared_ptr<Announc
     run->greetingDone = true;
     const bool isCurrent = dialog == call_;
     auto armEnd = [&](Seconds delay) {
-        if (run->maxTimer)
-            run->maxTimer->cancel();
+        cancelTimer(run->maxTimer);
         run->maxTimer = after(delay, [weakDialog = std::weak_ptr<CallDialog>(dialog), weakRun = std::weak_ptr<AnnouncementRun>(run)](
                                          SIPClient& client) {
             auto dialog = weakDialog.lock();
@@ -142,9 +141,7 @@ std::shared_ptr<AnnouncementRun> SIPClient::detachAnnouncement(CallDialog& dialo
     if (!run)
         return nullptr;
     run->player->stop();
-    if (run->maxTimer)
-        run->maxTimer->cancel();
-    run->maxTimer.reset();
+    cancelTimer(run->maxTimer);
     dialog.rtp->setOnAudio(nullptr);
     return run;
 }

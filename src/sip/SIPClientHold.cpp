@@ -160,8 +160,7 @@ void SIPClient::sendReinvite(DialogPtr dialog, const std::optional<std::string>&
     send(*dialog->reinviteText);
 
     // UDP may lose it: resent at a constant pace until something comes back.
-    if (dialog->reinviteRetransmit)
-        dialog->reinviteRetransmit->cancel();
+    cancelTimer(dialog->reinviteRetransmit);
     auto sends = std::make_shared<int>(1);
     dialog->reinviteRetransmit =
         repeatingWhile(resendInterval, [weak = std::weak_ptr<CallDialog>(dialog), sends](SIPClient& client) {
@@ -177,8 +176,7 @@ void SIPClient::sendReinvite(DialogPtr dialog, const std::optional<std::string>&
             return false;
         });
 
-    if (dialog->reinviteTimer)
-        dialog->reinviteTimer->cancel();
+    cancelTimer(dialog->reinviteTimer);
     dialog->reinviteTimer = after(reinviteGiveUp, [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
         auto dialog = weak.lock();
         if (dialog && dialog == client.call_ && dialog->reinviteInProgress)
@@ -239,11 +237,7 @@ void SIPClient::handleReinviteResponse(const SIPMessage& response, DialogPtr dia
         // Both sides offered at once: ours goes again after a random pause, unless the peer's
         // exchange is still open by then.
         dialog->reinviteInProgress = false;
-        if (dialog->reinviteRetransmit)
-            dialog->reinviteRetransmit->cancel();
-        dialog->reinviteRetransmit.reset();
-        if (dialog->reinviteTimer)
-            dialog->reinviteTimer->cancel();
+        cancelTimer(dialog->reinviteRetransmit);
         retryReinviteLater(dialog);
         return;
     }
@@ -253,8 +247,7 @@ void SIPClient::handleReinviteResponse(const SIPMessage& response, DialogPtr dia
 
 void SIPClient::retryReinviteLater(DialogPtr dialog)
 {
-    if (dialog->reinviteTimer)
-        dialog->reinviteTimer->cancel();
+    cancelTimer(dialog->reinviteTimer);
     const Seconds delay{static_cast<double>(random_->uniform(500, 2000)) / 1000.0};
     dialog->reinviteTimer = after(delay, [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
         auto dialog = weak.lock();
@@ -287,11 +280,8 @@ void SIPClient::finishReinvite(CallDialog& dialog)
 {
     dialog.reinviteInProgress = false;
     dialog.reinviteAuthAttempts = 0;
-    for (std::shared_ptr<Timer>* timer : {&dialog.reinviteRetransmit, &dialog.reinviteTimer}) {
-        if (*timer)
-            (*timer)->cancel();
-        timer->reset();
-    }
+    cancelTimer(dialog.reinviteRetransmit);
+    cancelTimer(dialog.reinviteTimer);
 }
 
 void SIPClient::handleRemoteOffer(const SIPMessage& request, const IPv4Address& source, DialogPtr dialog, bool isUpdate)
@@ -349,8 +339,7 @@ void SIPClient::handleRemoteOffer(const SIPMessage& request, const IPv4Address& 
     // A re-INVITE's answer waits for its ACK and goes out again until it comes.
     dialog->lastRemoteReinviteResponse = ok;
     dialog->awaitingReinviteAck = true;
-    if (dialog->responseTimer)
-        dialog->responseTimer->cancel();
+    cancelTimer(dialog->responseTimer);
     auto sends = std::make_shared<int>(1);
     dialog->responseTimer =
         repeatingWhile(resendInterval, [weak = std::weak_ptr<CallDialog>(dialog), sends, source](SIPClient& client) {

@@ -193,8 +193,7 @@ void SIPClient::sendAnswer(DialogPtr dialog)
     dialog->state = CallDialog::State::confirmed;
     send(*dialog->okResponse, dialog->incomingSource);
 
-    if (dialog->timer)
-        dialog->timer->cancel();
+    cancelTimer(dialog->timer);
     // UDP may lose the answer: it goes out again until the ACK shows it arrived.
     auto own = std::make_shared<std::weak_ptr<Timer>>();
     auto resent = std::make_shared<int>(0);
@@ -272,15 +271,11 @@ void SIPClient::handleAck(const SIPMessage& ack)
     const std::int64_t number = ack.cseqNumber();
     if (dialog->awaitingAck && dialog->incomingInvite && dialog->incomingInvite->cseqNumber() == number) {
         dialog->awaitingAck = false;
-        if (dialog->timer)
-            dialog->timer->cancel();
-        dialog->timer.reset();
+        cancelTimer(dialog->timer);
     }
     if (dialog->awaitingReinviteAck && number == dialog->lastRemoteReinviteCSeq) {
         dialog->awaitingReinviteAck = false;
-        if (dialog->responseTimer)
-            dialog->responseTimer->cancel();
-        dialog->responseTimer.reset();
+        cancelTimer(dialog->responseTimer);
         if (dialog->expectingAnswerInAck) {
             // Our 200 OK carried the offer; this ACK carries the answer.
             dialog->expectingAnswerInAck = false;

@@ -137,9 +137,7 @@ void SIPClient::handleInviteResponse(const SIPMessage& response, DialogPtr dialo
         if (dialog->state == CallDialog::State::confirmed)
             return;
         dialog->state = CallDialog::State::confirmed;
-        if (dialog->timer)
-            dialog->timer->cancel();
-        dialog->timer.reset();
+        cancelTimer(dialog->timer);
         if (auto sdp = SDPInfo::parse(response.body()); sdp && updateMedia(*sdp, *dialog)) {
             dialog->mediaDirection = negotiatedDirection(sdp->direction, dialog->localDirection);
             dialog->remoteHolding = sdp->isOnHold();

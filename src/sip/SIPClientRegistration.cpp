@@ -93,8 +93,7 @@ void SIPClient::sendRegister(int expires, const std::optional<std::string>& auth
     send(build("REGISTER sip:" + config_->domain + " SIP/2.0", lines, {}));
 
     if (!unregistering_) {
-        if (regTimeout_)
-            regTimeout_->cancel();
+        cancelTimer(regTimeout_);
         // One request, no retransmission: silence for 6 s is the answer. A late final
         // answer is still handled.
         regTimeout_ = after(answerTimeout, [](SIPClient& client) {
@@ -108,10 +107,8 @@ void SIPClient::handleRegisterResponse(const SIPMessage& response)
     const std::int64_t status = response.statusCode();
     if (status <= 199)
         return;
-    if (!unregistering_ && regTimeout_) {
-        regTimeout_->cancel();
-        regTimeout_.reset();
-    }
+    if (!unregistering_)
+        cancelTimer(regTimeout_);
 
     if (status >= 200 && status <= 299) {
         if (unregistering_) {
@@ -120,8 +117,7 @@ void SIPClient::handleRegisterResponse(const SIPMessage& response)
             return;
         }
         regAuthAttempts_ = 0;
-        if (regTimer_)
-            regTimer_->cancel();
+        cancelTimer(regTimer_);
         regTimer_ = after(refreshDelay(response.expires()), [](SIPClient& client) {
             client.regAuthAttempts_ = 0;
             client.sendRegister(registerExpires, std::nullopt);
@@ -155,16 +151,13 @@ void SIPClient::handleRegisterResponse(const SIPMessage& response)
 void SIPClient::stopRegistration()
 {
     endDialogsForUnregister();
-    if (regTimer_)
-        regTimer_->cancel();
-    regTimer_.reset();
+    cancelTimer(regTimer_);
 
     if (socket_ && config_) {
         unregistering_ = true;
         regAuthAttempts_ = 0;
         sendRegister(0, std::nullopt);
-        if (regTimeout_)
-            regTimeout_->cancel();
+        cancelTimer(regTimeout_);
         regTimeout_ = after(unregisterTimeout, [](SIPClient& client) {
             client.closeSocket();
             client.emit(SIPEvent::registration(RegistrationStatus::off()));

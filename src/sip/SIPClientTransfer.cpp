@@ -94,8 +94,7 @@ void SIPClient::startBlindTransfer(const std::string& number)
     dialog->referAuthTried = false;
     dialog->referTarget = number;
     sendRefer(*dialog, std::nullopt);
-    if (dialog->referTimer)
-        dialog->referTimer->cancel();
+    cancelTimer(dialog->referTimer);
     dialog->referTimer = after(transferLimit, [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
         auto dialog = weak.lock();
         if (dialog && dialog->transferInProgress)
@@ -147,9 +146,7 @@ void SIPClient::handleReferResponse(const SIPMessage& response, DialogPtr dialog
 void SIPClient::transferFailed(CallDialog& dialog, const std::string& text)
 {
     dialog.transferInProgress = false;
-    if (dialog.referTimer)
-        dialog.referTimer->cancel();
-    dialog.referTimer.reset();
+    cancelTimer(dialog.referTimer);
     emit(SIPEvent::transferFailed(text + goesOnText));
 }
 
@@ -178,9 +175,7 @@ bool SIPClient::handleTransferNotify(const SIPMessage& notify)
         return true;
     if (*status >= 200 && *status <= 299) {
         dialog->transferInProgress = false;
-        if (dialog->referTimer)
-            dialog->referTimer->cancel();
-        dialog->referTimer.reset();
+        cancelTimer(dialog->referTimer);
         sendBye(*dialog);
         endCall(std::nullopt, true);
     } else if (*status >= 300) {

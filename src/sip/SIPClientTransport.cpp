@@ -97,12 +97,8 @@ void SIPClient::log(std::string_view text, std::string summary, bool outgoing)
 
 void SIPClient::closeSocket()
 {
-    if (regTimer_)
-        regTimer_->cancel();
-    regTimer_.reset();
-    if (regTimeout_)
-        regTimeout_->cancel();
-    regTimeout_.reset();
+    cancelTimer(regTimer_);
+    cancelTimer(regTimeout_);
     if (socket_)
         socket_->close();
     socket_.reset();

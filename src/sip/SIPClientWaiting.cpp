@@ -44,8 +44,7 @@ void SIPClient::startWaitingCall(const SIPMessage& invite, const IPv4Address& so
     waiting_ = dialog;
     send(buildResponse(invite, 180, "Ringing", dialog->localTag), source);
 
-    if (waitingTimer_)
-        waitingTimer_->cancel();
+    cancelTimer(waitingTimer_);
     waitingTimer_ = after(Seconds(std::max(seconds, shortestWait)), [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
         auto dialog = weak.lock();
         if (dialog && dialog == client.waiting_)
