@@ -264,6 +264,8 @@ private:
     // Every response to INVITE on the current call's Call-ID.
     void handleInviteResponse(const SIPMessage& response, DialogPtr dialog);
     void adoptDialogState(const SIPMessage& response, CallDialog& dialog);
+    // The URI of the message's Contact, when it has one, becomes the dialog's request URI.
+    static void adoptContact(const SIPMessage& message, CallDialog& dialog);
     void sendAck(CallDialog& dialog, std::int64_t cseq);
     // ACK for a final answer of 300 or more, built from the answer itself.
     void sendFailureAck(const SIPMessage& response, const std::optional<std::string>& requestURI, const std::vector<std::string>& routes);
@@ -301,6 +303,10 @@ private:
     std::string makeSDP(const CallDialog& dialog, bool offer, MediaDirection direction) const;
     // Adopts the peer's SDP (codec, telephone-event type, RTP address); false when unusable.
     bool updateMedia(const SDPInfo& sdp, CallDialog& dialog);
+    // Takes the peer's SDP in `body`: its media (updateMedia), the negotiated direction and
+    // whether the peer holds. False, with the dialog's directions untouched, when the body
+    // holds no usable SDP.
+    bool takeRemoteSDP(std::string_view body, CallDialog& dialog);
     // What we may do, given what the peer's SDP allows and what we want.
     static MediaDirection negotiatedDirection(MediaDirection remote, MediaDirection local);
     void applyMediaDirection(CallDialog& dialog);

@@ -107,10 +107,7 @@ void SIPClient::handleResponse(const SIPMessage& response)
         if (method == "INVITE" && status >= 200 && status <= 299) {
             // The peer accepted after we cancelled or gave up: take the call and end it.
             adoptDialogState(response, dialog);
-            if (auto contact = response.header("contact")) {
-                if (auto uri = SIPMessage::uri(*contact))
-                    dialog.requestURI = *uri;
-            }
+            adoptContact(response, dialog);
             sendAck(dialog, response.cseqNumber());
             sendBye(dialog);
         } else if (method == "BYE" && challenge) {

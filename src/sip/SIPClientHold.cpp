@@ -196,10 +196,7 @@ void SIPClient::handleReinviteResponse(const SIPMessage& response, DialogPtr dia
         if (!dialog->reinviteInProgress)
             return;
         finishReinvite(*dialog);
-        if (auto contact = response.header("contact")) {
-            if (auto uri = SIPMessage::uri(*contact))
-                dialog->requestURI = *uri;
-        }
+        adoptContact(response, *dialog);
         if (auto sdp = SDPInfo::parse(response.body())) {
             dialog->mediaDirection =
                 updateMedia(*sdp, *dialog) ? negotiatedDirection(sdp->direction, dialog->localDirection) : MediaDirection::inactive;
@@ -308,24 +305,18 @@ void SIPClient::handleRemoteOffer(const SIPMessage& request, const IPv4Address& 
             dialog->expectingAnswerInAck = true;
             answer = makeSDP(*dialog, true, dialog->localDirection);
         } else {
-            const auto sdp = SDPInfo::parse(request.body());
-            if (!sdp || !updateMedia(*sdp, *dialog)) {
+            const MediaDirection before = dialog->mediaDirection;
+            if (!takeRemoteSDP(request.body(), *dialog)) {
                 send(buildResponse(request, 488, "Not Acceptable Here", dialog->localTag), source);
                 return;
             }
-            const MediaDirection negotiated = negotiatedDirection(sdp->direction, dialog->localDirection);
-            if (negotiated != dialog->mediaDirection)
+            if (dialog->mediaDirection != before)
                 ++dialog->sdpVersion;
-            dialog->mediaDirection = negotiated;
-            dialog->remoteHolding = sdp->isOnHold();
             answer = makeSDP(*dialog, false, dialog->mediaDirection);
         }
     }
 
-    if (auto contact = request.header("contact")) {
-        if (auto uri = SIPMessage::uri(*contact))
-            dialog->requestURI = *uri;
-    }
+    adoptContact(request, *dialog);
     if (!isUpdate)
         dialog->lastRemoteReinviteCSeq = request.cseqNumber();
     const std::string ok = buildResponse(request, 200, "OK", dialog->localTag, answer.value_or(""), true);

@@ -156,11 +156,8 @@ SIPClient::DialogPtr SIPClient::makeIncomingDialog(const SIPMessage& invite, con
     dialog->lastRemoteReinviteCSeq = invite.cseqNumber();
     dialog->cseq = random_->uniform(1, 10000);
 
-    if (auto sdp = SDPInfo::parse(invite.body()); sdp && updateMedia(*sdp, *dialog)) {
-        dialog->mediaDirection = negotiatedDirection(sdp->direction, dialog->localDirection);
-        dialog->remoteHolding = sdp->isOnHold();
+    if (takeRemoteSDP(invite.body(), *dialog))
         return dialog;
-    }
     send(buildResponse(invite, 488, "Not Acceptable Here", dialog->localTag), source);
     rtp->stop();
     return nullptr;
@@ -195,23 +192,21 @@ void SIPClient::sendAnswer(DialogPtr dialog)
 
     cancelTimer(dialog->timer);
     // UDP may lose the answer: it goes out again until the ACK shows it arrived.
-    auto own = std::make_shared<std::weak_ptr<Timer>>();
     auto resent = std::make_shared<int>(0);
-    dialog->timer = repeating(answerResendInterval, [weak = std::weak_ptr<CallDialog>(dialog), own, resent](SIPClient& client) {
+    dialog->timer = repeatingWhile(answerResendInterval, [weak = std::weak_ptr<CallDialog>(dialog), resent](SIPClient& client) {
         auto dialog = weak.lock();
         const bool inSlot = dialog && (dialog == client.call_ || dialog == client.secondary_ || dialog == client.held_);
-        if (!inSlot || !dialog->awaitingAck || *resent >= answerResends) {
-            if (auto timer = own->lock()) {
-                timer->cancel();
-                if (dialog && dialog->timer == timer)
-                    dialog->timer.reset();
-            }
-            return;
+        if (inSlot && dialog->awaitingAck && *resent < answerResends) {
+            ++*resent;
+            client.send(*dialog->okResponse, dialog->incomingSource);
+            return true;
         }
-        ++*resent;
-        client.send(*dialog->okResponse, dialog->incomingSource);
+        // Whatever else sets or clears the dialog's timer cancels this one first: the handle
+        // still names this timer.
+        if (dialog)
+            dialog->timer.reset();
+        return false;
     });
-    *own = dialog->timer;
 }
 
 void SIPClient::refuseInvite(CallDialog& dialog, int code, std::string_view reason)
@@ -279,20 +274,14 @@ void SIPClient::handleAck(const SIPMessage& ack)
         if (dialog->expectingAnswerInAck) {
             // Our 200 OK carried the offer; this ACK carries the answer.
             dialog->expectingAnswerInAck = false;
-            if (auto sdp = SDPInfo::parse(ack.body()); sdp && updateMedia(*sdp, *dialog)) {
-                dialog->mediaDirection = negotiatedDirection(sdp->direction, dialog->localDirection);
-                dialog->remoteHolding = sdp->isOnHold();
+            if (takeRemoteSDP(ack.body(), *dialog)) {
                 applyMediaDirection(*dialog);
                 if (dialog == call_)
                     emit(SIPEvent::holdChanged(heldLocally(*dialog), dialog->remoteHolding));
             }
         }
     }
-    if (dialog == call_ && dialog->pendingHold && !dialog->reinviteInProgress && !dialog->awaitingAck && !dialog->awaitingReinviteAck) {
-        const bool on = *dialog->pendingHold;
-        dialog->pendingHold.reset();
-        requestHold(on);
-    }
+    runPendingHold(dialog);
 }
 
 void SIPClient::sendDigit(char digit)

@@ -81,6 +81,16 @@ bool SIPClient::updateMedia(const SDPInfo& sdp, CallDialog& dialog)
     return true;
 }
 
+bool SIPClient::takeRemoteSDP(std::string_view body, CallDialog& dialog)
+{
+    const auto sdp = SDPInfo::parse(body);
+    if (!sdp || !updateMedia(*sdp, dialog))
+        return false;
+    dialog.mediaDirection = negotiatedDirection(sdp->direction, dialog.localDirection);
+    dialog.remoteHolding = sdp->isOnHold();
+    return true;
+}
+
 MediaDirection SIPClient::negotiatedDirection(MediaDirection remote, MediaDirection local)
 {
     // The peer's "sendonly" lets us receive only, its "recvonly" lets us send only.

@@ -2,7 +2,6 @@
 
 #include "media/SIPError.h"
 #include "sip/DialString.h"
-#include "sip/SIPText.h"
 
 namespace rz {
 
@@ -117,39 +116,27 @@ void SIPClient::handleInviteResponse(const SIPMessage& response, DialogPtr dialo
             emit(SIPEvent::remoteRinging());
         }
         // Early media: the network's ringback or announcement plays, and the microphone goes
-        // out when the direction lets it.
-        if (!SIPText::trim(response.body()).empty()) {
-            if (auto sdp = SDPInfo::parse(response.body()); sdp && updateMedia(*sdp, *dialog)) {
-                dialog->mediaDirection = negotiatedDirection(sdp->direction, dialog->localDirection);
-                applyMediaDirection(*dialog);
-                startAudio(*dialog);
-            }
+        // out when the direction lets it. Whether the peer holds is left to its final answer.
+        if (auto sdp = SDPInfo::parse(response.body()); sdp && updateMedia(*sdp, *dialog)) {
+            dialog->mediaDirection = negotiatedDirection(sdp->direction, dialog->localDirection);
+            applyMediaDirection(*dialog);
+            startAudio(*dialog);
         }
         return;
     }
     if (status >= 200 && status <= 299) {
         adoptDialogState(response, *dialog);
-        if (auto contact = response.header("contact")) {
-            if (auto uri = SIPMessage::uri(*contact))
-                dialog->requestURI = *uri;
-        }
+        adoptContact(response, *dialog);
         sendAck(*dialog, dialog->inviteCSeq);
         if (dialog->state == CallDialog::State::confirmed)
             return;
         dialog->state = CallDialog::State::confirmed;
         cancelTimer(dialog->timer);
-        if (auto sdp = SDPInfo::parse(response.body()); sdp && updateMedia(*sdp, *dialog)) {
-            dialog->mediaDirection = negotiatedDirection(sdp->direction, dialog->localDirection);
-            dialog->remoteHolding = sdp->isOnHold();
-        }
+        takeRemoteSDP(response.body(), *dialog);
         applyMediaDirection(*dialog);
         startAudio(*dialog);
         emit(SIPEvent::callConnected());
-        if (dialog->pendingHold && !dialog->reinviteInProgress && !dialog->awaitingAck && !dialog->awaitingReinviteAck) {
-            const bool on = *dialog->pendingHold;
-            dialog->pendingHold.reset();
-            requestHold(on);
-        }
+        runPendingHold(dialog);
         return;
     }
     if (status == 401 || status == 407) {
@@ -177,6 +164,14 @@ void SIPClient::adoptDialogState(const SIPMessage& response, CallDialog& dialog)
     auto routes = response.recordRoutes();
     if (!routes.empty())
         dialog.routeSet.assign(routes.rbegin(), routes.rend());
+}
+
+void SIPClient::adoptContact(const SIPMessage& message, CallDialog& dialog)
+{
+    if (auto contact = message.header("contact")) {
+        if (auto uri = SIPMessage::uri(*contact))
+            dialog.requestURI = *uri;
+    }
 }
 
 void SIPClient::sendAck(CallDialog& dialog, std::int64_t cseq)
