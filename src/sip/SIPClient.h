@@ -242,6 +242,8 @@ private:
     // `notify` the owner hears `callEnded(reason)`. Sends nothing itself.
     void endCall(std::optional<std::string> reason, bool notify);
     void endWaiting(DialogPtr dialog, bool announced);
+    // Empties the waiting slot and cancels the timer that would turn its caller away.
+    void clearWaiting();
     void endHeld(DialogPtr dialog, bool notify);
     void endSecondary(DialogPtr dialog);
     // Parks an ended waiting, held or secondary dialog for late messages.
@@ -284,8 +286,9 @@ private:
     DialogPtr makeSecondCallerDialog(const SIPMessage& invite, const IPv4Address& source);
     // 200 OK with our SDP answer, resent every 0.5 s until the ACK (at most 8 times).
     void sendAnswer(DialogPtr dialog);
-    // A final refusal of the dialog's INVITE (486, 487, …), kept for late copies of it.
-    void refuseInvite(CallDialog& dialog, int code, std::string_view reason);
+    // A final refusal of the dialog's INVITE (302, 486, 487, …) with `extraHeaders` after our
+    // own, kept for late copies of it.
+    void refuseInvite(CallDialog& dialog, int code, std::string_view reason, const std::vector<std::string>& extraHeaders = {});
     void answerIncomingCall();
     void rejectIncomingCall();
     void handleAck(const SIPMessage& ack);
@@ -362,7 +365,6 @@ private:
     // ---- Call waiting and swapping (SIPClientWaiting.cpp).
 
     void startWaitingCall(const SIPMessage& invite, const IPv4Address& source, int seconds);
-    void rejectWaitingDialog(DialogPtr dialog, bool useAnnouncement);
     void rejectWaitingCall(std::optional<AnnouncementPlan> plan);
     // The waiting caller is answered by `plan` on the secondary dialog.
     void announceToWaiting(DialogPtr dialog, AnnouncementPlan plan);

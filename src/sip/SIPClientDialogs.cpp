@@ -32,7 +32,7 @@ void SIPClient::endCall(std::optional<std::string> reason, bool notify)
     if (notify)
         emit(SIPEvent::callEnded(std::move(reason)));
     if (waiting_)
-        rejectWaitingDialog(waiting_, true);
+        rejectWaitingCall(busyPlan());
     if (held_)
         resumeHeldAfterActiveEnded(held_);
 }
@@ -48,12 +48,15 @@ void SIPClient::endWaiting(DialogPtr dialog, bool announced)
 {
     if (!dialog || dialog != waiting_)
         return;
-    if (waitingTimer_)
-        waitingTimer_->cancel();
-    waitingTimer_.reset();
+    clearWaiting();
     retireOther(dialog);
-    waiting_.reset();
     emit(SIPEvent::waitingEnded(shownNumber(*dialog), dialog->displayName, announced));
+}
+
+void SIPClient::clearWaiting()
+{
+    cancelTimer(waitingTimer_);
+    waiting_.reset();
 }
 
 void SIPClient::endHeld(DialogPtr dialog, bool notify)

@@ -209,11 +209,11 @@ void SIPClient::sendAnswer(DialogPtr dialog)
     });
 }
 
-void SIPClient::refuseInvite(CallDialog& dialog, int code, std::string_view reason)
+void SIPClient::refuseInvite(CallDialog& dialog, int code, std::string_view reason, const std::vector<std::string>& extraHeaders)
 {
     if (!dialog.incomingInvite)
         return;
-    dialog.finalResponse = buildResponse(*dialog.incomingInvite, code, reason, dialog.localTag);
+    dialog.finalResponse = buildResponse(*dialog.incomingInvite, code, reason, dialog.localTag, {}, false, extraHeaders);
     send(*dialog.finalResponse, dialog.incomingSource);
 }
 

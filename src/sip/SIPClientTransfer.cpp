@@ -56,9 +56,7 @@ void SIPClient::redirectIncomingCall(const std::string& number)
         emit(SIPEvent::message(badForwardTargetText));
         return;
     }
-    dialog->finalResponse = buildResponse(*dialog->incomingInvite, 302, "Moved Temporarily", dialog->localTag, {}, false,
-                                          {redirectContact(number)});
-    send(*dialog->finalResponse, dialog->incomingSource);
+    refuseInvite(*dialog, 302, "Moved Temporarily", {redirectContact(number)});
     endCall(std::nullopt, false);
 }
 
@@ -71,12 +69,7 @@ void SIPClient::redirectWaitingCall(const std::string& number)
         emit(SIPEvent::message(badForwardTargetText));
         return;
     }
-    if (waitingTimer_)
-        waitingTimer_->cancel();
-    waitingTimer_.reset();
-    dialog->finalResponse = buildResponse(*dialog->incomingInvite, 302, "Moved Temporarily", dialog->localTag, {}, false,
-                                          {redirectContact(number)});
-    send(*dialog->finalResponse, dialog->incomingSource);
+    refuseInvite(*dialog, 302, "Moved Temporarily", {redirectContact(number)});
     endWaiting(dialog, false);
 }
 

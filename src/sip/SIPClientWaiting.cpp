@@ -22,7 +22,7 @@ void SIPClient::rejectWaiting()
 {
     perform([](SIPClient& client) {
         if (client.waiting_)
-            client.rejectWaitingDialog(client.waiting_, true);
+            client.rejectWaitingCall(client.busyPlan());
     });
 }
 
@@ -48,26 +48,9 @@ void SIPClient::startWaitingCall(const SIPMessage& invite, const IPv4Address& so
     waitingTimer_ = after(Seconds(std::max(seconds, shortestWait)), [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
         auto dialog = weak.lock();
         if (dialog && dialog == client.waiting_)
-            client.rejectWaitingDialog(dialog, true);
+            client.rejectWaitingCall(client.busyPlan());
     });
     emit(SIPEvent::callWaiting(shownNumber(*dialog), dialog->displayName));
-}
-
-void SIPClient::rejectWaitingDialog(DialogPtr dialog, bool useAnnouncement)
-{
-    if (!dialog || dialog != waiting_ || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
-        return;
-    if (waitingTimer_)
-        waitingTimer_->cancel();
-    waitingTimer_.reset();
-    if (useAnnouncement && !secondary_) {
-        if (auto plan = busyPlan()) {
-            announceToWaiting(dialog, std::move(*plan));
-            return;
-        }
-    }
-    refuseInvite(*dialog, 486, "Busy Here");
-    endWaiting(dialog, false);
 }
 
 void SIPClient::rejectWaitingCall(std::optional<AnnouncementPlan> plan)
@@ -75,9 +58,6 @@ void SIPClient::rejectWaitingCall(std::optional<AnnouncementPlan> plan)
     const DialogPtr dialog = waiting_;
     if (!dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
         return;
-    if (waitingTimer_)
-        waitingTimer_->cancel();
-    waitingTimer_.reset();
     if (!plan || secondary_) {
         refuseInvite(*dialog, 486, "Busy Here");
         endWaiting(dialog, false);
@@ -88,7 +68,7 @@ void SIPClient::rejectWaitingCall(std::optional<AnnouncementPlan> plan)
 
 void SIPClient::announceToWaiting(DialogPtr dialog, AnnouncementPlan plan)
 {
-    waiting_.reset();
+    clearWaiting();
     secondary_ = dialog;
     sendAnswer(dialog);
     startAnnouncement(withoutRingThrough(std::move(plan)), dialog);
@@ -102,14 +82,11 @@ void SIPClient::acceptWaitingCall()
     if (!incoming || incoming->state != CallDialog::State::incomingRinging || !incoming->incomingInvite || !current
         || current->state != CallDialog::State::confirmed)
         return;
-    if (waitingTimer_)
-        waitingTimer_->cancel();
-    waitingTimer_.reset();
     // A parked call carries no announcement: what it recorded so far is a message, and the
     // hold music takes the greeting's place.
     deliverRecording(*current, false);
     placeOnLocalHold(*current);
-    waiting_.reset();
+    clearWaiting();
     held_ = current;
     setCall(incoming);
     sendAnswer(incoming);
@@ -131,7 +108,7 @@ void SIPClient::swapActiveAndHeld()
     setCall(parked);
     moveAudio(*current, *parked);
     emit(SIPEvent::callsSwapped(false));
-    emit(SIPEvent::holdChanged(parked->localDirection != MediaDirection::sendrecv, parked->remoteHolding));
+    emit(SIPEvent::holdChanged(heldLocally(*parked), parked->remoteHolding));
 }
 
 void SIPClient::moveAudio(CallDialog& from, CallDialog& to)
@@ -175,7 +152,7 @@ void SIPClient::resumeHeldAfterActiveEnded(DialogPtr dialog)
     setCall(dialog);
     startAudio(*dialog);
     emit(SIPEvent::heldResumed());
-    emit(SIPEvent::holdChanged(dialog->localDirection != MediaDirection::sendrecv, dialog->remoteHolding));
+    emit(SIPEvent::holdChanged(heldLocally(*dialog), dialog->remoteHolding));
 }
 
 } // namespace rz
