@@ -1,7 +1,5 @@
 #include "store/PhoneStore.h"
 
-#include "platform/desktop/AtomicFile.h"
-#include "platform/desktop/Console.h"
 #include "platform/desktop/DockBadge.h"
 #include "platform/desktop/LauncherEntryBadge.h"
 #include "platform/desktop/Preferences.h"
@@ -11,7 +9,6 @@
 #include "store/Showcase.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -97,55 +94,34 @@ qint64 PhoneStore::unixSecondsNow() const
 
 // --- Files
 
-void PhoneStore::save(const QString& fileName, const QByteArray& bytes)
+GuardedFile& PhoneStore::dataFile(const QString& fileName)
 {
     QString path = directory_ + u'/' + fileName;
-    if (unsafeToOverwrite_.contains(fileName)) {
-        if (QFile::exists(path)) {
-            std::optional<QString> copy = AtomicFile::copyAside(path, unixSecondsNow());
-            if (!copy) {
-                Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): Die unlesbare Datei konnte nicht gesichert "
-                                                  "werden und wird deshalb nicht überschrieben.")
-                                       .arg(fileName));
-                return;
-            }
-            Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(fileName, *copy));
-        }
-        unsafeToOverwrite_.remove(fileName);
-    }
-    std::optional<QString> failure = AtomicFile::makeFolder(directory_, true);
-    if (!failure)
-        failure = AtomicFile::write(path, bytes);
-    if (failure)
-        Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): %2").arg(fileName, *failure));
+    GuardedFile::Wording wording{
+        QStringLiteral(": %1 bleibt unverändert, bis eine Sicherung gelingt.").arg(path),
+        QStringLiteral("Die unlesbare Datei konnte nicht gesichert werden und wird deshalb nicht überschrieben."), true};
+    return dataFiles_.try_emplace(fileName, path, [this] { return unixSecondsNow(); }, std::move(wording)).first->second;
+}
+
+void PhoneStore::save(const QString& fileName, const QByteArray& bytes)
+{
+    dataFile(fileName).write(bytes, directory_, true);
 }
 
 template <typename T>
 std::optional<QList<T>> PhoneStore::loadSafely(const QString& fileName)
 {
-    QString path = directory_ + u'/' + fileName;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Missing is the normal first start. A file that is there but cannot be opened is
-        // not replaced by an empty list at the next write.
-        if (file.exists())
-            unsafeToOverwrite_.insert(fileName);
+    GuardedFile& file = dataFile(fileName);
+    std::optional<QByteArray> bytes = file.read();
+    if (!bytes)
         return std::nullopt;
-    }
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isArray()) {
         if (std::optional<QList<T>> list = JsonFields::readArray<T>(document.array()))
             return list;
     }
-    if (std::optional<QString> copy = AtomicFile::copyAside(path, unixSecondsNow())) {
-        Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(fileName, *copy));
-    } else {
-        unsafeToOverwrite_.insert(fileName);
-        Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung fehlgeschlagen: %2 bleibt unverändert, bis "
-                                          "eine Sicherung gelingt.")
-                               .arg(fileName, path));
-    }
+    file.setAside();
     return std::nullopt;
 }
 

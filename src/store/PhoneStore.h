@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/AnnouncementPlan.h"
+#include "platform/desktop/GuardedFile.h"
 #include "store/AnnouncementSettings.h"
 #include "store/BlockedNumber.h"
 #include "store/BusinessHours.h"
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -383,6 +385,7 @@ private:
 
     void load();
     void seedShowcase();
+    GuardedFile& dataFile(const QString& fileName);
     void save(const QString& fileName, const QByteArray& bytes);
     template <typename T>
     std::optional<QList<T>> loadSafely(const QString& fileName);
@@ -412,9 +415,9 @@ private:
     Preferences* preferences_ = nullptr;
     std::function<TimePoint()> now_;
     std::shared_ptr<DockBadge> badge_;
-    // Files that could not be read and could not be copied aside: they are not replaced
-    // until a copy succeeds, so the only copy of the user's data is never lost.
-    QSet<QString> unsafeToOverwrite_;
+    // The data files by name. One that could not be read and could not be copied aside is
+    // not replaced until a copy succeeds, so the only copy of the user's data is never lost.
+    std::map<QString, GuardedFile> dataFiles_;
 
     QList<Contact> contacts_;
     QList<CallRecord> calls_;

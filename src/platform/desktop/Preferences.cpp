@@ -1,10 +1,5 @@
 #include "platform/desktop/Preferences.h"
 
-#include "platform/desktop/AtomicFile.h"
-#include "platform/desktop/Console.h"
-
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -30,54 +25,29 @@ QString Preferences::domainPath(const QString& domain)
 }
 
 Preferences::Preferences(QString filePath, std::function<qint64()> unixSecondsNow)
-    : filePath_(std::move(filePath))
-    , unixSecondsNow_(std::move(unixSecondsNow))
+    : file_(std::move(filePath), std::move(unixSecondsNow),
+            {QStringLiteral(", die Datei bleibt unverändert"),
+             QStringLiteral("Die unlesbare alte Datei konnte nicht gesichert werden und wird nicht überschrieben."), false})
 {
-    if (!unixSecondsNow_)
-        unixSecondsNow_ = [] { return QDateTime::currentSecsSinceEpoch(); };
     load();
 }
 
 void Preferences::load()
 {
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // A file that is there but cannot be read must not be replaced by an empty domain.
-        unsafeToOverwrite_ = file.exists();
+    std::optional<QByteArray> bytes = file_.read();
+    if (!bytes)
         return;
-    }
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
+    QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
         values_ = document.object();
-        return;
-    }
-    QString name = QFileInfo(filePath_).fileName();
-    if (auto copy = AtomicFile::copyAside(filePath_, unixSecondsNow_())) {
-        Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(name, *copy));
-    } else {
-        unsafeToOverwrite_ = true;
-        Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung fehlgeschlagen, die Datei bleibt unverändert").arg(name));
-    }
+    else
+        file_.setAside();
 }
 
 void Preferences::writeLocked()
 {
-    QString name = QFileInfo(filePath_).fileName();
-    if (unsafeToOverwrite_) {
-        if (QFile::exists(filePath_) && !AtomicFile::copyAside(filePath_, unixSecondsNow_())) {
-            Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): Die unlesbare alte Datei konnte nicht gesichert werden "
-                                     "und wird nicht überschrieben.")
-                          .arg(name));
-            return;
-        }
-        unsafeToOverwrite_ = false;
-    }
-    std::optional<QString> failure = AtomicFile::makeFolder(QFileInfo(filePath_).absolutePath(), false);
-    if (!failure)
-        failure = AtomicFile::write(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Compact));
-    if (failure)
-        Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): %2").arg(name, *failure));
+    file_.write(QJsonDocument(values_).toJson(QJsonDocument::Compact), QFileInfo(file_.path()).absolutePath(), false);
 }
 
 std::optional<bool> Preferences::boolValue(const QString& key) const

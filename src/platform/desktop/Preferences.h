@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/GuardedFile.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
@@ -30,7 +32,7 @@ public:
     // file is left as it is and not overwritten until a later copy succeeds.
     explicit Preferences(QString filePath, std::function<qint64()> unixSecondsNow = {});
 
-    const QString& filePath() const { return filePath_; }
+    const QString& filePath() const { return file_.path(); }
 
     // Typed reads: nothing when the key is absent or holds another JSON type.
     std::optional<bool> boolValue(const QString& key) const;
@@ -55,11 +57,9 @@ private:
     void load();
     void writeLocked();
 
-    QString filePath_;
-    std::function<qint64()> unixSecondsNow_;
+    GuardedFile file_;
     mutable QMutex mutex_;
     QJsonObject values_;
-    bool unsafeToOverwrite_ = false;
 };
 
 } // namespace rz
