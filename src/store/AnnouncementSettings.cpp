@@ -9,17 +9,19 @@ std::optional<AnnouncementSettings> AnnouncementSettings::fromJson(const QJsonVa
     try {
         JsonFields f(value);
         AnnouncementSettings s;
-        auto rule = [&](const QString& key, AnnouncementRule fallback) {
-            return f.has(key) ? f.record<AnnouncementRule>(key) : fallback;
+        auto rule = [&](const QString& key, AnnouncementRule& field) {
+            if (f.has(key))
+                field = f.record<AnnouncementRule>(key);
         };
-        s.immediate = rule(QStringLiteral("immediate"), {false, std::nullopt, AnnouncementAction::ringThrough});
-        s.noAnswer = rule(QStringLiteral("noAnswer"), {false, std::nullopt, AnnouncementAction::record});
-        s.noAnswerSeconds = f.optionalInteger(QStringLiteral("noAnswerSeconds")).value_or(20);
-        s.busy = rule(QStringLiteral("busy"), {false, std::nullopt, AnnouncementAction::record});
-        s.maxRecordingSeconds = f.optionalInteger(QStringLiteral("maxRecordingSeconds")).value_or(120);
-        s.beepBeforeRecording = f.optionalBool(QStringLiteral("beepBeforeRecording")).value_or(true);
-        s.holdMusicEnabled = f.optionalBool(QStringLiteral("holdMusicEnabled")).value_or(false);
+        rule(QStringLiteral("immediate"), s.immediate);
+        rule(QStringLiteral("noAnswer"), s.noAnswer);
+        s.noAnswerSeconds = f.optionalInteger(QStringLiteral("noAnswerSeconds")).value_or(s.noAnswerSeconds);
+        rule(QStringLiteral("busy"), s.busy);
+        s.maxRecordingSeconds = f.optionalInteger(QStringLiteral("maxRecordingSeconds")).value_or(s.maxRecordingSeconds);
+        s.beepBeforeRecording = f.optionalBool(QStringLiteral("beepBeforeRecording")).value_or(s.beepBeforeRecording);
+        s.holdMusicEnabled = f.optionalBool(QStringLiteral("holdMusicEnabled")).value_or(s.holdMusicEnabled);
         s.holdGreetingID = f.optionalUuid(QStringLiteral("holdGreetingID"));
+        // Stored settings without the key pause not at all (see the header).
         s.holdPauseSeconds = f.optionalInteger(QStringLiteral("holdPauseSeconds")).value_or(0);
         return s;
     } catch (const RecordReadError&) {

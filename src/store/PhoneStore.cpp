@@ -181,35 +181,24 @@ void PhoneStore::seedShowcase()
     Greeting closed = speech(QStringLiteral("Außerhalb der Geschäftszeiten"), QStringLiteral("vorfuehrung-ansage-2.caf"), 5,
                              QStringLiteral("Sie rufen außerhalb unserer Geschäftszeiten an. Wir sind montags bis freitags "
                                             "von acht bis siebzehn Uhr für Sie da."));
-    setGreetings({welcome, closed});
+    Greeting busy = speech(QStringLiteral("Besetzt"), QStringLiteral("vorfuehrung-ansage-3.caf"), 5,
+                           QStringLiteral("Wir sind gerade im Gespräch. Bitte versuchen Sie es in einer halben Stunde "
+                                          "noch einmal."));
+    setGreetings({welcome, closed, busy});
 
     AnnouncementSettings announcements = announcementSettings_;
     announcements.noAnswer.greetingID = welcome.id;
-    setAnnouncementSettings(announcements);
+    announcements.noAnswer.enabled = true;
+    announcements.noAnswerSeconds = 25;
     announcements.busy.greetingID = welcome.id;
+    announcements.busy.enabled = true;
+    announcements.holdMusicEnabled = true;
     setAnnouncementSettings(announcements);
 
     BusinessHours hours = businessHours_;
     hours.closedRule.greetingID = closed.id;
-    setBusinessHours(hours);
     hours.enabled = true;
     setBusinessHours(hours);
-
-    announcements.noAnswer.enabled = true;
-    setAnnouncementSettings(announcements);
-    announcements.noAnswerSeconds = 25;
-    setAnnouncementSettings(announcements);
-    announcements.busy.enabled = true;
-    setAnnouncementSettings(announcements);
-    announcements.holdMusicEnabled = true;
-    setAnnouncementSettings(announcements);
-
-    Greeting busy = speech(QStringLiteral("Besetzt"), QStringLiteral("vorfuehrung-ansage-3.caf"), 5,
-                           QStringLiteral("Wir sind gerade im Gespräch. Bitte versuchen Sie es in einer halben Stunde "
-                                          "noch einmal."));
-    QList<Greeting> greetings = greetings_;
-    greetings.append(busy);
-    setGreetings(greetings);
 
     auto button = [](const QString& alias, QuickActionKind kind, std::optional<QUuid> greeting, const QString& number) {
         QuickAction a;
@@ -283,13 +272,7 @@ void PhoneStore::insertCall(const CallRecord& record)
 
 void PhoneStore::setAnnouncementSettings(const AnnouncementSettings& settings)
 {
-    bool changed = announcementSettings_ != settings;
-    announcementSettings_ = settings;
-    preferences_->setObject(QStringLiteral("announcementSettings"), settings.toJson());
-    if (changed) {
-        emit announcementSettingsChanged();
-        emit storeChanged();
-    }
+    setRecordPreference(QStringLiteral("announcementSettings"), settings, announcementSettings_, &PhoneStore::announcementSettingsChanged);
 }
 
 void PhoneStore::setGreetings(const QList<Greeting>& greetings)
@@ -339,24 +322,12 @@ void PhoneStore::setShowDockBadge(bool on)
 
 void PhoneStore::setBusinessHours(const BusinessHours& hours)
 {
-    bool changed = businessHours_ != hours;
-    businessHours_ = hours;
-    preferences_->setObject(QStringLiteral("businessHours"), hours.toJson());
-    if (changed) {
-        emit businessHoursChanged();
-        emit storeChanged();
-    }
+    setRecordPreference(QStringLiteral("businessHours"), hours, businessHours_, &PhoneStore::businessHoursChanged);
 }
 
 void PhoneStore::setVacation(const VacationSettings& vacation)
 {
-    bool changed = vacation_ != vacation;
-    vacation_ = vacation;
-    preferences_->setObject(QStringLiteral("vacation"), vacation.toJson());
-    if (changed) {
-        emit vacationChanged();
-        emit storeChanged();
-    }
+    setRecordPreference(QStringLiteral("vacation"), vacation, vacation_, &PhoneStore::vacationChanged);
 }
 
 void PhoneStore::setCallFilter(const CallFilterSettings& filter)
@@ -373,13 +344,7 @@ void PhoneStore::setCallFilter(const CallFilterSettings& filter)
 
 void PhoneStore::setQuickActions(const QuickActionSettings& settings)
 {
-    bool changed = quickActions_ != settings;
-    quickActions_ = settings;
-    preferences_->setObject(QStringLiteral("quickActions"), settings.toJson());
-    if (changed) {
-        emit quickActionsChanged();
-        emit storeChanged();
-    }
+    setRecordPreference(QStringLiteral("quickActions"), settings, quickActions_, &PhoneStore::quickActionsChanged);
 }
 
 void PhoneStore::setBlockedNumbers(const QList<BlockedNumber>& numbers)
@@ -482,6 +447,18 @@ void PhoneStore::setBoolPreference(const QString& key, bool value, bool& field, 
     bool changed = field != value;
     field = value;
     preferences_->setBool(key, value);
+    if (changed) {
+        emit(this->*notify)();
+        emit storeChanged();
+    }
+}
+
+template <typename Record>
+void PhoneStore::setRecordPreference(const QString& key, const Record& value, Record& field, void (PhoneStore::*notify)())
+{
+    bool changed = field != value;
+    field = value;
+    preferences_->setObject(key, value.toJson());
     if (changed) {
         emit(this->*notify)();
         emit storeChanged();

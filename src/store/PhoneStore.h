@@ -390,6 +390,9 @@ private:
     template <typename T>
     std::optional<QList<T>> loadSafely(const QString& fileName);
     void setBoolPreference(const QString& key, bool value, bool& field, void (PhoneStore::*notify)());
+    // A settings record kept as a JSON object under the key.
+    template <typename Record>
+    void setRecordPreference(const QString& key, const Record& value, Record& field, void (PhoneStore::*notify)());
     void updateBadge();
     void updateCounts();
     void contactSourcesChanged();

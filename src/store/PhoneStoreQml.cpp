@@ -162,44 +162,35 @@ QVariantMap PhoneStore::quickActionsMap() const
 bool PhoneStore::setSettingField(const QString& setting, const QString& path, const QVariant& value)
 {
     QJsonValue leaf = jsonFromQml(value);
-    auto edit = [&](const QJsonObject& current) { return replaceAt(current, path, leaf); };
-    if (setting == QStringLiteral("announcementSettings")) {
-        auto edited = edit(announcementSettings_.toJson());
-        auto settings = edited ? AnnouncementSettings::fromJson(*edited) : std::nullopt;
-        if (settings)
-            setAnnouncementSettings(*settings);
-        return settings.has_value();
-    }
-    if (setting == QStringLiteral("businessHours")) {
-        auto edited = edit(businessHours_.toJson());
-        auto hours = edited ? BusinessHours::fromJson(*edited) : std::nullopt;
-        if (hours)
-            setBusinessHours(*hours);
-        return hours.has_value();
-    }
+    // Edits the record's JSON form, reads the result back and sets it; false when either
+    // step fails.
+    auto write = [&](const auto& current, auto read, auto set) {
+        std::optional<QJsonValue> edited = replaceAt(current.toJson(), path, leaf);
+        auto record = edited ? read(*edited) : std::nullopt;
+        if (record)
+            (this->*set)(*record);
+        return record.has_value();
+    };
+    if (setting == QStringLiteral("announcementSettings"))
+        return write(announcementSettings_, &AnnouncementSettings::fromJson, &PhoneStore::setAnnouncementSettings);
+    if (setting == QStringLiteral("businessHours"))
+        return write(businessHours_, &BusinessHours::fromJson, &PhoneStore::setBusinessHours);
     if (setting == QStringLiteral("vacation")) {
-        auto edited = edit(vacation_.toJson());
-        auto vacation = edited ? VacationSettings::fromJson(*edited, now()) : std::nullopt;
-        if (vacation)
-            setVacation(*vacation);
-        return vacation.has_value();
+        auto read = [this](const QJsonValue& edited) { return VacationSettings::fromJson(edited, now()); };
+        return write(vacation_, read, &PhoneStore::setVacation);
     }
-    if (setting == QStringLiteral("callFilter")) {
-        auto edited = edit(callFilter_.toJson());
-        auto filter = edited ? CallFilterSettings::fromJson(*edited) : std::nullopt;
-        if (filter)
-            setCallFilter(*filter);
-        return filter.has_value();
-    }
+    if (setting == QStringLiteral("callFilter"))
+        return write(callFilter_, &CallFilterSettings::fromJson, &PhoneStore::setCallFilter);
     if (setting == QStringLiteral("quickActions")) {
-        auto edited = edit(quickActions_.toJson());
-        auto quick = edited ? QuickActionSettings::fromJson(*edited) : std::nullopt;
-        // The tolerant reading would quietly swap a broken value for its fallback: only a
-        // value that reads back unchanged is taken.
-        if (!quick || quick->toJson() != edited->toObject())
-            return false;
-        setQuickActions(*quick);
-        return true;
+        auto readBack = [](const QJsonValue& edited) -> std::optional<QuickActionSettings> {
+            // The tolerant reading would quietly swap a broken value for its fallback: only a
+            // value that reads back unchanged is taken.
+            std::optional<QuickActionSettings> quick = QuickActionSettings::fromJson(edited);
+            if (!quick || quick->toJson() != edited.toObject())
+                return std::nullopt;
+            return quick;
+        };
+        return write(quickActions_, readBack, &PhoneStore::setQuickActions);
     }
     return false;
 }
