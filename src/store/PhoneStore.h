@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/AnnouncementPlan.h"
+#include "media/TelephoneAudio.h"
 #include "platform/desktop/GuardedFile.h"
 #include "store/AnnouncementSettings.h"
 #include "store/BlockedNumber.h"
@@ -30,7 +31,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace rz {
 
@@ -241,7 +241,7 @@ public:
     // --- Voice messages and greetings. Their audio lives in the data folder: one telephone
     // WAV file per message in "Nachrichten", one file per greeting in "Ansagen" in the format
     // it came in. Records are matched by id.
-    using Samples = std::vector<std::int16_t>;
+    using Samples = TelephoneAudio::Samples;
     // The record's file; nothing when its stored file name is not a bare name inside the
     // folder (a name with "/" or "..", from a damaged or planted file), so that no operation
     // ever reaches outside it.

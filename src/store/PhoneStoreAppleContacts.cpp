@@ -8,37 +8,18 @@
 #include "platform/desktop/VCardFolder.h"
 #include "platform/desktop/VCardFolderWatcher.h"
 #include "store/AppleContacts.h"
+#include "store/InBackground.h"
 #include "store/NumberMatcher.h"
+#include "store/RecordIds.h"
 #include "store/VCardContacts.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace rz {
 
 namespace {
 
 const QString folderKey = QStringLiteral("contactsFolder");
-
-// Runs `work` on the global thread pool and hands its result to `apply` on the main thread,
-// unless the store is gone by then.
-template <typename Result>
-void inBackground(PhoneStore* store, std::function<Result()> work, std::function<void(PhoneStore*, Result)> apply)
-{
-    QPointer<PhoneStore> guard(store);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), apply = std::move(apply)]() mutable {
-        Result result = work();
-        // The application object outlives the pool's tasks: it waits for them when it ends.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, apply = std::move(apply), result = std::move(result)]() mutable {
-                if (PhoneStore* alive = guard.data())
-                    apply(alive, std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
-}
 
 QString mimeTypeOf(const QByteArray& image)
 {
@@ -150,16 +131,8 @@ void PhoneStore::reloadAppleContacts()
         return;
     }
     setAppleContacts({});
-    if (status == AppleContacts::Status::notDetermined) {
-        QPointer<PhoneStore> guard(this);
-        appleBridge_->requestAccess(this, [guard](bool granted) {
-            if (!guard)
-                return;
-            guard->refreshAppleContactsStatus();
-            if (granted)
-                guard->reloadAppleContacts();
-        });
-    }
+    if (status == AppleContacts::Status::notDetermined)
+        requestContactsAccessIfNeeded();
 }
 
 void PhoneStore::requestContactsAccessIfNeeded()
@@ -257,15 +230,11 @@ void PhoneStore::syncToApple(const Contact& contact, const std::optional<QString
 
 void PhoneStore::applySyncResult(const Contact& copy, const QString& sentence, const std::optional<QString>& identifier)
 {
-    QList<Contact> list = contacts_;
-    for (Contact& own : list) {
-        if (own.id != copy.id)
-            continue;
-        if (identifier && own.linkedAppleIdentifier != identifier) {
-            own.linkedAppleIdentifier = identifier;
-            setContacts(list);
-        }
-        break;
+    qsizetype at = indexOfId(contacts_, copy.id);
+    if (at >= 0 && identifier && contacts_.at(at).linkedAppleIdentifier != identifier) {
+        QList<Contact> list = contacts_;
+        list[at].linkedAppleIdentifier = identifier;
+        setContacts(list);
     }
     setAppleSyncMessage(copy.displayName() + QStringLiteral(": ") + sentence);
 }

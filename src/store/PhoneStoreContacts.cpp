@@ -3,6 +3,7 @@
 #include "store/PhoneStore.h"
 
 #include "store/NumberMatcher.h"
+#include "store/RecordIds.h"
 
 #include <QCollator>
 
@@ -74,12 +75,10 @@ Contact PhoneStore::importToApp(const Contact& row, bool favorite)
 void PhoneStore::toggleFavorite(const Contact& row)
 {
     QList<Contact> list = contacts_;
-    for (Contact& own : list) {
-        if (own.id == row.id) {
-            own.favorite = !own.favorite;
-            setContacts(list);
-            return;
-        }
+    if (qsizetype at = indexOfId(list, row.id); at >= 0) {
+        list[at].favorite = !list[at].favorite;
+        setContacts(list);
+        return;
     }
     if (!row.isExternal())
         return;
@@ -99,29 +98,24 @@ void PhoneStore::toggleFavorite(const Contact& row)
 void PhoneStore::setVIP(const Contact& row, bool on)
 {
     Contact target = row.isExternal() ? importToApp(row, false) : row;
+    qsizetype at = indexOfId(contacts_, target.id);
+    if (at < 0)
+        return;
     QList<Contact> list = contacts_;
-    for (Contact& own : list) {
-        if (own.id == target.id) {
-            own.vip = on ? std::optional<bool>(true) : std::nullopt;
-            setContacts(list);
-            return;
-        }
-    }
+    list[at].vip = on ? std::optional<bool>(true) : std::nullopt;
+    setContacts(list);
 }
 
 void PhoneStore::deleteContact(const Contact& row)
 {
-    QList<Contact> list = contacts_;
-    list.removeIf([&](const Contact& c) { return c.id == row.id; });
-    setContacts(list);
+    setContacts(withoutId(contacts_, row.id));
 }
 
 void PhoneStore::upsert(const Contact& contact)
 {
     QList<Contact> list = contacts_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Contact& c) { return c.id == contact.id; });
-    if (it != list.end())
-        *it = contact;
+    if (qsizetype at = indexOfId(list, contact.id); at >= 0)
+        list[at] = contact;
     else
         list.append(contact);
     setContacts(list);

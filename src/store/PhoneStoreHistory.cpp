@@ -4,6 +4,7 @@
 #include "store/Blanks.h"
 #include "store/FormatDuration.h"
 #include "store/NumberMatcher.h"
+#include "store/RecordIds.h"
 
 #include <QHash>
 #include <QSet>
@@ -97,16 +98,17 @@ void PhoneStore::setCallbackDone(const CallRecord& row, bool done)
 
 void PhoneStore::updateCall(const QUuid& id, const std::optional<QString>& memo, bool callbackNeeded)
 {
-    QList<CallRecord> list = calls_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const CallRecord& r) { return r.id == id; });
-    if (it == list.end())
+    qsizetype at = indexOfId(calls_, id);
+    if (at < 0)
         return;
+    QList<CallRecord> list = calls_;
+    CallRecord& call = list[at];
     QString trimmed = memo ? Blanks::trimWhitespaceAndNewlines(*memo) : QString();
-    it->memo = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    it->callbackNeeded = callbackNeeded ? std::optional<bool>(true) : std::nullopt;
+    call.memo = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    call.callbackNeeded = callbackNeeded ? std::optional<bool>(true) : std::nullopt;
     // Saving with the flag on always leaves an open callback.
     if (callbackNeeded)
-        it->callbackDone = std::nullopt;
+        call.callbackDone = std::nullopt;
     setCalls(list);
 }
 
@@ -180,9 +182,7 @@ void PhoneStore::unblock(const QString& number)
 
 void PhoneStore::removeBlocked(const BlockedNumber& entry)
 {
-    QList<BlockedNumber> list = blockedNumbers_;
-    list.removeIf([&](const BlockedNumber& b) { return b.id == entry.id; });
-    setBlockedNumbers(list);
+    setBlockedNumbers(withoutId(blockedNumbers_, entry.id));
 }
 
 QString PhoneStore::csv(const QList<CallRecord>& rows) const

@@ -7,14 +7,13 @@
 #include "platform/desktop/AtomicFile.h"
 #include "platform/desktop/Console.h"
 #include "store/BareFileName.h"
+#include "store/InBackground.h"
 #include "store/JsonFields.h"
 #include "store/RawEnum.h"
+#include "store/RecordIds.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <filesystem>
 
@@ -27,49 +26,29 @@ std::filesystem::path localPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-template <typename T>
-qsizetype indexOfId(const QList<T>& list, const QUuid& id)
+// Converts the file on a worker thread and hands the samples, or the reason there are none,
+// to `done` on the main thread, unless the store is gone by then.
+void convertInBackground(PhoneStore* store, const QString& path,
+                         std::function<void(PhoneStore&, std::optional<PhoneStore::Samples>, const QString& error)> done)
 {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).id == id)
-            return i;
-    }
-    return -1;
-}
-
-template <typename T>
-QList<T> withoutId(const QList<T>& list, const QUuid& id)
-{
-    QList<T> result;
-    std::copy_if(list.begin(), list.end(), std::back_inserter(result), [&](const T& item) { return item.id != id; });
-    return result;
-}
-
-// Runs the conversion on a worker thread and hands the outcome to `done` on the main thread,
-// unless the store is gone by then.
-template <typename Done>
-void convertInBackground(PhoneStore* store, const QString& path, Done done)
-{
-    QPointer<PhoneStore> owner(store);
-    QThreadPool::globalInstance()->start([owner, file = localPath(path), done = std::move(done)]() mutable {
-        std::optional<TelephoneAudio::Samples> samples;
+    struct Converted {
+        std::optional<PhoneStore::Samples> samples;
         QString error;
-        try {
-            samples = TelephoneAudio::telephoneSamples(file);
-        } catch (const SIPError& e) {
-            error = QString::fromStdString(e.message());
-        }
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [owner, samples = std::move(samples), error, done = std::move(done)]() mutable {
-                if (owner)
-                    done(*owner, std::move(samples), error);
-            },
-            Qt::QueuedConnection);
-    });
+    };
+    inBackground<Converted>(
+        store,
+        [file = localPath(path)] {
+            Converted converted;
+            try {
+                converted.samples = TelephoneAudio::telephoneSamples(file);
+            } catch (const SIPError& e) {
+                converted.error = QString::fromStdString(e.message());
+            }
+            return converted;
+        },
+        [done = std::move(done)](PhoneStore* alive, Converted converted) {
+            done(*alive, std::move(converted.samples), converted.error);
+        });
 }
 
 } // namespace

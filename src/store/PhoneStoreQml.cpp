@@ -4,6 +4,7 @@
 
 #include "store/JsonFields.h"
 #include "store/PhoneStoreModels.h"
+#include "store/RecordIds.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,11 +12,6 @@
 namespace rz {
 
 namespace {
-
-std::optional<QUuid> idFrom(const QString& text)
-{
-    return JsonFields::parseUuid(text);
-}
 
 // Sets or removes the value at a dotted path ("busy.enabled", "days.2.from") inside a JSON
 // value. Nothing when the path does not exist or the new value's type differs from the
@@ -197,14 +193,12 @@ bool PhoneStore::setSettingField(const QString& setting, const QString& path, co
 
 std::optional<Contact> PhoneStore::findRow(const QString& contactId) const
 {
-    std::optional<QUuid> id = idFrom(contactId);
+    std::optional<QUuid> id = JsonFields::parseUuid(contactId);
     if (!id)
         return std::nullopt;
     for (const QList<Contact>* list : {&contacts_, &appleContacts_, &boxContacts_}) {
-        for (const Contact& c : *list) {
-            if (c.id == *id)
-                return c;
-        }
+        if (qsizetype at = indexOfId(*list, *id); at >= 0)
+            return list->at(at);
     }
     return std::nullopt;
 }
@@ -252,12 +246,10 @@ QString PhoneStore::saveContact(const QVariantMap& fields)
 {
     Contact contact;
     std::optional<QString> previousPhone;
-    if (std::optional<QUuid> id = idFrom(fields.value(QStringLiteral("id")).toString())) {
-        auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.id == *id; });
-        if (it != contacts_.end()) {
-            contact = *it;
-            previousPhone = it->phone;
-        }
+    std::optional<QUuid> id = JsonFields::parseUuid(fields.value(QStringLiteral("id")).toString());
+    if (qsizetype at = id ? indexOfId(contacts_, *id) : -1; at >= 0) {
+        contact = contacts_.at(at);
+        previousPhone = contact.phone;
     }
     auto take = [&](const char* key, QString& field) {
         QString name = QString::fromLatin1(key);
@@ -281,23 +273,20 @@ QString PhoneStore::saveContact(const QVariantMap& fields)
 
 void PhoneStore::setCallbackDone(const QString& callId, bool done)
 {
-    std::optional<QUuid> id = idFrom(callId);
-    if (!id)
-        return;
-    auto it = std::find_if(calls_.begin(), calls_.end(), [&](const CallRecord& r) { return r.id == *id; });
-    if (it != calls_.end())
-        setCallbackDone(*it, done);
+    std::optional<QUuid> id = JsonFields::parseUuid(callId);
+    if (qsizetype at = id ? indexOfId(calls_, *id) : -1; at >= 0)
+        setCallbackDone(calls_.at(at), done);
 }
 
 void PhoneStore::updateCall(const QString& callId, const QString& memo, bool callbackNeeded)
 {
-    if (std::optional<QUuid> id = idFrom(callId))
+    if (std::optional<QUuid> id = JsonFields::parseUuid(callId))
         updateCall(*id, memo, callbackNeeded);
 }
 
 void PhoneStore::removeBlocked(const QString& entryId)
 {
-    std::optional<QUuid> id = idFrom(entryId);
+    std::optional<QUuid> id = JsonFields::parseUuid(entryId);
     if (!id)
         return;
     BlockedNumber entry;
@@ -312,7 +301,7 @@ QString PhoneStore::csvForCalls(const QStringList& callIds) const
         byId.insert(r.id, &r);
     QList<CallRecord> rows;
     for (const QString& text : callIds) {
-        std::optional<QUuid> id = idFrom(text);
+        std::optional<QUuid> id = JsonFields::parseUuid(text);
         if (const CallRecord* r = id ? byId.value(*id) : nullptr)
             rows.append(*r);
     }
