@@ -1,7 +1,5 @@
 #include "store/AppleContacts.h"
 
-#include "store/NumberMatcher.h"
-
 namespace rz {
 
 QString AppleContacts::statusWord(Status status)
@@ -19,16 +17,6 @@ QString AppleContacts::notAuthorizedText()
 {
     return QStringLiteral("Kein Zugriff auf Apple „Kontakte“. Bitte unter Systemeinstellungen → Datenschutz & Sicherheit → "
                           "Kontakte erlauben.");
-}
-
-AppleContacts::PhoneLabel AppleContacts::phoneLabel(const QString& number)
-{
-    QString normalized = NumberMatcher::normalized(number);
-    for (const char* prefix : {"015", "016", "017"}) {
-        if (normalized.startsWith(QLatin1StringView(prefix)))
-            return PhoneLabel::mobile;
-    }
-    return PhoneLabel::home;
 }
 
 } // namespace rz

@@ -35,7 +35,6 @@ public:
         QList<Contact> contacts;
         QHash<QString, QByteArray> thumbnails;  // by card identifier
     };
-    enum class PhoneLabel { mobile, home };
 
     virtual ~AppleContacts() = default;
 
@@ -54,8 +53,6 @@ public:
     static QString statusWord(Status status);
     // "Kein Zugriff auf Apple „Kontakte“. …"
     static QString notAuthorizedText();
-    // German mobile numbers (normalised 015…, 016…, 017…) are mobile, all others home.
-    static PhoneLabel phoneLabel(const QString& number);
 };
 
 } // namespace rz

@@ -13,20 +13,14 @@ using Digits = QVarLengthArray<char16_t, 48>;
 // Steps 1 to 3: trim blanks, keep the ASCII digits, "00" for a leading "+".
 void collectDigits(const QString& number, Digits& digits)
 {
-    qsizetype begin = 0;
-    qsizetype end = number.size();
-    while (begin < end && Blanks::isBlank(number.at(begin)))
-        ++begin;
-    while (end > begin && Blanks::isBlank(number.at(end - 1)))
-        --end;
-    if (begin < end && number.at(begin) == u'+') {
+    QStringView trimmed = Blanks::trimmed(number);
+    if (trimmed.startsWith(u'+')) {
         digits.append(u'0');
         digits.append(u'0');
     }
-    for (qsizetype i = begin; i < end; ++i) {
-        char16_t c = number.at(i).unicode();
+    for (QChar c : trimmed) {
         if (c >= u'0' && c <= u'9')
-            digits.append(c);
+            digits.append(c.unicode());
     }
 }
 

@@ -14,10 +14,15 @@ namespace rz {
 
 namespace {
 
+// German mobile numbers (normalised 015…, 016…, 017…) are mobile, all others home.
 VCard::PhoneKind kindFor(const QString& number)
 {
-    return AppleContacts::phoneLabel(number) == AppleContacts::PhoneLabel::mobile ? VCard::PhoneKind::mobile
-                                                                                   : VCard::PhoneKind::home;
+    QString normalized = NumberMatcher::normalized(number);
+    for (const char* prefix : {"015", "016", "017"}) {
+        if (normalized.startsWith(QLatin1StringView(prefix)))
+            return VCard::PhoneKind::mobile;
+    }
+    return VCard::PhoneKind::home;
 }
 
 bool hasNumber(const VCard& card, const QString& normalized)

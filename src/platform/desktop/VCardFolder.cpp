@@ -35,6 +35,11 @@ QString VCardFolder::defaultPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/contacts");
 }
 
+QStringList VCardFolder::nameFilters()
+{
+    return {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")};
+}
+
 VCardFolder::Access VCardFolder::access() const
 {
     QFileInfo info(path_);
@@ -56,8 +61,7 @@ QList<VCardFolder::Card> VCardFolder::readAll() const
 {
     QList<Card> cards;
     QDir dir(path_);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files = dir.entryInfoList(nameFilters(), QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& info : files) {
         if (info.size() > maxFileBytes()) {
             Console::printLine(QStringLiteral("Kontaktdatei übersprungen (%1): größer als %2 MB")

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     explicit VCardFolder(QString path);
     // $XDG_DATA_HOME/contacts
     static QString defaultPath();
+    // The names of card files: "*.vcf" and "*.vcard".
+    static QStringList nameFilters();
     const QString& path() const { return path_; }
 
     Access access() const;

@@ -1,5 +1,7 @@
 #include "platform/desktop/VCardFolderWatcher.h"
 
+#include "platform/desktop/VCardFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -51,8 +53,7 @@ void VCardFolderWatcher::rescan()
     if (!watcher_.directories().contains(path_))
         watcher_.addPath(path_);
     QStringList wanted;
-    const QFileInfoList files =
-        QDir(path_).entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files, QDir::Name);
+    const QFileInfoList files = QDir(path_).entryInfoList(VCardFolder::nameFilters(), QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
         if (wanted.size() >= maxWatchedFiles)
             break;
