@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <string>
 
 namespace rz::test {
 
@@ -53,14 +52,6 @@ std::vector<std::int16_t> FarEnd::heard()
         samples.insert(samples.end(), decoded.begin(), decoded.end());
     }
     return samples;
-}
-
-std::uint16_t mediaPort(const std::string& sdp)
-{
-    const auto at = sdp.find("m=audio ");
-    if (at == std::string::npos)
-        return 0;
-    return static_cast<std::uint16_t>(std::stoi(sdp.substr(at + 8)));
 }
 
 } // namespace rz::test

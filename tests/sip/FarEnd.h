@@ -32,7 +32,4 @@ private:
     double phase_ = 0;
 };
 
-// The RTP port in the "m=audio" line of an SDP body; 0 without one.
-std::uint16_t mediaPort(const std::string& sdp);
-
 } // namespace rz::test

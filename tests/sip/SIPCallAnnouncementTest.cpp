@@ -9,6 +9,7 @@
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
 #include "platform/audio/FakeAudioBackend.h"
+#include "sip/SDPInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST(SIPBusyAnnouncement, ASecondCallerHearsTheBusyAnnouncementAndMayLeaveAMessa
         EXPECT_EQ(r.next().message.startLine(), "SIP/2.0 100 Trying");
         const Received ok = b.answered();
         EXPECT_EQ(ok.message.startLine(), "SIP/2.0 200 OK");
-        EXPECT_EQ(test::mediaPort(ok.message.body()), b.stream()->localPort());
+        EXPECT_EQ(SDPInfo::parse(ok.message.body()).value_or(SDPInfo{}).port, b.stream()->localPort());
         r.h.advance(1020ms);
         EXPECT_TRUE(r.h.events.empty()) << "the user's call goes on undisturbed";
         const auto heard = b.far.heard();

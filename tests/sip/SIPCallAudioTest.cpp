@@ -3,15 +3,12 @@
 // microphone reaches the far end, the far end's tone reaches the speaker, in every codec; the
 // engine runs at the codec's rate and stops with the call.
 
+#include "FarEnd.h"
 #include "SIPCallRig.h"
 
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
 #include "media/PlainCapture.h"
-#include "media/G711.h"
-#include "media/G722Decoder.h"
-#include "media/G722Encoder.h"
-#include "media/RTPPacket.h"
 #include "platform/audio/FakeAudioBackend.h"
 
 #include <gtest/gtest.h>
@@ -38,47 +35,6 @@ struct AudioCall {
             sound->feedMicrophone(std::span(tone).subspan(static_cast<std::size_t>(i) * 960, 960), 48000);
             r.h.advance(20ms);
         }
-    }
-    // What the far end heard, decoded, at 8 kHz (16 kHz for G.722).
-    std::vector<std::int16_t> heard(std::uint8_t payloadType)
-    {
-        std::vector<std::int16_t> samples;
-        G722Decoder g722;
-        for (const auto& datagram : r.media.take(100ms)) {
-            auto packet = RTPPacket::parse(datagram);
-            if (!packet || packet->payloadType != payloadType)
-                continue;
-            auto decoded = payloadType == 9 ? g722.decode(packet->payload) : G711::decode(packet->payload, payloadType);
-            samples.insert(samples.end(), decoded.begin(), decoded.end());
-        }
-        return samples;
-    }
-    // The far end sends `frames` packets of the tone, one every 20 ms.
-    void farEndSays(double frequency, int frames, std::uint8_t payloadType, std::uint16_t ourPort)
-    {
-        const double rate = payloadType == 9 ? 16000 : 8000;
-        const std::size_t frameLength = payloadType == 9 ? 320 : 160;
-        const auto tone = test::tone(frequency, rate, 0.02 * frames, 0.3f);
-        G722Encoder g722;
-        const IPv4Address us{{127, 0, 0, 1}, ourPort};
-        for (int i = 0; i < frames; ++i) {
-            std::vector<std::int16_t> frame(frameLength);
-            for (std::size_t k = 0; k < frameLength; ++k)
-                frame[k] = static_cast<std::int16_t>(tone[static_cast<std::size_t>(i) * frameLength + k] * 32767);
-            std::vector<std::uint8_t> packet;
-            RTPPacket::writeHeader(packet, i == 0, payloadType, static_cast<std::uint16_t>(100 + i), static_cast<std::uint32_t>(160 * i), 4242);
-            const auto payload = payloadType == 9 ? g722.encode(frame) : G711::encode(frame, payloadType);
-            packet.insert(packet.end(), payload.begin(), payload.end());
-            r.media.send(packet, us);
-            // The stream takes the datagram in on its own socket before the clock moves on.
-            r.h.waitFor([&] { return r.h.client->diagnostics()->packetsReceived > i; }, 1000ms);
-            r.h.advance(20ms);
-        }
-    }
-    std::uint16_t ourRTPPort()
-    {
-        const std::string local = r.h.client->diagnostics()->localRTP;
-        return static_cast<std::uint16_t>(std::stoi(local.substr(local.find(':') + 1)));
     }
 
     std::shared_ptr<FakeAudioBackend> sound;
@@ -108,15 +64,16 @@ TEST(SIPCallAudio, ToneGoesBothWaysInEveryCodec)
         EXPECT_TRUE(diagnostics->audio.running) << "the snapshot carries the engine's statistics";
 
         // Microphone to far end.
+        test::FarEnd far(call.r.h, call.r.media, c.payloadType);
         call.speak(1000, 50);
-        const auto heard = call.heard(c.payloadType);
+        const auto heard = far.heard();
         ASSERT_GE(heard.size(), std::size_t(40 * (c.hd ? 320 : 160)));
         const auto steady = std::span(heard).subspan(heard.size() / 4);
         EXPECT_GT(test::toneShare(steady, 1000, c.hd ? 16000 : 8000), 0.8);
 
         // Far end to speaker.
         call.sound->clearPlayed();
-        call.farEndSays(440, 50, c.payloadType, call.ourRTPPort());
+        far.say(call.r.h.internals().callStream(), 440, 50);
         const auto played = call.sound->played();
         ASSERT_FALSE(played.empty());
         const double rate = call.sound->openOutputs().at(0).rate;

@@ -14,14 +14,10 @@ namespace rz {
 namespace {
 
 using test::headerNames;
+using test::tagOf;
 using test::SIPCallRig;
 using Received = SIPCallRig::Received;
 using Slot = SIPClientTestPeer::Slot;
-
-std::string tagOf(const std::string& value)
-{
-    return SIPMessage::parameter("tag", value).value_or("");
-}
 
 std::string toOf(const Received& received)
 {

@@ -15,13 +15,9 @@ namespace {
 
 using test::branchOf;
 using test::headerNames;
+using test::tagOf;
 using test::SIPCallRig;
 using Received = SIPCallRig::Received;
-
-std::string tagOf(const std::string& value)
-{
-    return SIPMessage::parameter("tag", value).value_or("");
-}
 
 std::string line(const std::string& text, const std::string& prefix)
 {
@@ -250,7 +246,7 @@ TEST(SIPOutgoingCall, HangingUpWhileItRingsCancelsTheInviteAndEndsALateAnswer)
         EXPECT_TRUE(r.quiet());
 
         if (late == 487) {
-            r.deliver(SIPCallRig::response(invite.message, 487, "Request Terminated"));
+            r.deliver(test::SIPTestPeer::response(invite.message, 487, "Request Terminated"));
             const Received ack = r.next();
             EXPECT_EQ(ack.message.startLine(), "ACK sip:0301234567@127.0.0.1 SIP/2.0") << "the URI of the answer's To";
             EXPECT_EQ(ack.message.header("cseq"), "1 ACK");

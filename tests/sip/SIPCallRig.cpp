@@ -27,7 +27,7 @@ void SIPCallRig::start(bool hd)
         return;
     }
     client = registration->from;
-    deliver(response(registration->message, 200, "OK", {"Expires: 300"}));
+    deliver(SIPTestPeer::response(registration->message, 200, "OK", {"Expires: 300"}));
     if (h.lastRegistration() != RegistrationStatus::registered())
         ADD_FAILURE() << "the client did not register";
     h.events.clear();
@@ -49,28 +49,8 @@ bool SIPCallRig::quiet()
 
 void SIPCallRig::deliver(const std::string& text)
 {
-    const std::size_t before = h.client->logEntries().size();
-    router.send(text, client);
-    if (!h.waitFor([&] { return h.client->logEntries().size() > before; }))
+    if (!h.deliver(router, text, client))
         ADD_FAILURE() << "the client did not take in: " << text.substr(0, text.find('\r'));
-}
-
-std::string SIPCallRig::response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines,
-                                 const std::string& body, const std::string& toTag)
-{
-    std::string text = "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n";
-    for (const std::string& via : request.allHeaders("via"))
-        text += "Via: " + via + "\r\n";
-    std::string to = request.header("to").value_or("");
-    if (!SIPMessage::parameter("tag", to) && !toTag.empty())
-        to += ";tag=" + toTag;
-    text += "From: " + request.header("from").value_or("") + "\r\nTo: " + to + "\r\nCall-ID: " + request.header("call-id").value_or("")
-          + "\r\nCSeq: " + request.header("cseq").value_or("") + "\r\n";
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    if (!body.empty())
-        text += "Content-Type: application/sdp\r\n";
-    return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string SIPCallRig::sdp(const std::vector<int>& payloads, const std::string& direction, std::optional<int> telephoneEvent,
@@ -137,7 +117,7 @@ SIPCallRig::Received SIPCallRig::connectOutgoing(const std::string& number, cons
     std::vector<std::string> lines = {"Contact: <sip:" + number + "@" + NetUtil::ipString(router.address()) + ":"
                                       + std::to_string(router.port()) + ">"};
     lines.insert(lines.end(), extra.begin(), extra.end());
-    const std::string ok = response(invite.message, 200, "OK", lines, sdp());
+    const std::string ok = SIPTestPeer::response(invite.message, 200, "OK", lines, sdp());
     deliver(ok);
     next(); // the ACK
     return {*SIPMessage::parse(ok), ok, router.address()};

@@ -37,13 +37,11 @@ public:
     bool quiet();
     // Sends to the client and runs it until it has taken the datagram in.
     void deliver(const std::string& text);
-    // A response to `request` as a peer writes it; `toTag` is added when To has none.
-    static std::string response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines = {},
-                                const std::string& body = {}, const std::string& toTag = "peer1");
+    // Delivers the router's response to `request`, as SIPTestPeer::response writes it.
     void respond(const Received& request, int code, const std::string& reason, const std::vector<std::string>& lines = {},
                  const std::string& body = {})
     {
-        deliver(response(request.message, code, reason, lines, body));
+        deliver(SIPTestPeer::response(request.message, code, reason, lines, body));
     }
 
     // An SDP body whose audio goes to `media` (or `port`).

@@ -15,6 +15,7 @@ namespace {
 
 using test::headerNames;
 using test::SIPCallRig;
+using test::tagOf;
 using Received = SIPCallRig::Received;
 using Slot = SIPClientTestPeer::Slot;
 
@@ -41,7 +42,7 @@ TEST(SIPRedirect, ARingingCallIsRedirectedWithoutAnEvent)
     const Received moved = r.next();
     EXPECT_EQ(moved.message.startLine(), "SIP/2.0 302 Moved Temporarily");
     EXPECT_EQ(moved.message.header("contact"), "<sip:01701234567@127.0.0.1>");
-    EXPECT_EQ(SIPMessage::parameter("tag", moved.message.header("to").value_or("")).value_or("").size(), 10u);
+    EXPECT_EQ(tagOf(moved).size(), 10u);
     EXPECT_TRUE(moved.message.body().empty());
     EXPECT_EQ(headerNames(moved.message),
               (std::vector<std::string>{"via", "from", "to", "call-id", "cseq", "allow", "user-agent", "contact", "content-length"}));

@@ -9,6 +9,7 @@
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
 #include "platform/audio/FakeAudioBackend.h"
+#include "sip/SDPInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 using test::FarEnd;
 using test::SIPCallRig;
+using test::tagOf;
 using Received = SIPCallRig::Received;
 using Slot = SIPClientTestPeer::Slot;
 
@@ -37,11 +39,6 @@ AnnouncementPlan busyPlan(AnnouncementAction action = AnnouncementAction::record
     plan.maxRecordingSeconds = 30;
     plan.beep = false;
     return plan;
-}
-
-std::string tagOf(const Received& received)
-{
-    return SIPMessage::parameter("tag", received.message.header("to").value_or("")).value_or("");
 }
 
 // Anna's call is connected; Bert is the second caller.
@@ -115,7 +112,7 @@ TEST(SIPCallWaiting, AcceptingParksTheFirstCallWithTheHoldMusic)
     EXPECT_EQ(tagOf(ok), tagOf(ringing));
     EXPECT_TRUE(r.quiet()) << "Anna's peer is not asked";
     EXPECT_EQ(r.h.events, (std::vector{SIPEvent::codecInfo(false), SIPEvent::callsSwapped(true), SIPEvent::holdChanged(false, false)}));
-    EXPECT_EQ(t.currentPort(), test::mediaPort(ok.message.body())) << "the diagnostics follow Bert";
+    EXPECT_EQ(t.currentPort(), SDPInfo::parse(ok.message.body()).value_or(SDPInfo{}).port) << "the diagnostics follow Bert";
     EXPECT_EQ(t.peer().stream(Slot::held)->localPort(), annaPort);
     EXPECT_TRUE(r.h.client->audio()->stats().running);
     EXPECT_EQ(t.sound->openOutputs().size(), outputs) << "the same rate: the engine runs on";

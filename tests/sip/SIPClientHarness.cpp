@@ -74,6 +74,13 @@ std::optional<SIPTestPeer::Received> SIPClientHarness::receive(SIPTestPeer& peer
     return peer.take();
 }
 
+bool SIPClientHarness::deliver(SIPTestPeer& peer, const std::string& text, const IPv4Address& to)
+{
+    const std::size_t before = client->logEntries().size();
+    peer.send(text, to);
+    return waitFor([&] { return client->logEntries().size() > before; });
+}
+
 std::vector<RegistrationStatus> SIPClientHarness::registrations() const
 {
     std::vector<RegistrationStatus> result;

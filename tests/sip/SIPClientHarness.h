@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace rz::test {
@@ -41,6 +42,10 @@ public:
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     // The next message at `peer`, running the SIP queue meanwhile.
     std::optional<SIPTestPeer::Received> receive(SIPTestPeer& peer, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Sends `text` from `peer` to the client at `to` and runs the client until it has taken the
+    // datagram in (every datagram that parses is logged, also one it drops); false when it
+    // did not.
+    bool deliver(SIPTestPeer& peer, const std::string& text, const IPv4Address& to);
 
     // The registration states reported so far, in order.
     std::vector<RegistrationStatus> registrations() const;

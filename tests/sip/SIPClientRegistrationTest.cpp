@@ -48,14 +48,8 @@ struct Registration {
         client = received->from;
         return *received;
     }
-    // Sends `text` to the client and runs it until it has taken the datagram in (every
-    // datagram that parses is logged, also one it drops).
-    void deliver(SIPTestPeer& from, const std::string& text)
-    {
-        const std::size_t before = h.client->logEntries().size();
-        from.send(text, client);
-        h.waitFor([&] { return h.client->logEntries().size() > before; });
-    }
+    // Sends `text` to the client and runs it until it has taken the datagram in.
+    void deliver(SIPTestPeer& from, const std::string& text) { h.deliver(from, text, client); }
     void answer(const Received& request, int code, const std::string& reason, const std::vector<std::string>& lines = {})
     {
         deliver(registrar, SIPTestPeer::response(request.message, code, reason, lines));

@@ -73,29 +73,17 @@ public:
         dialog->rtp->start();
         if (answered)
             client_.sendAnswer(dialog);
-        switch (slot) {
-        case Slot::waiting: client_.waiting_ = dialog; break;
-        case Slot::held: client_.held_ = dialog; break;
-        case Slot::secondary: client_.secondary_ = dialog; break;
-        }
+        slotOf(slot) = dialog;
         return true;
     }
-    bool occupied(Slot slot) const
-    {
-        switch (slot) {
-        case Slot::waiting: return client_.waiting_ != nullptr;
-        case Slot::held: return client_.held_ != nullptr;
-        case Slot::secondary: return client_.secondary_ != nullptr;
-        }
-        return false;
-    }
+    bool occupied(Slot slot) const { return slotOf(slot) != nullptr; }
     bool hasCall() const { return client_.call_ != nullptr; }
     // The RTP stream of the current call, or of the dialog in `slot`; null without one.
     std::shared_ptr<RTPStream> callStream() const { return client_.call_ ? client_.call_->rtp : nullptr; }
     std::shared_ptr<RTPStream> stream(Slot slot) const
     {
-        const SIPClient::DialogPtr* dialog = slot == Slot::waiting ? &client_.waiting_ : slot == Slot::held ? &client_.held_ : &client_.secondary_;
-        return *dialog ? (*dialog)->rtp : nullptr;
+        const SIPClient::DialogPtr& dialog = slotOf(slot);
+        return dialog ? dialog->rtp : nullptr;
     }
 
     void setDiagnosticsSource(const std::shared_ptr<RTPStream>& stream) { client_.setDiagnosticsSource(stream); }
@@ -108,6 +96,16 @@ public:
     }
 
 private:
+    SIPClient::DialogPtr& slotOf(Slot slot) const
+    {
+        switch (slot) {
+        case Slot::waiting: return client_.waiting_;
+        case Slot::held: return client_.held_;
+        case Slot::secondary: break;
+        }
+        return client_.secondary_;
+    }
+
     SIPClient& client_;
 };
 

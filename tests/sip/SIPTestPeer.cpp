@@ -67,19 +67,22 @@ void SIPTestPeer::send(const std::string& text, const IPv4Address& to)
     ::sendto(fd_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&in), sizeof in);
 }
 
-std::string SIPTestPeer::response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines)
+std::string SIPTestPeer::response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines,
+                                  const std::string& body, const std::string& toTag)
 {
     std::string text = "SIP/2.0 " + std::to_string(code) + " " + reason + "\r\n";
     for (const std::string& via : request.allHeaders("via"))
         text += "Via: " + via + "\r\n";
     std::string to = request.header("to").value_or("");
-    if (!SIPMessage::parameter("tag", to))
-        to += ";tag=peer1";
+    if (!SIPMessage::parameter("tag", to) && !toTag.empty())
+        to += ";tag=" + toTag;
     text += "From: " + request.header("from").value_or("") + "\r\nTo: " + to + "\r\nCall-ID: " + request.header("call-id").value_or("")
           + "\r\nCSeq: " + request.header("cseq").value_or("") + "\r\n";
     for (const std::string& line : lines)
         text += line + "\r\n";
-    return text + "Content-Length: 0\r\n\r\n";
+    if (!body.empty())
+        text += "Content-Type: application/sdp\r\n";
+    return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 void SIPTestPeer::respond(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines,
@@ -99,6 +102,16 @@ std::vector<std::string> headerNames(const SIPMessage& message)
 std::string branchOf(const SIPMessage& message)
 {
     return SIPMessage::parameter("branch", message.header("via").value_or("")).value_or("");
+}
+
+std::string tagOf(const std::string& value)
+{
+    return SIPMessage::parameter("tag", value).value_or("");
+}
+
+std::string tagOf(const SIPTestPeer::Received& received)
+{
+    return tagOf(received.message.header("to").value_or(""));
 }
 
 } // namespace rz::test

@@ -40,7 +40,10 @@ public:
     // Call-ID and CSeq, the given lines and an empty body, sent back to `to`.
     void respond(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines,
                  const IPv4Address& to);
-    static std::string response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines);
+    // The text of such a response, with an SDP `body` when given; `toTag` is added when To has
+    // none (and nothing when it is empty).
+    static std::string response(const SIPMessage& request, int code, const std::string& reason, const std::vector<std::string>& lines = {},
+                                const std::string& body = {}, const std::string& toTag = "peer1");
 
 private:
     int fd_ = -1;
@@ -52,5 +55,9 @@ private:
 std::vector<std::string> headerNames(const SIPMessage& message);
 // The branch of the first Via.
 std::string branchOf(const SIPMessage& message);
+// The tag parameter of a From or To value; empty without one.
+std::string tagOf(const std::string& value);
+// The tag of a received message's To.
+std::string tagOf(const SIPTestPeer::Received& received);
 
 } // namespace rz::test
