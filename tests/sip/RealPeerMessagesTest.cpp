@@ -85,15 +85,9 @@ void send(UDPSocket& socket, const std::string& text, const IPv4Address& to)
     socket.send({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, to);
 }
 
-void requireTool(const char* name)
-{
-    if (!PeerProcess::available(name))
-        FAIL() << name << " is missing; scripts/install-deps.sh installs it";
-}
-
 TEST(RealPeerMessages, SippCallParsesAndOurAnswersCompleteIt)
 {
-    requireTool("sipp");
+    test::requireTools({"sipp"});
     test::TempDir run("rz-sipp");
     UDPSocket socket(0, std::make_shared<AsioQueue>("reziziriza.test.sip"));
     Inbox inbox(socket);
@@ -149,12 +143,10 @@ TEST(RealPeerMessages, SippCallParsesAndOurAnswersCompleteIt)
 
 TEST(RealPeerMessages, KamailioChallengeParsesAndTheDigestIsAccepted)
 {
-    requireTool("kamailio");
+    test::requireTools({"kamailio"});
     test::TempDir run("rz-kamailio");
     test::KamailioConfig config;
-    config.port = test::freeUdpPort();
-    config.write(run.path());
-    auto kamailio = PeerProcess::start(config.command(run.path()), run / "kamailio.log");
+    auto kamailio = config.start(run.path());
     ASSERT_TRUE(kamailio);
 
     UDPSocket socket(0, std::make_shared<AsioQueue>("reziziriza.test.sip"));

@@ -76,4 +76,20 @@ std::uint16_t RealTimeClient::signallingPort() const
     return 0;
 }
 
+std::vector<std::string> RealTimeClient::signalling() const
+{
+    std::vector<std::string> summaries;
+    for (const auto& entry : client->logEntries())
+        summaries.push_back((entry.outgoing ? "> " : "< ") + entry.summary);
+    return summaries;
+}
+
+bool RealTimeClient::registrationSettled(const std::vector<SIPEvent>& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const SIPEvent& e) {
+        auto r = e.as<SIPEvent::Registration>();
+        return r && r->status.state() != RegistrationStatus::State::registering;
+    });
+}
+
 } // namespace rz::test

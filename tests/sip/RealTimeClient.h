@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace rz::test {
@@ -29,6 +30,11 @@ public:
     bool waitFor(const std::function<bool(const std::vector<SIPEvent>&)>& done, std::chrono::milliseconds limit);
     // The signalling port, as our first logged message shows it; 0 before anything was sent.
     std::uint16_t signallingPort() const;
+    // The SIP log's summaries, "> " before what we sent and "< " before what we received.
+    std::vector<std::string> signalling() const;
+
+    // The registration has come to an end, whatever it was.
+    static bool registrationSettled(const std::vector<SIPEvent>& events);
 
 private:
     std::shared_ptr<SerialQueue> main_;

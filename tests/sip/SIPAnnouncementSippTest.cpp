@@ -7,13 +7,9 @@
 #include "SippScenario.h"
 
 #include "media/AudioSignals.h"
-#include "media/G711.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <fstream>
 
 using namespace std::chrono_literals;
 
@@ -22,24 +18,6 @@ namespace {
 
 using test::RealTimeClient;
 using test::SippScenario;
-
-void requireSipp()
-{
-    if (!test::PeerProcess::available("sipp"))
-        FAIL() << "sipp is missing; scripts/install-deps.sh installs it";
-}
-
-// A second of a 1 kHz tone in A-law; sipp loops it while the caller speaks.
-std::string writeTone(const test::TempDir& dir)
-{
-    std::vector<std::int16_t> tone(8000);
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / 8000));
-    const auto bytes = G711::encode(tone, 8);
-    const std::string path = (dir / "tone.alaw").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
 
 // Half a second of 440 Hz, then the caller is recorded.
 AnnouncementPlan recordingPlan(int maxSeconds)
@@ -101,10 +79,10 @@ struct Callee {
 
 TEST(SippCaller, TheMessageHoldsTheToneForAsLongAsTheCallerSpokeUntilHangingUp)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     test::TempDir files("rz-sipp-caller");
     Callee c;
-    SippScenario sipp("caller-leaves-message.xml", {{"@AUDIO@", writeTone(files)}, {"@WAIT@", "1200"}, {"@SPEAK@", "2000"}}, 1, c.caller());
+    SippScenario sipp("caller-leaves-message.xml", {{"@AUDIO@", test::sippTone(files)}, {"@WAIT@", "1200"}, {"@SPEAK@", "2000"}}, 1, c.caller());
     ASSERT_TRUE(sipp.started());
     ASSERT_TRUE(test::waitUntil([&] { return c.rang(); }, 5000ms)) << sipp.log();
     c.us.client->answerWithAnnouncement(recordingPlan(30));
@@ -127,10 +105,10 @@ TEST(SippCaller, TheMessageHoldsTheToneForAsLongAsTheCallerSpokeUntilHangingUp)
 
 TEST(SippCaller, TheLimitEndsTheMessageAndTheCall)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     test::TempDir files("rz-sipp-caller");
     Callee c;
-    SippScenario sipp("caller-cut-off.xml", {{"@AUDIO@", writeTone(files)}, {"@WAIT@", "900"}}, 1, c.caller());
+    SippScenario sipp("caller-cut-off.xml", {{"@AUDIO@", test::sippTone(files)}, {"@WAIT@", "900"}}, 1, c.caller());
     ASSERT_TRUE(sipp.started());
     ASSERT_TRUE(test::waitUntil([&] { return c.rang(); }, 5000ms)) << sipp.log();
     c.us.client->answerWithAnnouncement(recordingPlan(3));
@@ -151,7 +129,7 @@ TEST(SippCaller, TheLimitEndsTheMessageAndTheCall)
 
 TEST(SippCaller, ASecondCallerHearsTheBusyAnnouncementOrIsBusy)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     for (bool announce : {true, false}) {
         SCOPED_TRACE(announce ? "busy announcement" : "no busy announcement");
         test::TempDir files("rz-sipp-caller");
@@ -159,7 +137,7 @@ TEST(SippCaller, ASecondCallerHearsTheBusyAnnouncementOrIsBusy)
         if (announce)
             c.us.client->setBusyPlan(recordingPlan(30));
         // Two callers a tenth of a second apart: the first reaches the user, who answers.
-        SippScenario sipp("caller-leaves-message.xml", {{"@AUDIO@", writeTone(files)}, {"@WAIT@", "1200"}, {"@SPEAK@", "2000"}}, 2,
+        SippScenario sipp("caller-leaves-message.xml", {{"@AUDIO@", test::sippTone(files)}, {"@WAIT@", "1200"}, {"@SPEAK@", "2000"}}, 2,
                           c.caller());
         ASSERT_TRUE(sipp.started());
         ASSERT_TRUE(test::waitUntil([&] { return c.rang(); }, 5000ms)) << sipp.log();

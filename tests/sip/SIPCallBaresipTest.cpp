@@ -6,7 +6,6 @@
 
 #include "CallSoundLines.h"
 #include "RealTimeClient.h"
-#include "SippScenario.h"
 
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
@@ -38,15 +37,6 @@ const bool isolated = PulseAudioServer::isolateThisProcess();
 constexpr double ourTone = 1000;   // played into our microphone
 constexpr double theirTone = 700;  // baresip's microphone
 
-
-void requireTools(std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        if (!PeerProcess::available(name))
-            FAIL() << name << " is missing; scripts/install-deps.sh installs it";
-    }
-}
-
 struct Case {
     const char* codec;    // baresip's name for it
     const char* shown;    // our diagnostics' name for it
@@ -73,21 +63,18 @@ class BaresipCall : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
-        requireTools({"baresip", "pulseaudio", "pacat", "parec"});
+        test::requireTools({"baresip", "pulseaudio", "pacat", "parec"});
         if (GetParam().throughKamailio)
-            requireTools({"kamailio"});
+            test::requireTools({"kamailio"});
         ASSERT_TRUE(isolated);
         ASSERT_TRUE(pulse.running()) << pulse.log();
         pulse.setDefaultSink("speakers");
         pulse.setDefaultSource("mic");
 
         if (GetParam().throughKamailio) {
-            kamailioConfig.port = test::freeUdpPort();
             kamailioConfig.users = {{"620", "secret"}, {"621", "secret2"}};
-            kamailioConfig.write(kamailioDir.path());
-            kamailio = PeerProcess::start(kamailioConfig.command(kamailioDir.path()), kamailioDir / "kamailio.log");
+            kamailio = kamailioConfig.start(kamailioDir.path());
             ASSERT_TRUE(kamailio);
-            ASSERT_TRUE(test::waitUntil([&] { return test::udpPortTaken(kamailioConfig.port) || !kamailio->running(); }, 10s));
             ASSERT_TRUE(kamailio->running()) << kamailio->log();
         }
 
@@ -117,12 +104,7 @@ protected:
         // to REGISTER does not matter: the socket stays open either way).
         account.port = GetParam().throughKamailio ? kamailioConfig.port : baresip->sipPort();
         us->client->registerAccount(account);
-        ASSERT_TRUE(us->waitFor([](const std::vector<SIPEvent>& events) {
-            return std::any_of(events.begin(), events.end(), [](const SIPEvent& e) {
-                auto r = e.as<SIPEvent::Registration>();
-                return r && r->status.state() != RegistrationStatus::State::registering;
-            });
-        }, 5s));
+        ASSERT_TRUE(us->waitFor(RealTimeClient::registrationSettled, 5s));
         if (GetParam().throughKamailio) {
             ASSERT_TRUE(us->has(SIPEvent::registration(RegistrationStatus::registered()))) << kamailio->log();
         }
@@ -160,11 +142,7 @@ protected:
         ASSERT_TRUE(us->waitFor(SIPEvent::callConnected(), 5s)) << baresip->log() << (kamailio ? kamailio->log() : "");
         if (GetParam().weCall && GetParam().throughKamailio) {
             // kamailio let the INVITE through only with credentials.
-            std::vector<std::string> summaries;
-            for (const auto& entry : us->client->logEntries()) {
-                if (entry.summary.find("INVITE") != std::string::npos)
-                    summaries.push_back((entry.outgoing ? "> " : "< ") + entry.summary);
-            }
+            const std::vector<std::string> summaries = us->signalling();
             EXPECT_EQ(std::count(summaries.begin(), summaries.end(), "< 407 Proxy Authentication Required \u00B7 INVITE"), 1)
                 << testing::PrintToString(summaries);
             EXPECT_EQ(std::count(summaries.begin(), summaries.end(), "> INVITE"), 2) << testing::PrintToString(summaries);

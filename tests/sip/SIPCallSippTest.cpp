@@ -5,12 +5,7 @@
 #include "SIPClientHarness.h"
 #include "SippScenario.h"
 
-#include "media/G711.h"
-
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <fstream>
 
 using namespace std::chrono_literals;
 
@@ -19,12 +14,6 @@ namespace {
 
 using test::SIPClientHarness;
 using test::SippScenario;
-
-void requireSipp()
-{
-    if (!test::PeerProcess::available("sipp"))
-        FAIL() << "sipp is missing; scripts/install-deps.sh installs it";
-}
 
 bool has(const SIPClientHarness& h, const SIPEvent& event)
 {
@@ -41,7 +30,7 @@ void registerAt(SIPClientHarness& h, SippScenario& sipp)
 
 TEST(SippCallee, RefusalsEndTheCallWithTheirText)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     const struct {
         std::string status;
         std::string text;
@@ -65,17 +54,10 @@ TEST(SippCallee, RefusalsEndTheCallWithTheirText)
 
 TEST(SippCallee, EarlyMediaPlaysBeforeTheAnswerConnects)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     // What sipp plays: a second of a 1 kHz tone in A-law, looped.
     test::TempDir files("rz-early-media");
-    const std::string audio = (files / "tone.alaw").string();
-    {
-        std::vector<std::int16_t> tone(8000);
-        for (std::size_t i = 0; i < tone.size(); ++i)
-            tone[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / 8000));
-        const auto bytes = G711::encode(tone, 8);
-        std::ofstream(audio, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    const std::string audio = test::sippTone(files);
     SippScenario sipp("callee-early-media.xml", {{"@AUDIO@", audio}});
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
@@ -102,7 +84,7 @@ TEST(SippCallee, EarlyMediaPlaysBeforeTheAnswerConnects)
 
 TEST(SippCallee, CancellingWhileItRingsEndsQuietly)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     SippScenario sipp("callee-cancelled.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
@@ -118,7 +100,7 @@ TEST(SippCallee, CancellingWhileItRingsEndsQuietly)
 
 TEST(SippCallee, AFarEndThatHangsUpEndsTheCall)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     SippScenario sipp("callee-hangs-up.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
@@ -132,7 +114,7 @@ TEST(SippCallee, AFarEndThatHangsUpEndsTheCall)
 
 TEST(SippCallee, ARouterThatNeverAnswersEndsTheCallAfterEightSeconds)
 {
-    requireSipp();
+    test::requireTools({"sipp"});
     SippScenario sipp("callee-silent.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;

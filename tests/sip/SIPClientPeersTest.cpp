@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <regex>
 
 using namespace std::chrono_literals;
@@ -23,17 +21,12 @@ namespace {
 using test::PeerProcess;
 using test::SIPClientHarness;
 using test::SIPTestPeer;
+using test::SippScenario;
 
 const RegistrationStatus registering = RegistrationStatus::registering();
 const RegistrationStatus registered = RegistrationStatus::registered();
 const RegistrationStatus off = RegistrationStatus::off();
 const RegistrationStatus badCredentials = RegistrationStatus::failed("Benutzername oder Passwort falsch.");
-
-void requireTool(const char* name)
-{
-    if (!PeerProcess::available(name))
-        FAIL() << name << " is missing; scripts/install-deps.sh installs it";
-}
 
 int outgoingRegisters(const SIPClient& client)
 {
@@ -43,50 +36,12 @@ int outgoingRegisters(const SIPClient& client)
     return count;
 }
 
-// sipp playing a registrar from one of our scenario files.
-class SippRegistrar {
-public:
-    explicit SippRegistrar(const std::string& scenario)
-    {
-        process_ = PeerProcess::start({"sipp", "-sf", std::string(RZ_TEST_DATA_DIR) + "/sipp/" + scenario, "-i", "127.0.0.1", "-p",
-                                       std::to_string(port), "-m", "1", "-timeout", "20s", "-nostdin", "-trace_err", "-error_file",
-                                       (run_ / "errors.log").string(), "-trace_msg", "-message_file", (run_ / "messages.log").string()},
-                                      run_ / "sipp.log");
-        if (process_)
-            test::waitUntil([&] { return test::udpPortTaken(port) || !process_->running(); }, 5000ms);
-    }
-    bool started() const { return process_ != nullptr; }
-    SIPConfig account() const
-    {
-        SIPConfig config;
-        config.username = "alice";
-        config.password = "secret";
-        config.domain = "127.0.0.1";
-        config.port = port;
-        return config;
-    }
-    // sipp's exit code: 0 when the scenario ran to its end as written.
-    int finish() { return process_->waitForExit(10s).value_or(-1); }
-    // What went wrong, for a failure message. The message trace stays out of it: it holds
-    // our credentials.
-    std::string log() const { return test::maskedCredentials(process_->log() + read("errors.log")); }
-    // Every message sipp sent and received, as it saw them.
-    std::string messages() const { return read("messages.log"); }
-
-    const std::uint16_t port = test::freeUdpPort();
-
-private:
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(run_ / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    test::TempDir run_{"rz-sipp-registrar"};
-    std::unique_ptr<PeerProcess> process_;
-};
+// sipp playing a registrar from one of our scenario files, once, with a trace of the
+// messages it saw.
+SippScenario registrar(const std::string& scenario)
+{
+    return SippScenario(scenario, {}, 1, SippScenario::Trace::messages);
+}
 
 bool settled(const SIPClientHarness& h)
 {
@@ -96,8 +51,8 @@ bool settled(const SIPClientHarness& h)
 
 TEST(SippRegistrar, ProxyChallengeIsAnsweredWithCredentialsTheRegistrarAccepts)
 {
-    requireTool("sipp");
-    SippRegistrar sipp("registrar-407.xml");
+    test::requireTools({"sipp"});
+    SippScenario sipp = registrar("registrar-407.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
     h.client->registerAccount(sipp.account());
@@ -122,8 +77,8 @@ TEST(SippRegistrar, ProxyChallengeIsAnsweredWithCredentialsTheRegistrarAccepts)
 
 TEST(SippRegistrar, RepeatedChallengesEndAfterTwoAuthenticatedAttempts)
 {
-    requireTool("sipp");
-    SippRegistrar sipp("registrar-repeated-challenge.xml");
+    test::requireTools({"sipp"});
+    SippScenario sipp = registrar("registrar-repeated-challenge.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
     h.client->registerAccount(sipp.account());
@@ -135,8 +90,8 @@ TEST(SippRegistrar, RepeatedChallengesEndAfterTwoAuthenticatedAttempts)
 
 TEST(SippRegistrar, ATryingRegistrarThatNeverAnswersTimesOutAfterSixSeconds)
 {
-    requireTool("sipp");
-    SippRegistrar sipp("registrar-no-answer.xml");
+    test::requireTools({"sipp"});
+    SippScenario sipp = registrar("registrar-no-answer.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
     h.client->registerAccount(sipp.account());
@@ -154,8 +109,8 @@ TEST(SippRegistrar, ATryingRegistrarThatNeverAnswersTimesOutAfterSixSeconds)
 
 TEST(SippRegistrar, ForbiddenAccountIsReportedAsSuch)
 {
-    requireTool("sipp");
-    SippRegistrar sipp("registrar-forbidden.xml");
+    test::requireTools({"sipp"});
+    SippScenario sipp = registrar("registrar-forbidden.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
     h.client->registerAccount(sipp.account());
@@ -167,8 +122,8 @@ TEST(SippRegistrar, ForbiddenAccountIsReportedAsSuch)
 
 TEST(SippRegistrar, AShorterGrantIsRefreshedAtFourFifthsOfIt)
 {
-    requireTool("sipp");
-    SippRegistrar sipp("registrar-short-expiry.xml");
+    test::requireTools({"sipp"});
+    SippScenario sipp = registrar("registrar-short-expiry.xml");
     ASSERT_TRUE(sipp.started());
     SIPClientHarness h;
     h.client->registerAccount(sipp.account());
@@ -188,12 +143,8 @@ class KamailioRegistrar {
 public:
     explicit KamailioRegistrar(int maxExpires)
     {
-        config_.port = test::freeUdpPort();
         config_.maxExpires = maxExpires;
-        config_.write(run_.path());
-        process_ = PeerProcess::start(config_.command(run_.path()), run_ / "kamailio.log");
-        if (process_)
-            test::waitUntil([&] { return test::udpPortTaken(config_.port) || !process_->running(); }, 10000ms);
+        process_ = config_.start(run_.path());
     }
     bool started() { return process_ && process_->running(); }
     SIPConfig account(const std::string& password) const
@@ -236,8 +187,7 @@ std::string ourContact(const SIPClient& client)
 
 TEST(KamailioRegistrar, RegistersRefreshesBeforeExpiryAndUnregisters)
 {
-    requireTool("kamailio");
-    requireTool("kamcmd");
+    test::requireTools({"kamailio", "kamcmd"});
     KamailioRegistrar kamailio(60);
     ASSERT_TRUE(kamailio.started()) << kamailio.log();
     SIPClientHarness h;
@@ -273,8 +223,7 @@ TEST(KamailioRegistrar, RegistersRefreshesBeforeExpiryAndUnregisters)
 
 TEST(KamailioRegistrar, AWrongPasswordIsReportedAndLeavesNoBinding)
 {
-    requireTool("kamailio");
-    requireTool("kamcmd");
+    test::requireTools({"kamailio", "kamcmd"});
     KamailioRegistrar kamailio(60);
     ASSERT_TRUE(kamailio.started()) << kamailio.log();
     SIPClientHarness h;

@@ -6,7 +6,6 @@
 
 #include "CallSoundLines.h"
 #include "RealTimeClient.h"
-#include "SippScenario.h"
 
 #include "media/AudioIO.h"
 #include "media/AudioSignals.h"
@@ -37,14 +36,6 @@ const bool isolated = PulseAudioServer::isolateThisProcess();
 constexpr double ourTone = 1000;
 constexpr double musicTone = 400;
 
-void requireTools(std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        if (!PeerProcess::available(name))
-            FAIL() << name << " is missing; scripts/install-deps.sh installs it";
-    }
-}
-
 SIPConfig account(std::uint16_t port)
 {
     SIPConfig config;
@@ -54,15 +45,6 @@ SIPConfig account(std::uint16_t port)
     config.domain = "127.0.0.1";
     config.port = port;
     return config;
-}
-
-// The client's registration has come to an end, whatever it was.
-bool registrationSettled(const std::vector<SIPEvent>& events)
-{
-    return std::any_of(events.begin(), events.end(), [](const SIPEvent& e) {
-        auto r = e.as<SIPEvent::Registration>();
-        return r && r->status.state() != RegistrationStatus::State::registering;
-    });
 }
 
 std::size_t countOf(const RealTimeClient& us, const SIPEvent& event)
@@ -92,7 +74,7 @@ std::string toneMap(std::span<const std::int16_t> samples, int rate, double freq
 
 TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
 {
-    requireTools({"baresip", "pulseaudio", "pacat", "parec"});
+    test::requireTools({"baresip", "pulseaudio", "pacat", "parec"});
     ASSERT_TRUE(isolated);
     PulseAudioServer pulse(test::callSoundDevices);
     ASSERT_TRUE(pulse.running()) << pulse.log();
@@ -118,7 +100,7 @@ TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
     ASSERT_TRUE(lines.started());
 
     us.client->registerAccount(account(baresip.sipPort()));
-    ASSERT_TRUE(us.waitFor(registrationSettled, 5s));
+    ASSERT_TRUE(us.waitFor(RealTimeClient::registrationSettled, 5s));
     us.client->dial("621");
     ASSERT_TRUE(us.waitFor(SIPEvent::callConnected(), 5s)) << baresip.log();
     ASSERT_TRUE(test::waitUntil([&] {
@@ -184,7 +166,7 @@ TEST(BaresipHold, WeHoldWithMusicAndByReinviteAndTheCallComesBack)
 
 TEST(BaresipHold, ThePeerHoldsAndResumesUs)
 {
-    requireTools({"baresip"});
+    test::requireTools({"baresip"});
     BaresipPeer::Options options;
     options.user = "621";
     options.codecs = "PCMA";
@@ -193,7 +175,7 @@ TEST(BaresipHold, ThePeerHoldsAndResumesUs)
     ASSERT_TRUE(baresip.started()) << baresip.log();
     RealTimeClient us;
     us.client->registerAccount(account(baresip.sipPort()));
-    ASSERT_TRUE(us.waitFor(registrationSettled, 5s));
+    ASSERT_TRUE(us.waitFor(RealTimeClient::registrationSettled, 5s));
     us.client->dial("621");
     ASSERT_TRUE(us.waitFor(SIPEvent::callConnected(), 5s)) << baresip.log();
 
@@ -209,15 +191,12 @@ TEST(BaresipHold, ThePeerHoldsAndResumesUs)
 
 TEST(BaresipTransfer, TheTransfereeEndsUpTalkingToTheTarget)
 {
-    requireTools({"baresip", "kamailio"});
+    test::requireTools({"baresip", "kamailio"});
     test::TempDir kamailioDir("rz-kamailio");
     test::KamailioConfig config;
-    config.port = test::freeUdpPort();
     config.users = {{"620", "secret"}, {"621", "secret2"}, {"622", "secret3"}};
-    config.write(kamailioDir.path());
-    auto kamailio = PeerProcess::start(config.command(kamailioDir.path()), kamailioDir / "kamailio.log");
+    auto kamailio = config.start(kamailioDir.path());
     ASSERT_TRUE(kamailio);
-    ASSERT_TRUE(test::waitUntil([&] { return test::udpPortTaken(config.port) || !kamailio->running(); }, 10s));
     ASSERT_TRUE(kamailio->running()) << kamailio->log();
 
     // The one we talk to, and the target it is passed on to; each sends a tone of its own.
@@ -252,9 +231,7 @@ TEST(BaresipTransfer, TheTransfereeEndsUpTalkingToTheTarget)
             tail.push_back(event);
     }
     EXPECT_EQ(tail, (std::vector{SIPEvent::announcementPhase("Wird vermittelt …"), SIPEvent::callEnded(std::nullopt)}));
-    std::vector<std::string> signalling;
-    for (const auto& entry : us.client->logEntries())
-        signalling.push_back((entry.outgoing ? "> " : "< ") + entry.summary);
+    const std::vector<std::string> signalling = us.signalling();
     const auto refer = std::find(signalling.begin(), signalling.end(), "> REFER");
     ASSERT_NE(refer, signalling.end()) << testing::PrintToString(signalling);
     EXPECT_NE(std::find(refer, signalling.end(), "< NOTIFY"), signalling.end()) << testing::PrintToString(signalling);

@@ -1,27 +1,22 @@
 #include "SippScenario.h"
 
-#include <cerrno>
+#include "media/AudioSignals.h"
+#include "media/G711.h"
+
 #include <fstream>
-#include <netinet/in.h>
 #include <regex>
 #include <sstream>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace rz::test {
 
-bool udpPortTaken(std::uint16_t port)
+std::string sippTone(const TempDir& folder)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
-    ::close(fd);
-    return taken;
+    const auto bytes = G711::encode(pcmTone(1000, 8000, 1, 8000.0f / 32767), 8);
+    const auto path = folder / "tone.alaw";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
 }
 
 std::string maskedCredentials(const std::string& text)
@@ -32,27 +27,21 @@ std::string maskedCredentials(const std::string& text)
                               "response=\"(ausgeblendet)\"");
 }
 
-SippScenario::SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls)
+SippScenario::SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Trace trace)
 {
-    start(file, replacements, calls, {});
+    start(file, replacements, calls, {}, trace);
 }
 
 SippScenario::SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Caller caller)
     : port(caller.port)
 {
-    start(file, replacements, calls, {"127.0.0.1:" + std::to_string(caller.callee)});
+    start(file, replacements, calls, {"127.0.0.1:" + std::to_string(caller.callee)}, Trace::none);
 }
 
 void SippScenario::start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,
-                         const std::vector<std::string>& target)
+                         const std::vector<std::string>& target, Trace trace)
 {
-    std::string scenario;
-    {
-        std::ifstream in(std::string(RZ_TEST_DATA_DIR) + "/sipp/" + file);
-        std::stringstream text;
-        text << in.rdbuf();
-        scenario = text.str();
-    }
+    std::string scenario = read(std::filesystem::path(RZ_TEST_DATA_DIR) / "sipp" / file);
     for (const auto& [placeholder, value] : replacements) {
         for (std::size_t at = scenario.find(placeholder); at != std::string::npos; at = scenario.find(placeholder, at + value.size()))
             scenario.replace(at, placeholder.size(), value);
@@ -66,6 +55,8 @@ void SippScenario::start(const std::string& file, const std::map<std::string, st
                                            std::to_string(mediaPort), "-m", std::to_string(calls), "-timeout", "20s", "-nostdin", "-trace_err",
                                            "-error_file", (run_ / "errors.log").string()};
     command.insert(command.end(), options.begin(), options.end());
+    if (trace == Trace::messages)
+        command.insert(command.end(), {"-trace_msg", "-message_file", (run_ / "messages.log").string()});
     process_ = PeerProcess::start(command, run_ / "sipp.log");
     if (process_)
         waitUntil([&] { return udpPortTaken(port) || !process_->running(); }, 5000ms);
@@ -89,7 +80,12 @@ int SippScenario::finish(std::chrono::milliseconds limit)
 
 std::string SippScenario::log() const
 {
-    return maskedCredentials(process_->log() + read("errors.log"));
+    return maskedCredentials(process_->log() + read(run_ / "errors.log"));
+}
+
+std::string SippScenario::messages() const
+{
+    return read(run_ / "messages.log");
 }
 
 std::string SippScenario::path(const std::string& name) const
@@ -97,9 +93,9 @@ std::string SippScenario::path(const std::string& name) const
     return (run_ / name).string();
 }
 
-std::string SippScenario::read(const std::string& name) const
+std::string SippScenario::read(const std::filesystem::path& file)
 {
-    std::ifstream in(run_ / name);
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +19,10 @@ namespace rz::test {
 // such as @STATUS@ in the file are replaced first.
 class SippScenario {
 public:
-    SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements = {}, int calls = 2);
+    // With `messages`, sipp keeps a trace of every message it sent and received, for messages().
+    enum class Trace { none, messages };
+    SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements = {}, int calls = 2,
+                 Trace trace = Trace::none);
     // sipp as the router bringing callers: from `port` (where the client's account points)
     // to the client's signalling port `callee`, ten calls a second.
     struct Caller {
@@ -34,6 +38,9 @@ public:
     int finish(std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     // What went wrong, for a failure message, with credentials masked.
     std::string log() const;
+    // The message trace, as sipp saw the messages. It holds the client's credentials, so it
+    // stays out of log().
+    std::string messages() const;
     // A file in the scenario's own temporary folder.
     std::string path(const std::string& name) const;
 
@@ -42,15 +49,16 @@ public:
 
 private:
     void start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,
-               const std::vector<std::string>& target);
-    std::string read(const std::string& name) const;
+               const std::vector<std::string>& target, Trace trace);
+    static std::string read(const std::filesystem::path& file);
 
     TempDir run_{"rz-sipp"};
     std::unique_ptr<PeerProcess> process_;
 };
 
-// True once a peer has bound the port: until then our first datagram could be lost.
-bool udpPortTaken(std::uint16_t port);
+// A second of a 1 kHz tone in A-law, written into `folder` for sipp to play (it loops it)
+// as the far end's or a caller's voice; returns its path.
+std::string sippTone(const TempDir& folder);
 // Peer logs may quote our requests; credentials in them never reach test output.
 std::string maskedCredentials(const std::string& text);
 

@@ -83,6 +83,16 @@ std::filesystem::path KamailioConfig::write(const std::filesystem::path& folder)
     return path;
 }
 
+std::unique_ptr<PeerProcess> KamailioConfig::start(const std::filesystem::path& folder)
+{
+    port = freeUdpPort();
+    write(folder);
+    auto process = PeerProcess::start(command(folder), folder / "kamailio.log");
+    if (process)
+        waitUntil([&] { return udpPortTaken(port) || !process->running(); }, std::chrono::seconds(10));
+    return process;
+}
+
 std::vector<std::string> KamailioConfig::command(const std::filesystem::path& folder) const
 {
     return {"kamailio", "-f", (folder / "kamailio.cfg").string(), "-DD", "-E", "-w", folder.string(),

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "support/PeerProcess.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,9 @@ struct KamailioConfig {
     std::filesystem::path write(const std::filesystem::path& folder) const;
     // The command line that runs it in the foreground, logging to standard error.
     std::vector<std::string> command(const std::filesystem::path& folder) const;
+    // Takes a free port, writes the config into `folder` and runs kamailio there (its log in
+    // "kamailio.log"), waiting until it listens or has quit; nothing when it cannot be started.
+    std::unique_ptr<PeerProcess> start(const std::filesystem::path& folder);
     // The control socket for `kamcmd -s <socket> ul.dump brief` and the like.
     static std::string controlSocket(const std::filesystem::path& folder);
 };

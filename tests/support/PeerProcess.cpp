@@ -1,5 +1,7 @@
 #include "support/PeerProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -181,6 +183,26 @@ std::uint16_t freeUdpPort()
 std::uint16_t freeTcpPort()
 {
     return freeLoopbackPort(SOCK_STREAM);
+}
+
+bool udpPortTaken(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
+}
+
+void requireTools(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (!PeerProcess::available(name))
+            FAIL() << name << " is missing; scripts/install-deps.sh installs it";
+    }
 }
 
 } // namespace rz::test

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,5 +61,11 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 std::uint16_t freeUdpPort();
 // The same for a TCP port (a peer's control connection).
 std::uint16_t freeTcpPort();
+// True once a peer has bound the UDP port on 127.0.0.1: until then our first datagram could
+// be lost.
+bool udpPortTaken(std::uint16_t port);
+
+// Fails the calling test (and returns from here only) when one of the programs is missing.
+void requireTools(std::initializer_list<const char*> names);
 
 } // namespace rz::test
