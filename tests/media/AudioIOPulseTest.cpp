@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <thread>
@@ -41,10 +40,7 @@ public:
     Recording(const PulseAudioServer& pulse, const TempDir& dir, const std::string& source)
         : file_(dir / (source + ".raw"))
     {
-        process_ = PeerProcess::start(pulse.withEnvironment({"parec", "--server=" + pulse.address(), "-d", source, "--raw",
-                                                             "--format=s16le", "--rate=16000", "--channels=1",
-                                                             "--latency-msec=20", file_.string()}),
-                                      dir / (source + ".log"));
+        process_ = PeerProcess::start(pulse.recordCommand(source, file_), dir / (source + ".log"));
         // Running once data flows (a null sink's monitor runs all the time).
         running_ = process_ && waitUntil([this] { return size() > 1600; }, 5s);
     }
@@ -53,14 +49,9 @@ public:
     {
         if (process_)
             process_->stop();
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        std::vector<float> samples(bytes.size() / 2);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            std::int16_t s;
-            std::memcpy(&s, bytes.data() + 2 * i, 2);
-            samples[i] = s / 32768.0f;
-        }
+        std::vector<float> samples;
+        for (std::int16_t s : PulseAudioServer::recorded(file_))
+            samples.push_back(s / 32768.0f);
         return samples;
     }
 
@@ -85,10 +76,7 @@ bool playInto(const PulseAudioServer& pulse, const TempDir& dir, const std::stri
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
     }
-    auto player = PeerProcess::start(pulse.withEnvironment({"pacat", "--server=" + pulse.address(), "-d", sink, "--raw",
-                                                            "--format=float32le", "--rate=" + std::to_string(rate),
-                                                            "--channels=1", file.string()}),
-                                     dir / ("pacat-" + sink + ".log"));
+    auto player = PeerProcess::start(pulse.playCommand(sink, file, rate), dir / ("pacat-" + sink + ".log"));
     return player && player->waitForExit(15s) == 0;
 }
 

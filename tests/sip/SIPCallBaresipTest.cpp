@@ -4,7 +4,6 @@
 // sink whose monitor feeds the default source) and records our speaker (the default sink's
 // monitor); baresip sends a tone of its own and dumps what it receives.
 
-#include "CallSoundLines.h"
 #include "RealTimeClient.h"
 
 #include "media/AudioIO.h"
@@ -12,6 +11,7 @@
 #include "media/PlainCapture.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/BaresipPeer.h"
+#include "support/CallSoundLines.h"
 #include "support/KamailioConfig.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace rz::test {
 
@@ -27,11 +29,10 @@ std::vector<std::string> splitWords(const std::string& text)
 
 bool PulseAudioServer::isolateThisProcess()
 {
-    static const std::string cookie =
-        (std::filesystem::temp_directory_path() / ("rz-pulse-cookie-" + std::to_string(::getpid()))).string();
+    // A folder of this process alone, removed with the cookie in it when the process ends.
+    static const TempDir folder("rz-pulse-cookie");
     ::setenv("PULSE_SERVER", "unix:/nonexistent/rz-no-session-server", 1);
-    ::setenv("PULSE_COOKIE", cookie.c_str(), 1);
-    std::atexit([] { ::unlink(cookie.c_str()); });
+    ::setenv("PULSE_COOKIE", (folder / "cookie").c_str(), 1);
     return true;
 }
 
@@ -67,6 +68,27 @@ std::vector<std::string> PulseAudioServer::withEnvironment(const std::vector<std
         argv.push_back(variable);
     argv.insert(argv.end(), command.begin(), command.end());
     return argv;
+}
+
+std::vector<std::string> PulseAudioServer::playCommand(const std::string& sink, const std::filesystem::path& file, int rate) const
+{
+    return withEnvironment({"pacat", "--server=" + address(), "-d", sink, "--raw", "--format=float32le", "--rate=" + std::to_string(rate),
+                            "--channels=1", file.string()});
+}
+
+std::vector<std::string> PulseAudioServer::recordCommand(const std::string& source, const std::filesystem::path& file) const
+{
+    return withEnvironment({"parec", "--server=" + address(), "-d", source, "--raw", "--format=s16le", "--rate=16000", "--channels=1",
+                            "--latency-msec=20", file.string()});
+}
+
+std::vector<std::int16_t> PulseAudioServer::recorded(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 std::string PulseAudioServer::log() const

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,13 @@ public:
     // `command` (a tool such as pacat or parec, with its arguments) run under env(1) with
     // environment(), for PeerProcess::start.
     std::vector<std::string> withEnvironment(const std::vector<std::string>& command) const;
+    // pacat playing `file` (mono 32-bit float samples at `rate`) into `sink`, and parec
+    // recording `source` into `file` (mono 16-bit samples at 16 kHz, in 20 ms pieces), with
+    // withEnvironment(), for PeerProcess::start.
+    std::vector<std::string> playCommand(const std::string& sink, const std::filesystem::path& file, int rate) const;
+    std::vector<std::string> recordCommand(const std::string& source, const std::filesystem::path& file) const;
+    // The samples in a file recordCommand() wrote.
+    static std::vector<std::int16_t> recorded(const std::filesystem::path& file);
     // The server's own messages so far, for failure reports.
     std::string log() const;
 
