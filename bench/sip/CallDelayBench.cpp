@@ -11,6 +11,7 @@
 //   device       handed to the device → heard (the device's own buffer)
 // Run: build/bench/sip/bench_sip_call_delay [clicks] [pcma|g722]
 #include "PlainCapture.h"
+#include "RealTimeClient.h"
 #include "media/AudioIO.h"
 #include "media/G711.h"
 #include "media/G722Decoder.h"
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -284,38 +284,6 @@ private:
     std::optional<Clock::time_point> click_;
 };
 
-// A client on real queues whose events are kept.
-struct Phone {
-    explicit Phone(std::shared_ptr<rz::AudioBackend> sound)
-    {
-        auto queues = rz::realQueues();
-        main = queues->makeQueue("bench.main");
-        rz::SIPClient::Environment environment;
-        environment.queues = queues;
-        environment.mainThread = [main = main](std::function<void()> work) { main->post(std::move(work)); };
-        environment.makeAudio = [queues, sound] { return rz::AudioIO::create({queues, sound}); };
-        client = rz::SIPClient::create(
-            [this](const rz::SIPEvent& event) {
-                std::lock_guard guard(mutex);
-                events.push_back(event);
-                changed.notify_all();
-            },
-            std::move(environment));
-        client->audio()->setSettings(rz::test::plainCapture());
-    }
-    bool waitFor(const std::function<bool(const rz::SIPEvent&)>& match, std::chrono::milliseconds limit = 5s)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, limit, [&] { return std::any_of(events.begin(), events.end(), match); });
-    }
-
-    std::shared_ptr<rz::SerialQueue> main;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<rz::SIPEvent> events;
-    std::shared_ptr<rz::SIPClient> client;
-};
-
 struct Parts {
     std::vector<double> capture, sendClock, jitter, device, total;
 };
@@ -351,8 +319,10 @@ int main(int argc, char** argv)
     deviceLike.consumeImmediately = false;
     auto soundB = rz::FakeAudioBackend::withDevices(deviceLike);
     auto timingB = std::make_shared<TimingBackend>(soundB);
-    Phone a(soundA);
-    Phone b(timingB);
+    rz::test::RealTimeClient a(soundA);
+    rz::test::RealTimeClient b(timingB);
+    a.client->audio()->setSettings(rz::test::plainCapture());
+    b.client->audio()->setSettings(rz::test::plainCapture());
 
     auto account = [&](const std::string& user) {
         rz::SIPConfig config;
@@ -362,10 +332,7 @@ int main(int argc, char** argv)
         config.port = router.address().port;
         return config;
     };
-    auto registered = [](const rz::SIPEvent& e) {
-        auto r = e.as<rz::SIPEvent::Registration>();
-        return r && r->status == rz::RegistrationStatus::registered();
-    };
+    const auto registered = rz::SIPEvent::registration(rz::RegistrationStatus::registered());
     a.client->registerAccount(account("620"));
     if (!a.waitFor(registered)) {
         std::puts("A did not register");
@@ -380,12 +347,15 @@ int main(int argc, char** argv)
     b.client->setHDEnabled(payloadType == 9);
 
     a.client->dial("621");
-    if (!b.waitFor([](const rz::SIPEvent& e) { return e.as<rz::SIPEvent::IncomingCall>() != nullptr; })) {
+    const auto rang = [](const std::vector<rz::SIPEvent>& events) {
+        return std::any_of(events.begin(), events.end(), [](const rz::SIPEvent& e) { return e.as<rz::SIPEvent::IncomingCall>() != nullptr; });
+    };
+    if (!b.waitFor(rang, 5s)) {
         std::puts("B did not ring");
         return 1;
     }
     b.client->answer();
-    if (!a.waitFor([](const rz::SIPEvent& e) { return e.as<rz::SIPEvent::CallConnected>() != nullptr; })) {
+    if (!a.waitFor(rz::SIPEvent::callConnected())) {
         std::puts("A did not connect");
         return 1;
     }
