@@ -4,6 +4,7 @@
 #include "store/AppleContacts.h"
 #include "store/VCardContacts.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/FilesAndOutput.h"
 #include "support/qt/ProcessEventsUntil.h"
 #include "RecordBuilders.h"
 #include "StoreFixture.h"
@@ -38,19 +39,9 @@ protected:
         QFile::setPermissions(folder() + u'/' + QString::fromLatin1(name), QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    void writeCard(const QString& fileName, const QByteArray& text)
-    {
-        QDir().mkpath(folder());
-        QFile file(folder() + u'/' + fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    void writeCard(const QString& fileName, const QByteArray& text) { test::writeFile(folder() + u'/' + fileName, text); }
 
-    QByteArray readCard(const QString& fileName) const
-    {
-        QFile file(folder() + u'/' + fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray readCard(const QString& fileName) const { return test::readFile(folder() + u'/' + fileName, "<missing>"); }
 
     VCard onlyCard(const QString& fileName) const
     {

@@ -4,6 +4,7 @@
 // ever being printed, and what the program prints is checked for them.
 #include "platform/desktop/SecretStore.h"
 #include "store/Keychain.h"
+#include "support/qt/FilesAndOutput.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -18,6 +19,7 @@ namespace rz {
 namespace {
 
 using Item = Keychain::Item;
+using test::printedDuring;
 
 const QString umlautPassword = QStringLiteral("Grüße-äöü-ß-€-Ö");
 const QString otherPassword = QStringLiteral("zweites Kennwort");
@@ -53,15 +55,6 @@ bool lockDefaultKeyring()
                                                        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
     call << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
-}
-
-// What the program printed while `work` ran.
-template <typename Work>
-std::string printedDuring(Work work)
-{
-    testing::internal::CaptureStdout();
-    work();
-    return testing::internal::GetCapturedStdout();
 }
 
 bool mentions(const std::string& output, const QString& secret)

@@ -3,6 +3,7 @@
 #include "store/LegacyMigration.h"
 #include "store/PhoneStore.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/FilesAndOutput.h"
 #include "support/qt/XdgSandbox.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@
 namespace rz {
 namespace {
 
+using test::printedDuring;
+using test::readFile;
+using test::writeFile;
+
 class LegacyMigrationTest : public ::testing::Test {
 protected:
     LegacyMigrationTest() : places(LegacyMigration::places(preferences())) {}
@@ -29,38 +34,22 @@ protected:
         return *preferences_;
     }
 
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    // An absent file reads as "<missing>": never equal to empty content, and named so in a failure.
+    static QByteArray read(const QString& path) { return readFile(path, "<missing>"); }
 
-    static QByteArray read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    void writeFormerDomain(const QJsonObject& values) { write(places.formerPreferencesFile, QJsonDocument(values).toJson()); }
+    void writeFormerDomain(const QJsonObject& values) { writeFile(places.formerPreferencesFile, QJsonDocument(values).toJson()); }
 
     // The former folder: contacts, a voice message in a subfolder and a hidden file.
     void makeFormerFolder()
     {
-        write(places.formerFolder + "/contacts.json",
-              R"([{"id":"7D3C2D4E-2F64-4A4B-9B8A-0C1D2E3F4A5B","firstName":"Alte","lastName":"Daten","phone":"030 111222",)"
-              R"("email":"","notes":"","favorite":true}])");
-        write(places.formerFolder + "/Nachrichten/nachricht-1.wav", QByteArray(64, 'w'));
-        write(places.formerFolder + "/.versteckt", "x");
+        writeFile(places.formerFolder + "/contacts.json",
+                  R"([{"id":"7D3C2D4E-2F64-4A4B-9B8A-0C1D2E3F4A5B","firstName":"Alte","lastName":"Daten","phone":"030 111222",)"
+                  R"("email":"","notes":"","favorite":true}])");
+        writeFile(places.formerFolder + "/Nachrichten/nachricht-1.wav", QByteArray(64, 'w'));
+        writeFile(places.formerFolder + "/.versteckt", "x");
     }
 
-    std::string printedDuringRun()
-    {
-        testing::internal::CaptureStdout();
-        LegacyMigration::run(places);
-        return testing::internal::GetCapturedStdout();
-    }
+    std::string printedDuringRun() { return printedDuring([&] { LegacyMigration::run(places); }); }
 
     QStringList unfinishedCopies() const
     {
@@ -113,7 +102,7 @@ TEST_F(LegacyMigrationTest, TakesOverMissingKeysAndTheWholeFolderOnce)
 TEST_F(LegacyMigrationTest, AnExistingCurrentFolderWins)
 {
     makeFormerFolder();
-    write(places.currentFolder + "/calls.json", "[]");
+    writeFile(places.currentFolder + "/calls.json", "[]");
 
     LegacyMigration::run(places);
 
@@ -124,7 +113,7 @@ TEST_F(LegacyMigrationTest, AnExistingCurrentFolderWins)
 
 TEST_F(LegacyMigrationTest, WithoutFormerDataOnlyTheMarkerIsSetAndADamagedFormerDomainIsLeftAlone)
 {
-    write(places.formerPreferencesFile, "kein JSON");
+    writeFile(places.formerPreferencesFile, "kein JSON");
 
     EXPECT_EQ(printedDuringRun(), "");
 
@@ -137,7 +126,7 @@ TEST_F(LegacyMigrationTest, AnInterruptedCopyLeavesNothingBehindAndIsTriedAgainA
 {
     makeFormerFolder();
     QString unreadable = places.formerFolder + "/Nachrichten/nachricht-2.wav";
-    write(unreadable, QByteArray(32, 'u'));
+    writeFile(unreadable, QByteArray(32, 'u'));
     QFile::setPermissions(unreadable, QFileDevice::Permissions());
 
     std::string output;
@@ -162,7 +151,7 @@ TEST_F(LegacyMigrationTest, ACopyCutShortByACrashIsSweptAway)
 {
     makeFormerFolder();
     QString leftover = QFileInfo(places.currentFolder).absolutePath() + "/.ReziziRiza-uebernahme-abc123";
-    write(leftover + "/contacts.json", "[");
+    writeFile(leftover + "/contacts.json", "[");
 
     LegacyMigration::run(places);
 

@@ -4,6 +4,7 @@
 #include "media/TelephoneAudio.h"
 #include "store/JsonFields.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/FilesAndOutput.h"
 #include "support/qt/ProcessEventsUntil.h"
 
 #include <QCoreApplication>
@@ -121,9 +122,8 @@ TEST_F(MessagesAndGreetings, AMessageThatCannotBeWrittenLeavesNoRecord)
     QString printed;
     {
         EnforcedFilePermissions enforced;
-        CaptureStdout();
-        added = store->addVoiceMessage(QStringLiteral("030 1"), std::nullopt, ramp(16000), false);
-        printed = QString::fromStdString(GetCapturedStdout());
+        printed = QString::fromStdString(
+            test::printedDuring([&] { added = store->addVoiceMessage(QStringLiteral("030 1"), std::nullopt, ramp(16000), false); }));
     }
     ::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0700);
     EXPECT_FALSE(added);

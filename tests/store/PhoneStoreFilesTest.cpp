@@ -5,6 +5,7 @@
 
 #include "store/Showcase.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/FilesAndOutput.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,14 +17,10 @@ namespace rz {
 namespace {
 
 using test::missedCall;
+using test::printedDuring;
 using test::StoreTest;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
-
-QString stdoutText(const std::string& captured)
-{
-    return QString::fromStdString(captured);
-}
 
 TEST_F(StoreTest, FirstStartShowsTheSampleContactsAndCreatesNothing)
 {
@@ -93,9 +90,8 @@ TEST_F(StoreTest, AnUnreadableFileIsCopiedAsideAndTheListStartsEmpty)
     for (const Row& row : rows)
         writeData(row.file, row.content);
 
-    CaptureStdout();
-    auto store = makeStore();
-    QString printed = stdoutText(GetCapturedStdout());
+    std::unique_ptr<PhoneStore> store;
+    QString printed = QString::fromStdString(printedDuring([&] { store = makeStore(); }));
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file.toStdString());
@@ -126,10 +122,11 @@ TEST_F(StoreTest, AFailedBackupNeverLetsAWriteDestroyTheOnlyCopy)
     QString blockedCopy = dataPath(QStringLiteral("calls.json.sicherung-")) + QString::number(clockSeconds());
     ASSERT_TRUE(QDir().mkpath(blockedCopy));
 
-    CaptureStdout();
-    auto store = makeStore();
-    store->insertCall(missedCall(QStringLiteral("030 2"), clock));
-    QString printed = stdoutText(GetCapturedStdout());
+    std::unique_ptr<PhoneStore> store;
+    QString printed = QString::fromStdString(printedDuring([&] {
+        store = makeStore();
+        store->insertCall(missedCall(QStringLiteral("030 2"), clock));
+    }));
 
     EXPECT_TRUE(printed.contains(QStringLiteral("Datei calls.json nicht lesbar – Sicherung fehlgeschlagen")));
     EXPECT_TRUE(printed.contains(QStringLiteral("Speichern fehlgeschlagen (calls.json): ")));
@@ -138,9 +135,7 @@ TEST_F(StoreTest, AFailedBackupNeverLetsAWriteDestroyTheOnlyCopy)
 
     // A second later the copy can be made, and then the file is replaced.
     clock = clock + 1;
-    CaptureStdout();
-    store->insertCall(missedCall(QStringLiteral("030 3"), clock));
-    printed = stdoutText(GetCapturedStdout());
+    printed = QString::fromStdString(printedDuring([&] { store->insertCall(missedCall(QStringLiteral("030 3"), clock)); }));
     QString copy = dataPath(QStringLiteral("calls.json.sicherung-")) + QString::number(clockSeconds());
     EXPECT_TRUE(printed.contains(QStringLiteral("Sicherung angelegt: ") + copy));
     QFile backup(copy);
@@ -156,10 +151,10 @@ TEST_F(StoreTest, AFolderThatCannotBeWrittenGivesTheFailureLineAndKeepsTheChange
     ASSERT_EQ(::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0500), 0);
     {
         test::EnforcedFilePermissions enforced;
-        CaptureStdout();
-        store->insertCall(missedCall(QStringLiteral("030 1"), clock));
-        store->addBlocked(QStringLiteral("0301234"), QString());
-        QString printed = stdoutText(GetCapturedStdout());
+        QString printed = QString::fromStdString(printedDuring([&] {
+            store->insertCall(missedCall(QStringLiteral("030 1"), clock));
+            store->addBlocked(QStringLiteral("0301234"), QString());
+        }));
         EXPECT_TRUE(printed.startsWith(QStringLiteral("Speichern fehlgeschlagen (calls.json): "))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("\nSpeichern fehlgeschlagen (blocked.json): ")));
     }
@@ -178,9 +173,8 @@ TEST_F(StoreTest, APlainFileInPlaceOfTheDataFolderGivesTheFailureLine)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto store = makeStore();
-    CaptureStdout();
-    store->upsert(Contact{});
-    EXPECT_TRUE(stdoutText(GetCapturedStdout()).startsWith(QStringLiteral("Speichern fehlgeschlagen (contacts.json): ")));
+    QString printed = QString::fromStdString(printedDuring([&] { store->upsert(Contact{}); }));
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("Speichern fehlgeschlagen (contacts.json): ")));
     EXPECT_EQ(store->contacts().size(), 4);
 }
 

@@ -3,10 +3,8 @@
 #include "platform/desktop/DockBadge.h"
 #include "platform/desktop/Preferences.h"
 #include "store/PhoneStore.h"
+#include "support/qt/FilesAndOutput.h"
 #include "support/qt/XdgSandbox.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -59,19 +57,8 @@ protected:
 
     QString dataPath(const QString& name) const { return xdg.dataFolder() + u'/' + name; }
 
-    QByteArray readData(const QString& name) const
-    {
-        QFile file(dataPath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    void writeData(const QString& name, const QByteArray& bytes) const
-    {
-        QDir().mkpath(xdg.dataFolder());
-        QFile file(dataPath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    QByteArray readData(const QString& name) const { return readFile(dataPath(name)); }
+    void writeData(const QString& name, const QByteArray& bytes) const { writeFile(dataPath(name), bytes); }
 
     qint64 clockSeconds() const { return static_cast<qint64>(clock.sinceUnixEpoch()); }
 

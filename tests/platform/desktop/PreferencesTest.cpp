@@ -2,10 +2,10 @@
 // whole and atomic, and a damaged file is never silently replaced.
 #include "platform/desktop/Preferences.h"
 #include "support/qt/EnforcedFilePermissions.h"
+#include "support/qt/FilesAndOutput.h"
 #include "support/qt/XdgSandbox.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -16,22 +16,10 @@
 namespace rz {
 namespace {
 
+using test::readFile;
+using test::writeFile;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 TEST(Preferences, EachDomainIsOneFileUnderTheConfigFolder)
 {
@@ -85,8 +73,8 @@ TEST(Preferences, ADamagedFileIsCopiedAsideBeforeItIsReplaced)
     EXPECT_TRUE(printed.contains(QStringLiteral("Sicherung angelegt: ") + path + QStringLiteral(".sicherung-1700000000")));
     EXPECT_TRUE(prefs.keys().isEmpty());
     prefs.setBool(QStringLiteral("showDockBadge"), true);
-    EXPECT_EQ(fileBytes(path + QStringLiteral(".sicherung-1700000000")), "{\"showDockBadge\": tru");
-    EXPECT_EQ(QJsonDocument::fromJson(fileBytes(path)).object().value("showDockBadge"), true);
+    EXPECT_EQ(readFile(path + QStringLiteral(".sicherung-1700000000")), "{\"showDockBadge\": tru");
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("showDockBadge"), true);
 }
 
 TEST(Preferences, AFileThatCannotBeCopiedAsideIsNotOverwritten)
@@ -101,13 +89,13 @@ TEST(Preferences, AFileThatCannotBeCopiedAsideIsNotOverwritten)
     prefs.setBool(QStringLiteral("a"), true);
     QString printed = QString::fromStdString(GetCapturedStdout());
     EXPECT_TRUE(printed.contains(QStringLiteral("Speichern fehlgeschlagen (de.local.ReziziRiza.json): ")));
-    EXPECT_EQ(fileBytes(path), "[1, 2]");
+    EXPECT_EQ(readFile(path), "[1, 2]");
     EXPECT_EQ(prefs.boolValue(QStringLiteral("a")), true);  // kept in memory
 
     now = 6;
     prefs.setBool(QStringLiteral("b"), true);
-    EXPECT_EQ(fileBytes(path + QStringLiteral(".sicherung-6")), "[1, 2]");
-    QJsonObject written = QJsonDocument::fromJson(fileBytes(path)).object();
+    EXPECT_EQ(readFile(path + QStringLiteral(".sicherung-6")), "[1, 2]");
+    QJsonObject written = QJsonDocument::fromJson(readFile(path)).object();
     EXPECT_EQ(written.value("a"), true);
     EXPECT_EQ(written.value("b"), true);
 }

@@ -1,8 +1,8 @@
 // Reading vCards as other programs write them, and writing cards that other programs (and
 // we) read back.
 #include "platform/desktop/VCard.h"
+#include "support/qt/FilesAndOutput.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -12,15 +12,13 @@ namespace {
 
 QByteArray fixture(const char* name)
 {
-    QFile file(QStringLiteral(RZ_TEST_DATA_DIR "/") + QString::fromLatin1(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test::readFile(QStringLiteral(RZ_TEST_DATA_DIR "/") + QString::fromLatin1(name));
 }
 
 QList<VCard> parse(const QByteArray& data, std::string* printed = nullptr)
 {
-    testing::internal::CaptureStdout();
-    QList<VCard> cards = VCard::parseAll(data, QStringLiteral("test.vcf"));
-    std::string output = testing::internal::GetCapturedStdout();
+    QList<VCard> cards;
+    std::string output = test::printedDuring([&] { cards = VCard::parseAll(data, QStringLiteral("test.vcf")); });
     if (printed)
         *printed = output;
     else
