@@ -5,22 +5,25 @@
 #include "media/LoopPlayer.h"
 #include "media/TelephoneAudio.h"
 #include "media/VoiceRecorder.h"
+#include "platform/engine/PrivateTempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
-// A 16-bit stereo 44.1 kHz WAV file with a tone in each channel.
-std::filesystem::path cdQualityFile(int seconds)
+// A 16-bit stereo 44.1 kHz WAV file with a tone in each channel, written to `file`.
+void writeCDQualityFile(const std::filesystem::path& file, int seconds)
 {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "rz-bench-cd.wav";
     const std::uint32_t frames = 44100u * std::uint32_t(seconds);
     const std::uint32_t dataBytes = frames * 4;
     std::ofstream out(file, std::ios::binary);
@@ -45,12 +48,19 @@ std::filesystem::path cdQualityFile(int seconds)
         put(std::uint16_t(std::int16_t(12000 * std::sin(2 * std::numbers::pi * 440 * t))), 2);
         put(std::uint16_t(std::int16_t(9000 * std::sin(2 * std::numbers::pi * 660 * t))), 2);
     }
-    return file;
 }
 
 void convertTwoMinutes(benchmark::State& state)
 {
-    std::filesystem::path file = cdQualityFile(120);
+    // The program's own private folder, never a name others can foresee in a shared one; the
+    // process ID keeps two runs at once apart.
+    std::optional<std::filesystem::path> folder = rz::PrivateTempFolder::shared();
+    if (!folder) {
+        state.SkipWithError("no private temporary folder");
+        return;
+    }
+    std::filesystem::path file = *folder / ("bench-cd-" + std::to_string(::getpid()) + ".wav");
+    writeCDQualityFile(file, 120);
     for (auto _ : state)
         benchmark::DoNotOptimize(rz::TelephoneAudio::telephoneSamples(file));
     std::filesystem::remove(file);
