@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -115,28 +116,35 @@ TEST(UDPSocket, DeliversDatagramsOnItsQueueWithSenderAndCutsLongOnes)
 TEST(UDPSocket, CloseClosesExactlyOnceWhetherReceivingOrNot)
 {
     auto queue = std::make_shared<AsioQueue>("reziziriza.test");
-    UDPSocket warmUp(0, queue); // the shared receive thread exists from here on
-    warmUp.startReceiving([](std::vector<std::uint8_t>, IPv4Address) {});
-    const int before = openDescriptors();
-
     UDPSocket idle(0, queue);
-    idle.close();
-    idle.close();
+    const std::uint16_t idlePort = idle.localPort();
     UDPSocket active(0, queue);
     Inbox inbox;
     active.startReceiving(inbox.handler(queue));
-    const std::uint16_t port = active.localPort();
+    const std::uint16_t activePort = active.localPort();
+    idle.close();
     active.close();
-    active.close();
-    EXPECT_EQ(openDescriptors(), before);
 
-    // The port is free again: an exclusive bind succeeds.
-    int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(probe);
+    // Both descriptors are closed: their ports are free again for an exclusive bind.
+    for (std::uint16_t port : {idlePort, activePort}) {
+        int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
+        ::close(probe);
+    }
+    // New descriptors take the lowest free numbers, the sockets' old ones among them; closing
+    // again must leave them alone. (Counting the process's descriptors instead would also count
+    // whatever the runtime's own threads open and close meanwhile.)
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    idle.close();
+    active.close();
+    EXPECT_NE(::fcntl(pipeEnds[0], F_GETFD), -1);
+    EXPECT_NE(::fcntl(pipeEnds[1], F_GETFD), -1);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
     // Sending on a closed socket does nothing.
     std::vector<std::uint8_t> bytes{1};
     active.send(bytes, loopback(9));
