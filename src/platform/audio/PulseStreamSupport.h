@@ -21,7 +21,7 @@ std::uint32_t bytesFor(std::chrono::milliseconds duration, const pa_sample_spec&
 // How long `frames` frames sound at `rate`.
 std::chrono::nanoseconds durationOf(std::size_t frames, double rate);
 
-// A rate the engine asked for as a sample spec's rate; 0 (which the spec check refuses) for
+// A rate the engine asked for as a PulseAudio sample rate; 0 (which PulseAudio refuses) for
 // one that is not a positive number below a megahertz.
 std::uint32_t specRate(double rate);
 
