@@ -97,8 +97,9 @@ UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue) : q
     int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (fd < 0)
         throw SIPError("Netzwerk-Socket konnte nicht geöffnet werden.");
-    int one = 1;
-    (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // No SO_REUSEADDR: on Linux it lets a UDP socket share its port with any other socket
+    // that set it too, even when the system picks the port, and the kernel then hands each
+    // datagram to only one of them. Our sockets always ask for a port of their own.
     IPv4Address any;
     any.port = port;
     sockaddr_in bindAddress = any.toSockaddr();

@@ -87,6 +87,24 @@ TEST(UDPSocket, BusyPortFailsWithGermanTextAndLeaksNoDescriptor)
     ::close(holder);
 }
 
+TEST(UDPSocket, NeverSharesAPortWithASocketThatAllowsSharing)
+{
+    // Another program's socket that set SO_REUSEADDR: on Linux a second such socket could
+    // bind the same port and take its datagrams away. Ours must find the port busy.
+    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int one = 1;
+    ASSERT_EQ(::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one), 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    socklen_t length = sizeof any;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&any), &length);
+    const std::uint16_t port = ntohs(any.sin_port);
+
+    EXPECT_THROW(UDPSocket(port, std::make_shared<AsioQueue>("reziziriza.test")), SIPError);
+    ::close(holder);
+}
+
 TEST(UDPSocket, DeliversDatagramsOnItsQueueWithSenderAndCutsLongOnes)
 {
     auto queue = std::make_shared<AsioQueue>("reziziriza.test");

@@ -14,6 +14,10 @@ namespace rz::test {
 
 void FarEnd::say(const std::shared_ptr<RTPStream>& stream, double frequency, int frames)
 {
+    if (!stream) {
+        ADD_FAILURE() << "there is no stream to speak to";
+        return;
+    }
     const bool wideband = payloadType_ == 9;
     const double rate = wideband ? 16000 : 8000;
     const std::size_t length = wideband ? 320 : 160;
