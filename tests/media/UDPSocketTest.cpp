@@ -67,42 +67,33 @@ TEST(UDPSocket, PortZeroBindsAnEphemeralPort)
 
 TEST(UDPSocket, BusyPortFailsWithGermanTextAndLeaksNoDescriptor)
 {
-    // A socket without SO_REUSEADDR holds the port exclusively.
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    socklen_t length = sizeof any;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&any), &length);
-    const std::uint16_t port = ntohs(any.sin_port);
+    // Another program's socket holds the port, exclusively or with SO_REUSEADDR. On Linux a
+    // second SO_REUSEADDR socket could bind the same port and take its datagrams away, so
+    // ours must find the port busy either way.
+    for (const bool holderAllowsSharing : {false, true}) {
+        SCOPED_TRACE(holderAllowsSharing ? "holder allows sharing" : "exclusive holder");
+        int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int one = 1;
+        if (holderAllowsSharing) {
+            ASSERT_EQ(::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one), 0);
+        }
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+        socklen_t length = sizeof any;
+        ::getsockname(holder, reinterpret_cast<sockaddr*>(&any), &length);
+        const std::uint16_t port = ntohs(any.sin_port);
 
-    const int before = openDescriptors();
-    try {
-        UDPSocket socket(port, std::make_shared<AsioQueue>("reziziriza.test"));
-        FAIL() << "bind should fail";
-    } catch (const SIPError& error) {
-        EXPECT_EQ(error.message(), "UDP-Port " + std::to_string(port) + " ist belegt. Ist noch ein anderes Telefonprogramm offen?");
+        const int before = openDescriptors();
+        try {
+            UDPSocket socket(port, std::make_shared<AsioQueue>("reziziriza.test"));
+            ADD_FAILURE() << "bind should fail";
+        } catch (const SIPError& error) {
+            EXPECT_EQ(error.message(), "UDP-Port " + std::to_string(port) + " ist belegt. Ist noch ein anderes Telefonprogramm offen?");
+        }
+        EXPECT_EQ(openDescriptors(), before);
+        ::close(holder);
     }
-    EXPECT_EQ(openDescriptors(), before);
-    ::close(holder);
-}
-
-TEST(UDPSocket, NeverSharesAPortWithASocketThatAllowsSharing)
-{
-    // Another program's socket that set SO_REUSEADDR: on Linux a second such socket could
-    // bind the same port and take its datagrams away. Ours must find the port busy.
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int one = 1;
-    ASSERT_EQ(::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one), 0);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    socklen_t length = sizeof any;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&any), &length);
-    const std::uint16_t port = ntohs(any.sin_port);
-
-    EXPECT_THROW(UDPSocket(port, std::make_shared<AsioQueue>("reziziriza.test")), SIPError);
-    ::close(holder);
 }
 
 TEST(UDPSocket, DeliversDatagramsOnItsQueueWithSenderAndCutsLongOnes)
