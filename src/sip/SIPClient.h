@@ -219,6 +219,10 @@ private:
     std::string fromHeader(std::string_view tag) const;
     std::string contactHeader() const;
     static std::vector<std::string> routeHeaders(const std::vector<std::string>& routeSet);
+    // The lines a request inside `dialog` starts with: Via with `branch`, Max-Forwards, From,
+    // To, Call-ID, CSeq `cseq` `method`, then `extra` and the dialog's Route lines.
+    std::vector<std::string> dialogRequestLines(const CallDialog& dialog, std::string_view branch, std::int64_t cseq,
+                                                std::string_view method, std::vector<std::string> extra = {}) const;
 
     static constexpr const char* maxForwardsLine = "Max-Forwards: 70";
     static constexpr const char* allowLine = "Allow: INVITE, ACK, CANCEL, BYE, OPTIONS, INFO, NOTIFY, UPDATE";
@@ -378,6 +382,8 @@ private:
 
     void redirectIncomingCall(const std::string& number);
     void redirectWaitingCall(const std::string& number);
+    // Sends the 302 for a ringing `dialog`; false when there is none or the number is refused.
+    bool redirectRinging(const DialogPtr& dialog, const std::string& number);
     std::string redirectContact(const std::string& number) const;
     // The domain of the addresses we hand the router: the account's, or the router's name.
     std::string sipDomain() const;

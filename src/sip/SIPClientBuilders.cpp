@@ -1,5 +1,7 @@
 #include "sip/SIPClient.h"
 
+#include "sip/CallDialog.h"
+
 namespace rz {
 
 std::string SIPClient::build(std::string_view startLine, const std::vector<std::string>& headers, std::string_view body)
@@ -70,6 +72,24 @@ std::vector<std::string> SIPClient::routeHeaders(const std::vector<std::string>&
     lines.reserve(routeSet.size());
     for (const std::string& entry : routeSet)
         lines.push_back("Route: " + entry);
+    return lines;
+}
+
+std::vector<std::string> SIPClient::dialogRequestLines(const CallDialog& dialog, std::string_view branch, std::int64_t cseq,
+                                                       std::string_view method, std::vector<std::string> extra) const
+{
+    std::vector<std::string> lines = {
+        via(branch),
+        maxForwardsLine,
+        "From: " + dialog.localHeader,
+        "To: " + dialog.remoteHeader,
+        "Call-ID: " + dialog.callID,
+        "CSeq: " + std::to_string(cseq) + " " + std::string(method),
+    };
+    for (std::string& line : extra)
+        lines.push_back(std::move(line));
+    for (std::string& line : routeHeaders(dialog.routeSet))
+        lines.push_back(std::move(line));
     return lines;
 }
 

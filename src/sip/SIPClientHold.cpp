@@ -140,17 +140,7 @@ void SIPClient::sendReinvite(DialogPtr dialog, const std::optional<std::string>&
     dialog->reinviteInProgress = true;
     dialog->reinviteGotResponse = false;
     const std::string body = makeSDP(*dialog, true, dialog->localDirection);
-    std::vector<std::string> lines = {
-        via(dialog->reinviteBranch),
-        maxForwardsLine,
-        "From: " + dialog->localHeader,
-        "To: " + dialog->remoteHeader,
-        "Call-ID: " + dialog->callID,
-        "CSeq: " + std::to_string(dialog->reinviteCSeq) + " INVITE",
-        contactHeader(),
-    };
-    for (std::string& line : routeHeaders(dialog->routeSet))
-        lines.push_back(std::move(line));
+    std::vector<std::string> lines = dialogRequestLines(*dialog, dialog->reinviteBranch, dialog->reinviteCSeq, "INVITE", {contactHeader()});
     lines.push_back(allowLine);
     lines.push_back(userAgentLine);
     lines.push_back("Content-Type: application/sdp");

@@ -12,7 +12,7 @@ constexpr SIPClient::Seconds inviteSilenceLimit{8};
 const char* const notConnectedText = "Nicht mit der FRITZ!Box verbunden.";
 const char* const noAnswerText = "Die FRITZ!Box antwortet nicht.";
 const char* const authRefusedText = "Anruf wurde von der FRITZ!Box abgelehnt (Anmeldung).";
-const char* const badNumberText = "Diese Nummer kann nicht gewählt werden. Erlaubt sind nur Ziffern, „*“, „#“ und „+“.";
+const std::string badNumberText = "Diese Nummer kann nicht gewählt werden. " + std::string(DialString::allowedText);
 
 } // namespace
 
@@ -176,16 +176,7 @@ void SIPClient::adoptContact(const SIPMessage& message, CallDialog& dialog)
 
 void SIPClient::sendAck(CallDialog& dialog, std::int64_t cseq)
 {
-    std::vector<std::string> lines = {
-        via(newBranch()),
-        maxForwardsLine,
-        "From: " + dialog.localHeader,
-        "To: " + dialog.remoteHeader,
-        "Call-ID: " + dialog.callID,
-        "CSeq: " + std::to_string(cseq) + " ACK",
-    };
-    for (std::string& line : routeHeaders(dialog.routeSet))
-        lines.push_back(std::move(line));
+    std::vector<std::string> lines = dialogRequestLines(dialog, newBranch(), cseq, "ACK");
     lines.push_back(userAgentLine);
     dialog.lastAck = build("ACK " + dialog.requestURI + " SIP/2.0", lines, {});
     send(*dialog.lastAck);
@@ -235,16 +226,7 @@ void SIPClient::sendCancel(const CallDialog& dialog)
 void SIPClient::sendBye(CallDialog& dialog, const std::optional<std::string>& authorization)
 {
     ++dialog.cseq;
-    std::vector<std::string> lines = {
-        via(newBranch()),
-        maxForwardsLine,
-        "From: " + dialog.localHeader,
-        "To: " + dialog.remoteHeader,
-        "Call-ID: " + dialog.callID,
-        "CSeq: " + std::to_string(dialog.cseq) + " BYE",
-    };
-    for (std::string& line : routeHeaders(dialog.routeSet))
-        lines.push_back(std::move(line));
+    std::vector<std::string> lines = dialogRequestLines(dialog, newBranch(), dialog.cseq, "BYE");
     lines.push_back(userAgentLine);
     if (authorization)
         lines.push_back(*authorization);

@@ -14,10 +14,8 @@ const char* const routerHostName = "fritz.box";
 const char* const transferringText = "Wird vermittelt …";
 const char* const goesOnText = " Das Gespräch läuft bei dir weiter.";
 const char* const noOutcomeText = "Die FRITZ!Box hat auf das Vermitteln nicht geantwortet.";
-const char* const badTransferTargetText =
-    "An diese Nummer kann nicht vermittelt werden. Erlaubt sind nur Ziffern, „*“, „#“ und „+“.";
-const char* const badForwardTargetText =
-    "An diese Nummer kann nicht weitergeleitet werden. Erlaubt sind nur Ziffern, „*“, „#“ und „+“.";
+const std::string badTransferTargetText = "An diese Nummer kann nicht vermittelt werden. " + std::string(DialString::allowedText);
+const std::string badForwardTargetText = "An diese Nummer kann nicht weitergeleitet werden. " + std::string(DialString::allowedText);
 
 } // namespace
 
@@ -46,31 +44,30 @@ std::string SIPClient::redirectContact(const std::string& number) const
     return "Contact: <sip:" + number + "@" + sipDomain() + ">";
 }
 
-void SIPClient::redirectIncomingCall(const std::string& number)
+bool SIPClient::redirectRinging(const DialogPtr& dialog, const std::string& number)
 {
-    const DialogPtr dialog = call_;
     if (number.empty() || !dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
-        return;
+        return false;
     if (!DialString::isValid(number)) {
         // The number would go into a header as it is; the call rings on.
         emit(SIPEvent::message(badForwardTargetText));
-        return;
+        return false;
     }
     refuseInvite(*dialog, 302, "Moved Temporarily", {redirectContact(number)});
-    endCall(std::nullopt, false);
+    return true;
+}
+
+void SIPClient::redirectIncomingCall(const std::string& number)
+{
+    if (redirectRinging(call_, number))
+        endCall(std::nullopt, false);
 }
 
 void SIPClient::redirectWaitingCall(const std::string& number)
 {
     const DialogPtr dialog = waiting_;
-    if (number.empty() || !dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
-        return;
-    if (!DialString::isValid(number)) {
-        emit(SIPEvent::message(badForwardTargetText));
-        return;
-    }
-    refuseInvite(*dialog, 302, "Moved Temporarily", {redirectContact(number)});
-    endWaiting(dialog, false);
+    if (redirectRinging(dialog, number))
+        endWaiting(dialog, false);
 }
 
 void SIPClient::startBlindTransfer(const std::string& number)
@@ -80,7 +77,7 @@ void SIPClient::startBlindTransfer(const std::string& number)
         return;
     if (!DialString::isValid(number)) {
         // The number would go into the Refer-To header as it is.
-        emit(SIPEvent::transferFailed(std::string(badTransferTargetText) + goesOnText));
+        emit(SIPEvent::transferFailed(badTransferTargetText + goesOnText));
         return;
     }
     dialog->transferInProgress = true;
@@ -100,19 +97,9 @@ void SIPClient::sendRefer(CallDialog& dialog, const std::optional<std::string>& 
 {
     ++dialog.cseq;
     const std::string domain = sipDomain();
-    std::vector<std::string> lines = {
-        via(newBranch()),
-        maxForwardsLine,
-        "From: " + dialog.localHeader,
-        "To: " + dialog.remoteHeader,
-        "Call-ID: " + dialog.callID,
-        "CSeq: " + std::to_string(dialog.cseq) + " REFER",
-        contactHeader(),
-        "Refer-To: <sip:" + dialog.referTarget + "@" + domain + ">",
-        "Referred-By: <sip:" + (config_ ? config_->username : std::string()) + "@" + domain + ">",
-    };
-    for (std::string& line : routeHeaders(dialog.routeSet))
-        lines.push_back(std::move(line));
+    const std::string referTo = "Refer-To: <sip:" + dialog.referTarget + "@" + domain + ">";
+    const std::string referredBy = "Referred-By: <sip:" + (config_ ? config_->username : std::string()) + "@" + domain + ">";
+    std::vector<std::string> lines = dialogRequestLines(dialog, newBranch(), dialog.cseq, "REFER", {contactHeader(), referTo, referredBy});
     lines.push_back(userAgentLine);
     if (authorization)
         lines.push_back(*authorization);
