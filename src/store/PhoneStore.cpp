@@ -3,10 +3,10 @@
 #include "platform/desktop/DockBadge.h"
 #include "platform/desktop/LauncherEntryBadge.h"
 #include "platform/desktop/Preferences.h"
-#include "store/JsonFields.h"
-#include "store/JsonWriter.h"
-#include "store/PhoneStoreModels.h"
-#include "store/Showcase.h"
+#include "store/files/JsonFields.h"
+#include "store/files/JsonWriter.h"
+#include "store/models/PhoneStoreModels.h"
+#include "store/showcase/Showcase.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 // strings.
 #include "store/PhoneStore.h"
 
-#include "store/JsonFields.h"
-#include "store/PhoneStoreModels.h"
-#include "store/RecordIds.h"
+#include "store/files/JsonFields.h"
+#include "store/models/PhoneStoreModels.h"
+#include "store/records/RecordIds.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // The system contacts: a real vCard folder read into mirror rows and written back, and the
 // store's side of it (switches, access states, newest load only, pictures, messages).
 #include "platform/desktop/VCardFolder.h"
-#include "store/AppleContacts.h"
-#include "store/VCardContacts.h"
+#include "store/contacts/AppleContacts.h"
+#include "store/contacts/VCardContacts.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"
 #include "support/qt/ProcessEventsUntil.h"

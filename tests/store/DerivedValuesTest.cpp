@@ -1,10 +1,10 @@
 // The values records derive for the views: names, initials, callbacks, durations, quick
 // action captions and checks, and the anonymous-caller test.
-#include "store/CallFilterSettings.h"
-#include "store/CallRecord.h"
-#include "store/Contact.h"
-#include "store/FormatDuration.h"
-#include "store/QuickAction.h"
+#include "store/settings/CallFilterSettings.h"
+#include "store/history/CallRecord.h"
+#include "store/contacts/Contact.h"
+#include "store/records/FormatDuration.h"
+#include "store/settings/QuickAction.h"
 
 #include "RecordBuilders.h"
 #include "RecordJson.h"

@@ -3,7 +3,7 @@
 // run has is named by RZ_KEYRING; the other suites skip. Passwords are compared without
 // ever being printed, and what the program prints is checked for them.
 #include "platform/desktop/SecretStore.h"
-#include "store/Keychain.h"
+#include "store/account/Keychain.h"
 #include "support/qt/FilesAndOutput.h"
 
 #include <QDBusArgument>

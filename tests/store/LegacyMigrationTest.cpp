@@ -1,6 +1,6 @@
 // Taking over the former name's preferences and data folder, on temporary XDG folders.
 #include "platform/desktop/Preferences.h"
-#include "store/LegacyMigration.h"
+#include "store/files/LegacyMigration.h"
 #include "store/PhoneStore.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"

@@ -2,7 +2,7 @@
 
 #include "media/SIPError.h"
 #include "media/TelephoneAudio.h"
-#include "store/JsonFields.h"
+#include "store/files/JsonFields.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"
 #include "support/qt/ProcessEventsUntil.h"

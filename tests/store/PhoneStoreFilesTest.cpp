@@ -3,7 +3,7 @@
 #include "RecordBuilders.h"
 #include "StoreFixture.h"
 
-#include "store/Showcase.h"
+#include "store/showcase/Showcase.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"
 

@@ -3,8 +3,8 @@
 #include "RecordBuilders.h"
 #include "StoreFixture.h"
 
-#include "store/JsonFields.h"
-#include "store/RecordListModel.h"
+#include "store/files/JsonFields.h"
+#include "store/models/RecordListModel.h"
 
 #include <QAbstractListModel>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/CallRecord.h"
-#include "store/Contact.h"
+#include "store/history/CallRecord.h"
+#include "store/contacts/Contact.h"
 
 namespace rz::test {
 
