@@ -1,0 +1,46 @@
+// The distribution's name as texts show it in place of the other platform's system name.
+#include "platform/desktop/DistributionName.h"
+#include "support/TempDir.h"
+#include "support/qt/FilesAndOutput.h"
+
+#include <gtest/gtest.h>
+
+namespace rz {
+namespace {
+
+TEST(DistributionName, ReadsNameInEveryQuotingOsReleaseAllows)
+{
+    struct Case {
+        const char* text;
+        std::optional<QString> name;
+    };
+    const Case cases[] = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nID=debian\n",
+         QStringLiteral("Debian GNU/Linux")},
+        {"NAME=Fedora\n", QStringLiteral("Fedora")},
+        {"NAME='openSUSE Tumbleweed'\n", QStringLiteral("openSUSE Tumbleweed")},
+        {"NAME=\"Say \\\"Hi\\\" \\$HOME\"\n", QStringLiteral("Say \"Hi\" $HOME")},
+        {"# NAME=Commented\nPRETTY_NAME=Only pretty\n", std::nullopt},
+        {"NAME=\"\"\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DistributionName::parse(c.text), c.name) << c.text;
+}
+
+TEST(DistributionName, FirstReadableFileDecidesAndLinuxStandsInForNone)
+{
+    test::TempDir dir("rz-os-release");
+    QString root = QString::fromStdString(dir.path().string());
+    QString etc = root + QStringLiteral("/etc-os-release");
+    QString lib = root + QStringLiteral("/lib-os-release");
+    test::writeFile(lib, "NAME=\"Arch Linux\"\n");
+    EXPECT_EQ(DistributionName::fromFiles({etc, lib}), QStringLiteral("Arch Linux"));
+    test::writeFile(etc, "ID=unknown\n");
+    EXPECT_EQ(DistributionName::fromFiles({etc, lib}), QStringLiteral("Linux"));
+    EXPECT_EQ(DistributionName::fromFiles({root + QStringLiteral("/none")}), QStringLiteral("Linux"));
+    EXPECT_FALSE(DistributionName::current().isEmpty());
+}
+
+} // namespace
+} // namespace rz
