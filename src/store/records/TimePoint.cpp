@@ -19,6 +19,10 @@ TimePoint TimePoint::systemNow()
 QDateTime TimePoint::toDateTime() const
 {
     double ms = std::floor(sinceUnixEpoch() * 1000.0);
+    // A stored time far outside any calendar (or not a number) has no local time; converting
+    // it to an integer would be undefined.
+    if (!(std::fabs(ms) < 9.0e18))
+        return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)).toLocalTime();
 }
 

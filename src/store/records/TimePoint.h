@@ -25,7 +25,7 @@ public:
 
     constexpr double sinceReference() const { return seconds_; }
     constexpr double sinceUnixEpoch() const { return seconds_ + unixOffset; }
-    QDateTime toDateTime() const;  // in local time
+    QDateTime toDateTime() const;  // in local time; invalid far outside any calendar
 
     // Midnight (local time) of the calendar day this moment falls on.
     TimePoint startOfLocalDay() const;
