@@ -299,6 +299,9 @@ public:
     Q_INVOKABLE void setCallbackDone(const QString& callId, bool done);
     Q_INVOKABLE void updateCall(const QString& callId, const QString& memo, bool callbackNeeded);
     Q_INVOKABLE bool isBlockedNumber(const QString& number) const { return isBlocked(number); }
+    // A number that is no real number (blank, an anonymous-caller word, no digit): views
+    // offer no call back, copy or look-up for it.
+    Q_INVOKABLE bool isAnonymous(const QString& number) const { return CallFilterSettings::isAnonymous(number); }
     Q_INVOKABLE void addBlockedNumber(const QString& number, const QString& label) { addBlocked(number, label); }
     Q_INVOKABLE void unblockNumber(const QString& number) { unblock(number); }
     Q_INVOKABLE void removeBlocked(const QString& entryId);

@@ -174,5 +174,17 @@ TEST_F(StoreTest, QmlOperationsTakeIdsAsText)
     EXPECT_TRUE(store->csvForCalls({callId, QStringLiteral("unknown")}).contains(QStringLiteral(";Notiz;erledigt\r\n")));
 }
 
+TEST_F(StoreTest, TheAnonymousNumberTestIsCallableByName)
+{
+    // QML reaches an invokable through the meta-object by its name, as here.
+    auto store = makeStore();
+    for (const auto& [number, anonymous] : {std::pair{"  Unbekannt ", true}, std::pair{"*#", true}, std::pair{"030 1", false}}) {
+        bool result = !anonymous;
+        ASSERT_TRUE(QMetaObject::invokeMethod(store.get(), "isAnonymous", Q_RETURN_ARG(bool, result),
+                                              Q_ARG(QString, QString::fromUtf8(number))));
+        EXPECT_EQ(result, anonymous) << number;
+    }
+}
+
 } // namespace
 } // namespace rz
