@@ -52,7 +52,8 @@ function(rz_add_gtest name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gmock)
   target_compile_definitions(${name} PRIVATE RZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-                                             RZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+                                             RZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             RZ_BUILD_SHARE_DIR="${RZ_BUILD_SHARE_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

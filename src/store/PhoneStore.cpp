@@ -57,7 +57,7 @@ QString PhoneStore::directory()
 }
 
 PhoneStore::PhoneStore(QObject* parent)
-    : PhoneStore(Environment{directory(), &Showcase::defaults(), Showcase::isOn(), {}, std::make_shared<LauncherEntryBadge>(), {}, {}},
+    : PhoneStore(Environment{directory(), &Showcase::defaults(), Showcase::isOn(), {}, std::make_shared<LauncherEntryBadge>(), {}, {}, {}},
                  parent)
 {
 }
@@ -70,6 +70,7 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
     , now_(std::move(environment.now))
     , badge_(std::move(environment.badge))
     , makeAppleContacts_(std::move(environment.appleContacts))
+    , showcaseAudioFolder_(std::move(environment.showcaseAudioFolder))
 {
     Q_ASSERT(preferences_);
     if (!now_)
@@ -163,6 +164,9 @@ void PhoneStore::seedShowcase()
     setContacts(Showcase::contacts());
     setCalls(Showcase::calls(moment));
     setVoiceMessages(Showcase::voiceMessages(moment));
+    Showcase::provideSampleAudio(voiceMessages_,
+                                 showcaseAudioFolder_.isEmpty() ? Showcase::sampleAudioFolder() : showcaseAudioFolder_,
+                                 messagesFolder());
     setHistorySeenAt(moment - 21600);
 
     auto speech = [&](const QString& name, const QString& file, double duration, const QString& text) {

@@ -104,6 +104,9 @@ public:
         QString temporaryFolder;
         // The system contacts for a folder; a vCard folder when empty.
         std::function<std::shared_ptr<AppleContacts>(const QString& folder)> appleContacts;
+        // Where the presentation mode's sample recordings are; Showcase::sampleAudioFolder()
+        // when empty.
+        QString showcaseAudioFolder;
     };
 
     // The production store: data folder directory(), preferences Showcase::defaults(), the
@@ -454,6 +457,7 @@ private:
     int loadGeneration_ = 0;
     QString contactsFolder_;
     std::function<std::shared_ptr<AppleContacts>(const QString&)> makeAppleContacts_;
+    QString showcaseAudioFolder_;
     std::shared_ptr<const AppleContacts> appleBridge_;
     VCardFolderWatcher* contactsObserver_ = nullptr;
 

@@ -37,6 +37,7 @@ protected:
         environment.now = [this] { return clock; };
         environment.badge = badge;
         environment.temporaryFolder = QString::fromStdString(temporary.path().string());
+        environment.showcaseAudioFolder = showcaseAudioFolder;
         return std::make_unique<PhoneStore>(std::move(environment));
     }
 
@@ -65,6 +66,8 @@ protected:
     XdgSandbox xdg;
     TempDir temporary{"rz-store-tmp"};  // private (mkdtemp), like the program's own
     TimePoint clock = at(2024, 3, 14, 10, 0);
+    // The sample recordings the build made.
+    QString showcaseAudioFolder = QStringLiteral(RZ_BUILD_SHARE_DIR "/reziziriza/vorfuehrung");
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
 
 private:

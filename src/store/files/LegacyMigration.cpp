@@ -125,7 +125,7 @@ void LegacyMigration::run()
     // The presentation mode has its own preferences and folder and never takes anything over.
     if (Showcase::isOn())
         return;
-    run(places(Showcase::defaults()));
+    run(places(Showcase::standardDefaults()));
 }
 
 void LegacyMigration::run(const Places& places)

@@ -1,9 +1,15 @@
 #include "store/showcase/Showcase.h"
 
+#include "platform/desktop/AtomicFile.h"
+#include "platform/desktop/Console.h"
 #include "platform/desktop/Preferences.h"
+#include "store/files/BareFileName.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace rz {
 
@@ -80,6 +86,60 @@ Preferences& Showcase::defaults()
     static Preferences preferences(
         Preferences::domainPath(isOn() ? Preferences::showcaseDomain() : Preferences::standardDomain()));
     return preferences;
+}
+
+Preferences& Showcase::standardDefaults()
+{
+    if (!isOn())
+        return defaults();
+    static Preferences preferences(Preferences::domainPath(Preferences::standardDomain()));
+    return preferences;
+}
+
+QString Showcase::sampleAudioFolder()
+{
+    const QString relative = QStringLiteral("/reziziriza/vorfuehrung");
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates.append(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share")));
+    // The first location is the user's own data home, where the program's data folder lives,
+    // not its installed files.
+    QStringList shared = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    shared.removeAll(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    candidates.append(shared);
+    for (const QString& base : candidates) {
+        if (QFileInfo(base + relative).isDir())
+            return base + relative;
+    }
+    return {};
+}
+
+void Showcase::provideSampleAudio(const QList<VoiceMessage>& messages, const QString& source, const QString& messagesFolder)
+{
+    bool folderReady = false;
+    for (const VoiceMessage& message : messages) {
+        if (!isBareFileName(message.fileName))
+            continue;
+        const QString target = messagesFolder + u'/' + message.fileName;
+        if (QFileInfo::exists(target))
+            continue;
+        QFile original(source + u'/' + message.fileName);
+        if (source.isEmpty() || !original.open(QIODevice::ReadOnly)) {
+            Console::printLine(QStringLiteral("Vorführungsaufnahme fehlt: %1").arg(original.fileName()));
+            continue;
+        }
+        std::optional<QString> failure;
+        if (!folderReady) {
+            failure = AtomicFile::makeFolder(QFileInfo(messagesFolder).absolutePath(), true);
+            if (!failure)
+                failure = AtomicFile::makeFolder(messagesFolder, true);
+            folderReady = !failure;
+        }
+        if (!failure)
+            failure = AtomicFile::write(target, original.readAll());
+        if (failure)
+            Console::printLine(QStringLiteral("Vorführungsaufnahme nicht kopiert (%1): %2").arg(target, *failure));
+    }
 }
 
 QString Showcase::routerOwnNumber()

@@ -32,11 +32,26 @@ public:
     // "de.local.ReziziRiza.vorfuehrung" in presentation mode, the standard domain otherwise.
     // The presentation suite is a file of its own, so it never falls back to the real one.
     static Preferences& defaults();
+    // The application's standard domain in both modes, for the two preferences that live
+    // there even in presentation mode ("showMenuBarIcon", "migratedFromPreviousName").
+    // Outside presentation mode it is the very object defaults() returns: two objects on one
+    // file would each rewrite it with their own values and lose the other's.
+    static Preferences& standardDefaults();
 
     // The sample data; every call builds fresh ids and times relative to now.
     static QList<Contact> contacts();
     static QList<CallRecord> calls(TimePoint now);
     static QList<VoiceMessage> voiceMessages(TimePoint now);
+
+    // Where the recordings of the sample voice messages are installed: share/reziziriza/
+    // vorfuehrung beside the program's folder (<program folder>/../share/…), else under one
+    // of the system's data folders (XDG_DATA_DIRS). Empty when none holds them.
+    static QString sampleAudioFolder();
+    // Copies each message's recording from `source` into `messagesFolder` where it is missing
+    // there; a file that is there is left alone. A recording that cannot be copied is
+    // reported with one line on standard output, and its message simply has no audio.
+    static void provideSampleAudio(const QList<VoiceMessage>& messages, const QString& source,
+                                   const QString& messagesFolder);
 
     // The number shared by the sample router's own line (ends in 400) and the mobile number
     // that belongs to no sample contact.
