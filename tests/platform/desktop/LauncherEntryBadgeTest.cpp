@@ -1,12 +1,13 @@
 // The launcher badge as a D-Bus signal, received on a private session bus.
 #include "platform/desktop/LauncherEntryBadge.h"
 
+#include "support/qt/PrivateBus.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -23,36 +24,9 @@ public slots:
     void onUpdate(const QDBusMessage& message) { received.append(message); }
 };
 
-// A session bus of our own, stopped by its process when the test ends.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (!daemon_.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(5000);
-        while (!daemon_.canReadLine() && !deadline.hasExpired())
-            daemon_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(3000))
-            daemon_.kill();
-        daemon_.waitForFinished(1000);
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
 TEST(LauncherEntryBadge, SendsTheCountAndHidesItAtZero)
 {
-    PrivateBus bus;
+    test::PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
     QDBusConnection listenerBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("rz-badge-listener"));
     QDBusConnection senderBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("rz-badge-sender"));
