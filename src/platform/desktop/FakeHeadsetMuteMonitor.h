@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/desktop/HeadsetMuteMonitor.h"
+
+namespace rz {
+
+// The headset's mute switch played by a test.
+class FakeHeadsetMuteMonitor : public HeadsetMuteMonitor {
+public:
+    void setHandler(std::function<void(bool muted)> onChange) override { onChange_ = std::move(onChange); }
+    bool watching() const { return bool(onChange_); }
+    // The user pressed the switch; heard only while someone watches.
+    void flip(bool muted)
+    {
+        if (onChange_)
+            onChange_(muted);
+    }
+
+private:
+    std::function<void(bool)> onChange_;
+};
+
+} // namespace rz
