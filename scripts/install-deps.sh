@@ -18,7 +18,7 @@ build_packages=(
 )
 test_packages=(
   pulseaudio pulseaudio-utils sip-tester kamailio baresip-core sox libsox-fmt-mp3 xvfb xauth
-  gnome-keyring libsecret-tools libspandsp-dev dbus dbus-x11 imagemagick procps
+  gnome-keyring libsecret-tools libspandsp-dev dbus dbus-x11 imagemagick procps iproute2 util-linux
 )
 
 wanted=("${build_packages[@]}")
