@@ -7,7 +7,7 @@ namespace rz {
 
 QString LauncherEntryBadge::defaultAppUri()
 {
-    return QStringLiteral("application://reziziriza.desktop");
+    return QStringLiteral("application://de.local.ReziziRiza.desktop");
 }
 
 QString LauncherEntryBadge::objectPath()

@@ -12,7 +12,7 @@ namespace rz {
 // Without a session bus nothing is sent.
 class LauncherEntryBadge : public DockBadge {
 public:
-    static QString defaultAppUri();  // "application://reziziriza.desktop"
+    static QString defaultAppUri();  // "application://de.local.ReziziRiza.desktop"
     static QString objectPath();
 
     explicit LauncherEntryBadge(QDBusConnection connection = QDBusConnection::sessionBus(),

@@ -53,7 +53,7 @@ TEST(LauncherEntryBadge, SendsTheCountAndHidesItAtZero)
     QDBusMessage shown = listener.received[0];
     EXPECT_EQ(shown.path(), LauncherEntryBadge::objectPath());
     ASSERT_EQ(shown.arguments().size(), 2);
-    EXPECT_EQ(shown.arguments()[0].toString(), "application://reziziriza.desktop");
+    EXPECT_EQ(shown.arguments()[0].toString(), "application://de.local.ReziziRiza.desktop");
     QVariantMap properties = qdbus_cast<QVariantMap>(shown.arguments()[1]);
     EXPECT_EQ(properties.value("count").toLongLong(), 3);
     EXPECT_EQ(properties.value("count-visible").toBool(), true);
