@@ -13,12 +13,13 @@ build_packages=(
   qml6-module-qt-labs-platform qml6-module-qt-labs-settings qml6-module-qttest
   qtkeychain-qt6-dev libsecret-1-0 libasio-dev nlohmann-json3-dev libpulse-dev libwebrtc-audio-processing-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libespeak-ng-dev espeak-ng-data
-  espeak-ng ffmpeg
+  espeak-ng ffmpeg libpocketsphinx-dev libsphinxbase-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_packages=(
   pulseaudio pulseaudio-utils sip-tester kamailio baresip-core sox libsox-fmt-mp3 xvfb xauth
   gnome-keyring libsecret-tools libspandsp-dev dbus dbus-x11 imagemagick procps iproute2 util-linux
+  pocketsphinx-en-us pocketsphinx-testdata
 )
 
 wanted=("${build_packages[@]}")

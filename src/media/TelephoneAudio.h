@@ -26,6 +26,10 @@ inline constexpr std::uint64_t maxWAVSamples = (0xFFFFFFFFull - 36) / 2;
 // the container points to. Throws SIPError with a German message.
 Samples telephoneSamples(const std::filesystem::path& file);
 
+// Any audio file, decoded as telephoneSamples() does, to mono 16-bit samples at `rate`,
+// at most its first `longestSeconds` and not normalised. Throws SIPError with a German message.
+Samples monoSamples(const std::filesystem::path& file, int rate, int longestSeconds);
+
 // Louder to a peak of 23000 (at most four times); near silence (peak 300 or less) and
 // samples already loud (gain 1.05 or less) come back unchanged.
 Samples normalized(std::span<const std::int16_t> samples);

@@ -6,6 +6,7 @@
 #include "media/SIPError.h"
 #include "media/TelephoneAudio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -194,19 +195,23 @@ struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
-// Decoded frames of any sample format and channel layout to 8 kHz mono 16 bit, mixing all
-// channels down. Follows a change of the input format by finishing the old conversion first.
-class TelephoneConverter {
+// Decoded frames of any sample format and channel layout to mono 16 bit at the output rate,
+// mixing all channels down. Follows a change of the input format by finishing the old
+// conversion first.
+class MonoConverter {
 public:
-    explicit TelephoneConverter(Samples& out) : out_(out) { av_channel_layout_default(&mono_, 1); }
-    ~TelephoneConverter()
+    MonoConverter(Samples& out, int outputRate) : out_(out), outputRate_(outputRate)
+    {
+        av_channel_layout_default(&mono_, 1);
+    }
+    ~MonoConverter()
     {
         swr_free(&swr_);
         av_channel_layout_uninit(&inLayout_);
         av_channel_layout_uninit(&mono_);
     }
-    TelephoneConverter(const TelephoneConverter&) = delete;
-    TelephoneConverter& operator=(const TelephoneConverter&) = delete;
+    MonoConverter(const MonoConverter&) = delete;
+    MonoConverter& operator=(const MonoConverter&) = delete;
 
     int inputRate() const { return inRate_; }
 
@@ -240,7 +245,7 @@ private:
                          : av_channel_layout_copy(&inLayout_, &frame->ch_layout);
         if (copied < 0)
             throw SIPError(outOfMemory);
-        int result = swr_alloc_set_opts2(&swr_, &mono_, AV_SAMPLE_FMT_S16, sampleRate, &inLayout_,
+        int result = swr_alloc_set_opts2(&swr_, &mono_, AV_SAMPLE_FMT_S16, outputRate_, &inLayout_,
                                          static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
         if (result < 0 || swr_init(swr_) < 0) {
             swr_free(&swr_);
@@ -281,6 +286,7 @@ private:
     }
 
     Samples& out_;
+    int outputRate_;
     SwrContext* swr_ = nullptr;
     AVChannelLayout mono_{};
     AVChannelLayout inLayout_{};
@@ -290,7 +296,8 @@ private:
 
 class Decoding {
 public:
-    Decoding(AudioFile& file, Samples& out) : file_(file), converter_(out)
+    Decoding(AudioFile& file, Samples& out, int outputRate, int maxSeconds)
+        : file_(file), converter_(out, outputRate), maxSeconds_(maxSeconds)
     {
         packet_.reset(av_packet_alloc());
         frame_.reset(av_frame_alloc());
@@ -298,7 +305,7 @@ public:
             throw SIPError(outOfMemory);
     }
 
-    // Decodes up to two minutes; the number of input frames used.
+    // Decodes up to the longest length; the number of input frames used.
     std::int64_t run()
     {
         while (!full()) {
@@ -362,9 +369,9 @@ private:
         if (frame->sample_rate <= 0)
             throw SIPError(empty);
         if (limit_ < 0) {
-            limit_ = std::int64_t(frame->sample_rate) * maxSeconds;
+            limit_ = std::int64_t(frame->sample_rate) * maxSeconds_;
         } else if (frame->sample_rate != converter_.inputRate() && converter_.inputRate() > 0) {
-            // The stream changed its rate: what is left of the two minutes, in the new rate.
+            // The stream changed its rate: what is left of the longest length, in the new rate.
             std::int64_t left = (limit_ - used_) * frame->sample_rate / converter_.inputRate();
             limit_ = used_ + left;
         }
@@ -374,7 +381,8 @@ private:
     }
 
     AudioFile& file_;
-    TelephoneConverter converter_;
+    MonoConverter converter_;
+    int maxSeconds_;
     std::unique_ptr<AVPacket, PacketDeleter> packet_;
     std::unique_ptr<AVFrame, FrameDeleter> frame_;
     std::int64_t limit_ = -1;
@@ -383,24 +391,32 @@ private:
 
 } // namespace
 
-Samples telephoneSamples(const std::filesystem::path& path)
+Samples monoSamples(const std::filesystem::path& path, int rate, int longestSeconds)
 {
+    if (rate <= 0 || longestSeconds <= 0)
+        throw SIPError(notConvertible);
     try {
         AudioFile file(path);
         if (file.codec()->sample_rate <= 0)
             throw SIPError(empty);
         Samples out;
-        out.reserve(std::size_t(maxSeconds) * sampleRate + 4096);
-        Decoding decoding(file, out);
+        out.reserve(std::min<std::size_t>(std::size_t(longestSeconds) * std::size_t(rate), std::size_t(maxSeconds) * 48000)
+                    + 4096);
+        Decoding decoding(file, out, rate, longestSeconds);
         std::int64_t used = decoding.run();
         if (used == 0)
             throw SIPError(empty);
         if (out.empty())
             throw SIPError(silent);
-        return normalized(out);
+        return out;
     } catch (const std::bad_alloc&) {
         throw SIPError(outOfMemory);
     }
+}
+
+Samples telephoneSamples(const std::filesystem::path& path)
+{
+    return normalized(monoSamples(path, sampleRate, maxSeconds));
 }
 
 double duration(const std::filesystem::path& path)
