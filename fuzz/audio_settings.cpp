@@ -1,6 +1,6 @@
 // Any stored text decodes to settings or to nothing, and decoded settings survive their own
 // encoding unchanged.
-#include "media/AudioSettings.h"
+#include "media/settings/AudioSettings.h"
 
 #include <cstddef>
 #include <cstdint>

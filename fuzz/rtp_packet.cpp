@@ -3,8 +3,8 @@
 // fault, and every frame played has the codec's length or the received payload's.
 //
 // Input: one byte choosing the codec, then records of [action][length, 2 bytes][datagram].
-#include "media/NetUtil.h"
-#include "media/RTPStream.h"
+#include "media/net/NetUtil.h"
+#include "media/rtp/RTPStream.h"
 #include "platform/engine/VirtualTime.h"
 
 #include <chrono>

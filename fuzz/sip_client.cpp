@@ -3,7 +3,7 @@
 // rings or one that is connected. Challenges with any parameters, answers with any expiry or
 // SDP, requests of any method for any dialog, and then a day of timers. The audio engine runs
 // on an in-memory sound server, so calls start and stop it as they would.
-#include "media/AudioIO.h"
+#include "media/audio/AudioIO.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "platform/engine/VirtualTime.h"
 #include "sip/SIPClient.h"

@@ -1,5 +1,5 @@
 // Any bytes are a telephone WAV file or a refusal; what is read back writes the same samples.
-#include "media/TelephoneAudio.h"
+#include "media/sound/TelephoneAudio.h"
 
 #include <cstddef>
 #include <cstdint>

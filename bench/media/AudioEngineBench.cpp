@@ -7,8 +7,8 @@
 //   echo damping, noise gate, gain control and high-pass (what runs without echo cancellation).
 // - VoiceProcessing: the echo canceller with noise suppression and gain control between the
 //   played frames and the microphone at the call's rate.
-#include "AudioSignals.h"
-#include "media/AudioIO.h"
+#include "media/audio/AudioSignals.h"
+#include "media/audio/AudioIO.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "platform/engine/VirtualTime.h"
 

@@ -13,8 +13,8 @@
 // engine's own share is what to compare. The capture chain is measured: the voice-processing
 // chain would cancel the click, which is exactly its echo.
 // Run: build/bench/media/bench_media_audio_latency [clicks]
-#include "media/AudioIO.h"
-#include "media/PlainCapture.h"
+#include "media/audio/AudioIO.h"
+#include "media/audio/PlainCapture.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/PulseAudioServer.h"
 

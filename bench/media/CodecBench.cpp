@@ -1,8 +1,8 @@
 // Nanoseconds per 20 ms frame for our G.711 and G.722 coders and for spandsp's, on the same
 // frames in the same run. Run: build/bench/media/bench_media_codecs
-#include "media/G711.h"
-#include "media/G722Decoder.h"
-#include "media/G722Encoder.h"
+#include "media/codec/G711.h"
+#include "media/codec/G722Decoder.h"
+#include "media/codec/G722Encoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Cost of the microphone path per 20 ms frame: the processor alone with the plans a call
 // can get, and the rate conversion from a 48 kHz device in front of it.
-#include "media/MicProcessor.h"
-#include "media/SampleRateConverter.h"
+#include "media/audio/MicProcessor.h"
+#include "media/resample/SampleRateConverter.h"
 
 #include <benchmark/benchmark.h>
 

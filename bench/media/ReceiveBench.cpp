@@ -1,10 +1,10 @@
 // The receive path per packet: a datagram through parsing, latching, sequence tracking and
 // the jitter buffer, and the same with the playout tick that decodes it.
 // Run: build/bench/media/bench_media_receive
-#include "media/G711.h"
-#include "media/G722Encoder.h"
-#include "media/NetUtil.h"
-#include "media/RTPStream.h"
+#include "media/codec/G711.h"
+#include "media/codec/G722Encoder.h"
+#include "media/net/NetUtil.h"
+#include "media/rtp/RTPStream.h"
 #include "platform/engine/VirtualTime.h"
 
 #include <benchmark/benchmark.h>

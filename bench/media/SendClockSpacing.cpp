@@ -3,8 +3,8 @@
 // seconds is given) and printed as a distribution. The kernel stamps each packet as it
 // reaches the socket, so the receiving thread's own wake-up delays do not count.
 // Run: build/bench/media/bench_media_send_clock [seconds]
-#include "media/NetUtil.h"
-#include "media/RTPStream.h"
+#include "media/net/NetUtil.h"
+#include "media/rtp/RTPStream.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 // Telephone audio: converting a user's file (two minutes of 44.1 kHz stereo, as from a CD)
 // and the frame players' work per 20 ms tick.
 // Run: build/bench/media/bench_media_telephone_audio
-#include "media/AnnouncementPlayer.h"
-#include "media/LoopPlayer.h"
-#include "media/TelephoneAudio.h"
-#include "media/VoiceRecorder.h"
+#include "media/sound/AnnouncementPlayer.h"
+#include "media/sound/LoopPlayer.h"
+#include "media/sound/TelephoneAudio.h"
+#include "media/sound/VoiceRecorder.h"
 #include "platform/engine/PrivateTempFolder.h"
 
 #include <benchmark/benchmark.h>

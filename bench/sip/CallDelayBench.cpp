@@ -10,13 +10,13 @@
 //                (loopback, jitter buffer, 20 ms playout tick, the engine's frame queue)
 //   device       handed to the device → heard (the device's own buffer)
 // Run: build/bench/sip/bench_sip_call_delay [clicks] [pcma|g722]
-#include "PlainCapture.h"
+#include "media/audio/PlainCapture.h"
 #include "RealTimeClient.h"
-#include "media/AudioIO.h"
-#include "media/G711.h"
-#include "media/G722Decoder.h"
-#include "media/NetUtil.h"
-#include "media/RTPPacket.h"
+#include "media/audio/AudioIO.h"
+#include "media/codec/G711.h"
+#include "media/codec/G722Decoder.h"
+#include "media/net/NetUtil.h"
+#include "media/rtp/RTPPacket.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "sip/SIPClient.h"
 #include "sip/SIPMessage.h"

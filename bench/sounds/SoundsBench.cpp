@@ -4,7 +4,7 @@
 // written as a WAV file). Targets: real-time factor at most 0.5, so that a 120 s message is
 // done well inside the transcriber's 90 s; a 20-word greeting in at most 1 s.
 // Run: build/bench/sounds/bench_sounds
-#include "media/TelephoneAudio.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/engine/PrivateTempFolder.h"
 #include "platform/speech/PocketsphinxRecognizer.h"
 #include "sounds/SpeechGreetingMaker.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/AnnouncementPlan.h"
-#include "media/AnnouncementPlayer.h"
-#include "media/VoiceRecorder.h"
+#include "media/sound/AnnouncementPlan.h"
+#include "media/sound/AnnouncementPlayer.h"
+#include "media/sound/VoiceRecorder.h"
 #include "platform/engine/SerialQueue.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/AudioIO.h"
-#include "media/MediaDirection.h"
+#include "media/audio/AudioIO.h"
+#include "media/rtp/MediaDirection.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/IPv4Address.h"
-#include "media/MediaDirection.h"
-#include "media/RTPStream.h"
+#include "media/net/IPv4Address.h"
+#include "media/rtp/MediaDirection.h"
+#include "media/rtp/RTPStream.h"
 #include "sip/SIPMessage.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/MediaDirection.h"
+#include "media/rtp/MediaDirection.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "sip/SIPClient.h"
 
-#include "media/AudioIO.h"
+#include "media/audio/AudioIO.h"
 
 #include <cmath>
 #include <stdexcept>

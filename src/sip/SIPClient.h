@@ -1,9 +1,9 @@
 #pragma once
 
-#include "media/AnnouncementPlan.h"
-#include "media/IPv4Address.h"
-#include "media/RTPStream.h"
-#include "media/UDPSocket.h"
+#include "media/sound/AnnouncementPlan.h"
+#include "media/net/IPv4Address.h"
+#include "media/rtp/RTPStream.h"
+#include "media/net/UDPSocket.h"
 #include "platform/engine/AudioRoutingArbiter.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SerialQueue.h"

@@ -1,7 +1,7 @@
 #include "sip/SIPClient.h"
 
-#include "media/AudioIO.h"
-#include "media/LoopPlayer.h"
+#include "media/audio/AudioIO.h"
+#include "media/sound/LoopPlayer.h"
 #include "sip/SIPText.h"
 
 namespace rz {

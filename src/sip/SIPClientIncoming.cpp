@@ -1,6 +1,6 @@
 #include "sip/SIPClient.h"
 
-#include "media/SIPError.h"
+#include "media/base/SIPError.h"
 
 namespace rz {
 

@@ -1,7 +1,7 @@
 #include "sip/SIPClient.h"
 
-#include "media/AudioIO.h"
-#include "media/NetUtil.h"
+#include "media/audio/AudioIO.h"
+#include "media/net/NetUtil.h"
 
 namespace rz {
 

@@ -1,7 +1,7 @@
 #include "sip/SIPClient.h"
 
-#include "media/NetUtil.h"
-#include "media/SIPError.h"
+#include "media/net/NetUtil.h"
+#include "media/base/SIPError.h"
 #include "sip/SIPText.h"
 
 namespace rz {

@@ -1,6 +1,6 @@
 #include "sip/SIPClient.h"
 
-#include "media/NetUtil.h"
+#include "media/net/NetUtil.h"
 #include "sip/SIPText.h"
 
 namespace rz {

@@ -1,7 +1,7 @@
 #include "sounds/GreetingRecorder.h"
 
-#include "media/SIPError.h"
-#include "media/TelephoneAudio.h"
+#include "media/base/SIPError.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "platform/desktop/MainThreadQueue.h"
 #include "platform/engine/PrivateTempFolder.h"

@@ -1,6 +1,6 @@
 #include "sounds/SpeechGreetingMaker.h"
 
-#include "media/TelephoneAudio.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/desktop/MainThreadQueue.h"
 #include "platform/speech/EspeakSynthesizer.h"
 

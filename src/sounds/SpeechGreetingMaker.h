@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/SIPError.h"
+#include "media/base/SIPError.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/engine/SerialQueue.h"
 #include "platform/speech/SpeechSynthesizer.h"

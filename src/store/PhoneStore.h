@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/AnnouncementPlan.h"
-#include "media/TelephoneAudio.h"
+#include "media/sound/AnnouncementPlan.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/desktop/GuardedFile.h"
 #include "store/settings/AnnouncementSettings.h"
 #include "store/blocking/BlockedNumber.h"

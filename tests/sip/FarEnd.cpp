@@ -1,9 +1,9 @@
 #include "FarEnd.h"
 
-#include "media/G711.h"
-#include "media/G722Decoder.h"
-#include "media/G722Encoder.h"
-#include "media/RTPPacket.h"
+#include "media/codec/G711.h"
+#include "media/codec/G722Decoder.h"
+#include "media/codec/G722Encoder.h"
+#include "media/rtp/RTPPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SIPClientHarness.h"
-#include "media/RTPStream.h"
-#include "media/WireTap.h"
+#include "media/rtp/RTPStream.h"
+#include "media/rtp/WireTap.h"
 
 #include <cstdint>
 #include <memory>

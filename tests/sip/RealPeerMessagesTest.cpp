@@ -2,8 +2,8 @@
 // kamailio challenges and accepts a registration. Everything they send must parse, and our
 // readings must be good enough to answer them correctly.
 
-#include "media/NetUtil.h"
-#include "media/UDPSocket.h"
+#include "media/net/NetUtil.h"
+#include "media/net/UDPSocket.h"
 #include "platform/engine/AsioQueue.h"
 #include "sip/SDPInfo.h"
 #include "sip/SIPMessage.h"

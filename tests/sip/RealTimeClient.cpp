@@ -1,6 +1,6 @@
 #include "RealTimeClient.h"
 
-#include "media/AudioIO.h"
+#include "media/audio/AudioIO.h"
 
 #include <algorithm>
 #include <regex>

@@ -6,7 +6,7 @@
 #include "RealTimeClient.h"
 #include "SippScenario.h"
 
-#include "media/AudioSignals.h"
+#include "media/audio/AudioSignals.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

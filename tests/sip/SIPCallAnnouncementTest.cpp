@@ -6,8 +6,8 @@
 #include "FarEnd.h"
 #include "SIPCallRig.h"
 
-#include "media/AudioIO.h"
-#include "media/AudioSignals.h"
+#include "media/audio/AudioIO.h"
+#include "media/audio/AudioSignals.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "sip/SDPInfo.h"
 

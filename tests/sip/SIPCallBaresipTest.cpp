@@ -6,9 +6,9 @@
 
 #include "RealTimeClient.h"
 
-#include "media/AudioIO.h"
-#include "media/AudioSignals.h"
-#include "media/PlainCapture.h"
+#include "media/audio/AudioIO.h"
+#include "media/audio/AudioSignals.h"
+#include "media/audio/PlainCapture.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/BaresipPeer.h"
 #include "support/CallSoundLines.h"

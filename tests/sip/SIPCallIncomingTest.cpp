@@ -4,7 +4,7 @@
 
 #include "SIPCallRig.h"
 
-#include "media/RTPPacket.h"
+#include "media/rtp/RTPPacket.h"
 
 #include <gtest/gtest.h>
 

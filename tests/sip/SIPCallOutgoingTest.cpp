@@ -4,7 +4,7 @@
 
 #include "SIPCallRig.h"
 
-#include "media/NetUtil.h"
+#include "media/net/NetUtil.h"
 
 #include <gtest/gtest.h>
 

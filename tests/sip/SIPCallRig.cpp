@@ -1,6 +1,6 @@
 #include "SIPCallRig.h"
 
-#include "media/NetUtil.h"
+#include "media/net/NetUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "SIPClientHarness.h"
 #include "SIPTestPeer.h"
-#include "media/WireTap.h"
+#include "media/rtp/WireTap.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "SIPClientHarness.h"
 
-#include "media/NetUtil.h"
+#include "media/net/NetUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SIPClientHarness.h"
 
-#include "media/AudioIO.h"
-#include "media/NetUtil.h"
+#include "media/audio/AudioIO.h"
+#include "media/net/NetUtil.h"
 
 namespace rz::test {
 

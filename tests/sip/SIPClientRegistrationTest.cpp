@@ -4,7 +4,7 @@
 
 #include "SIPClientHarness.h"
 
-#include "media/NetUtil.h"
+#include "media/net/NetUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SIPTestPeer.h"
 
-#include "media/NetUtil.h"
+#include "media/net/NetUtil.h"
 
 #include <cerrno>
 #include <cstring>

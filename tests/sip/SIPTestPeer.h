@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/IPv4Address.h"
+#include "media/net/IPv4Address.h"
 #include "sip/SIPMessage.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "SippScenario.h"
 
-#include "media/AudioSignals.h"
-#include "media/G711.h"
+#include "media/audio/AudioSignals.h"
+#include "media/codec/G711.h"
 
 #include <fstream>
 #include <regex>

@@ -1,4 +1,4 @@
-#include "media/SIPError.h"
+#include "media/base/SIPError.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "sounds/GreetingRecorder.h"
 #include "sounds/SoundTools.h"

@@ -1,5 +1,5 @@
-#include "media/SIPError.h"
-#include "media/TelephoneAudio.h"
+#include "media/base/SIPError.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "platform/engine/VirtualTime.h"
 #include "sounds/GreetingRecorder.h"

@@ -1,4 +1,4 @@
-#include "media/TelephoneAudio.h"
+#include "media/sound/TelephoneAudio.h"
 #include "sounds/GreetingTemplate.h"
 #include "sounds/SoundTools.h"
 #include "support/TempDir.h"

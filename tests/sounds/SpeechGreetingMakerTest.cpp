@@ -1,4 +1,4 @@
-#include "media/TelephoneAudio.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/engine/VirtualTime.h"
 #include "platform/speech/EspeakSynthesizer.h"
 #include "sounds/SoundTools.h"

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "media/SIPError.h"
-#include "media/TelephoneAudio.h"
+#include "media/base/SIPError.h"
+#include "media/sound/TelephoneAudio.h"
 #include "store/files/JsonFields.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"

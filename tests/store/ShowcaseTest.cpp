@@ -1,7 +1,7 @@
 // The presentation mode's preference domains and its sample recordings.
 #include "StoreFixture.h"
 
-#include "media/TelephoneAudio.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/desktop/Preferences.h"
 #include "store/showcase/Showcase.h"
 

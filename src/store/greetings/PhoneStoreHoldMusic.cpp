@@ -1,8 +1,8 @@
 // What the SIP client plays: announcement plans made from rules, and the hold music.
 #include "store/PhoneStore.h"
 
-#include "media/SIPError.h"
-#include "media/TelephoneAudio.h"
+#include "media/base/SIPError.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/engine/PrivateTempFolder.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // greetings as telephone audio in a memory cache.
 #include "store/PhoneStore.h"
 
-#include "media/SIPError.h"
-#include "media/TelephoneAudio.h"
+#include "media/base/SIPError.h"
+#include "media/sound/TelephoneAudio.h"
 #include "platform/desktop/AtomicFile.h"
 #include "platform/desktop/Console.h"
 #include "store/files/BareFileName.h"

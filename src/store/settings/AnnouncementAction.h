@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/AnnouncementAction.h"
+#include "media/sound/AnnouncementAction.h"
 #include "store/records/RawEnum.h"
 
 #include <QObject>

@@ -1,0 +1,199 @@
+// The speaker side of AudioIO: the capture chain's playback stream, play(), and the test
+// chime.
+#include "media/audio/AudioIO.h"
+
+#include "media/base/QuotedName.h"
+#include "platform/audio/PulseAudioBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace rz {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double testSoundRate = 44100;
+
+} // namespace
+
+AudioIO::Output::Output(std::unique_ptr<OutputStream> player, std::unique_ptr<CaptureStream> tap,
+                        std::shared_ptr<VoiceProcessor> processor)
+    : player(std::move(player)), tap(std::move(tap)), processor(std::move(processor)), hasInputTap(this->tap != nullptr)
+{
+}
+
+void AudioIO::Output::stop()
+{
+    if (tap)
+        tap->stop();
+    if (player)
+        player->stop();
+}
+
+void AudioIO::startOutput(const AudioRoute& route)
+{
+    const AudioDeviceList list = devices_.list();
+    const auto defaultOutput = list.defaultOutput();
+    std::string reportedName = defaultOutput ? defaultOutput->name : "Standard";
+    std::optional<std::string> reportedID = defaultOutput ? std::optional(defaultOutput->id) : std::nullopt;
+    double rate;
+    {
+        std::lock_guard guard(lock_);
+        rate = formatRate_;
+    }
+
+    auto observer = std::make_shared<std::atomic<bool>>(false);
+    std::string error;
+    std::unique_ptr<OutputStream> player;
+    if (route.output && !route.outputIsDefault && !route.output->sinkName.empty()) {
+        player = backend_->openOutput(route.output->sinkName, rate, configurationHandler(observer), nullptr, error);
+        if (player) {
+            reportedName = route.output->name;
+            reportedID = route.output->id;
+        } else {
+            notice(quotedName(route.output->name) + " lässt sich nicht als Lautsprecher verwenden – Ton läuft über "
+                   + quotedName(reportedName) + ".");
+        }
+    }
+    // The default by its name, so that what the statistics name is what plays even if the
+    // default changes meanwhile (a change is followed through followSystemDevices()).
+    if (!player)
+        player = backend_->openOutput(defaultOutput ? defaultOutput->sinkName : "", rate, configurationHandler(observer),
+                                      nullptr, error);
+
+    if (!player) {
+        bool retry;
+        {
+            std::lock_guard guard(lock_);
+            stats_.lastError = "Lautsprecher konnte nicht gestartet werden: " + error;
+            ++outputRetries_;
+            retry = outputRetries_ <= 3 && running_;
+        }
+        if (retry)
+            scheduleOutputRebuild(1s);
+        return;
+    }
+
+    std::shared_ptr<Output> previous;
+    {
+        std::lock_guard guard(lock_);
+        previous = std::exchange(output_, std::make_shared<Output>(std::move(player)));
+        stats_.outputDeviceUID = reportedID;
+        stats_.outputDevice = reportedName;
+        outputRetries_ = 0;
+        if (stats_.lastError && stats_.lastError->starts_with("Lautsprecher"))
+            stats_.lastError.reset();
+        queuedBuffers_ = 0;
+        lastPlayedAt_ = controlQueue_->now();
+    }
+    if (previous)
+        previous->stop();
+    observeConfigurationChanges(observer);
+}
+
+void AudioIO::play(std::span<const std::int16_t> samples)
+{
+    if (samples.empty())
+        return;
+    double sum = 0;
+    for (std::int16_t s : samples) {
+        const double x = s / 32768.0;
+        sum += x * x;
+    }
+    const auto rms = float(std::sqrt(sum / double(samples.size())));
+    const TimePoint now = controlQueue_->now();
+
+    std::shared_ptr<Output> output;
+    bool muted;
+    {
+        std::unique_lock guard(lock_);
+        farLevel_ = std::max(farLevel_, rms);
+        if (queuedBuffers_ > 6 && lastPlayedAt_ < now - 1s && output_) {
+            // Nothing has left the queue for a second: the device stalled. Rebuild it and let
+            // this frame go (it would only wait behind the stuck ones).
+            queuedBuffers_ = 0;
+            lastPlayedAt_ = now;
+            ++stats_.outputRestarts;
+            guard.unlock();
+            scheduleOutputRebuild(100ms);
+            return;
+        }
+        if (!running_ || !output_ || queuedBuffers_ > 6) {
+            ++stats_.buffersDropped;
+            return;
+        }
+        ++queuedBuffers_;
+        muted = outputMuted_;
+        output = output_;
+    }
+    std::vector<float> buffer(samples.size(), 0.0f);
+    if (!muted)
+        std::transform(samples.begin(), samples.end(), buffer.begin(), [](std::int16_t s) { return float(s) / 32768.0f; });
+    output->player->schedule(std::move(buffer), [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->bufferFinished();
+    });
+}
+
+void AudioIO::bufferFinished()
+{
+    const TimePoint now = controlQueue_->now();
+    std::lock_guard guard(lock_);
+    queuedBuffers_ = std::max(0, queuedBuffers_ - 1);
+    ++stats_.buffersPlayed;
+    lastPlayedAt_ = now;
+}
+
+// ---- The test chime
+
+std::vector<float> AudioIO::testSoundSamples()
+{
+    struct Note {
+        double start;
+        double frequency;
+    };
+    constexpr Note notes[] = {{0.0, 523.25}, {0.45, 392.0}};
+    constexpr double twoPi = 2 * std::numbers::pi;
+    std::vector<float> samples(70560, 0.0f);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / testSoundRate;
+        double sum = 0;
+        for (const Note& note : notes) {
+            if (t < note.start)
+                continue;
+            const double u = t - note.start;
+            const double envelope = std::min(u / 0.01, 1.0) * std::exp(-3 * u);
+            sum += envelope * (std::sin(twoPi * note.frequency * u) + 0.3 * std::sin(twoPi * 2 * note.frequency * u));
+        }
+        samples[i] = float(0.35 * sum);
+    }
+    return samples;
+}
+
+std::string AudioIO::playTestSound(const std::optional<std::string>& outputUID)
+{
+    return playTestSound(*PulseAudioBackend::system(), outputUID);
+}
+
+std::string AudioIO::playTestSound(AudioBackend& backend, const std::optional<std::string>& outputUID)
+{
+    const AudioDeviceList list = AudioDevices(backend.soundServer()).list();
+    const auto defaultOutput = list.defaultOutput();
+    const std::string defaultName = defaultOutput ? defaultOutput->name : "Standard";
+    std::vector<float> samples = testSoundSamples();
+    if (outputUID) {
+        const auto device = list.device(*outputUID);
+        if (device && device->outputChannels > 0 && !device->sinkName.empty()
+            && !backend.playDetached(device->sinkName, testSoundRate, samples, 2000ms))
+            return device->name;
+    }
+    // Any failure with the chosen device quietly leaves the default output.
+    if (auto error = backend.playDetached("", testSoundRate, std::move(samples), 2000ms))
+        return "Fehler: " + *error;
+    return defaultName;
+}
+
+} // namespace rz

@@ -1,0 +1,332 @@
+#include "media/rtp/RTPStream.h"
+
+#include "media/codec/G711.h"
+#include "media/net/NetUtil.h"
+#include "media/rtp/RTPPacket.h"
+#include "media/resample/WidebandResample.h"
+
+namespace rz {
+
+namespace {
+
+constexpr std::uint32_t samplesPerFrame = 160; // the 8000 Hz RTP clock for every codec
+
+std::string addressText(const IPv4Address& address)
+{
+    return NetUtil::ipString(address) + ":" + std::to_string(address.port);
+}
+
+} // namespace
+
+std::shared_ptr<RTPStream> RTPStream::create(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random)
+{
+    return std::shared_ptr<RTPStream>(new RTPStream(queues, std::move(random)));
+}
+
+RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random)
+    : random_(std::move(random))
+    , socketQueue_(queues->makeQueue("reziziriza.rtp"))
+    , paceQueue_(queues->makeQueue("reziziriza.rtp.pace"))
+    , playoutQueue_(queues->makeQueue("reziziriza.rtp.playout"))
+    , g722Encoder_(std::make_shared<G722Encoder>())
+    , g722Decoder_(std::make_shared<G722Decoder>())
+{
+    sequence_ = random_->nextUInt16();
+    timestamp_ = random_->nextUInt32();
+    ssrc_ = random_->uniform(1, 0xFFFFFFFFu);
+    socket_ = std::make_unique<UDPSocket>(0, socketQueue_);
+}
+
+RTPStream::~RTPStream()
+{
+    // Timers and handlers hold the stream weakly and have stopped reacting already; this
+    // only releases the clocks early when the owner forgot stop().
+    if (paceTimer_)
+        paceTimer_->cancel();
+    if (playoutTimer_)
+        playoutTimer_->cancel();
+}
+
+std::uint16_t RTPStream::localPort() const
+{
+    return socket_->localPort();
+}
+
+void RTPStream::configure(const IPv4Address& remote, std::uint8_t payloadType, std::optional<std::uint8_t> dtmfPayloadType)
+{
+    std::lock_guard guard(lock_);
+    remote_ = remote;
+    configuredRemote_ = remote;
+    if (payloadType != payloadType_) {
+        g722Encoder_ = std::make_shared<G722Encoder>();
+        g722Decoder_ = std::make_shared<G722Decoder>();
+    }
+    payloadType_ = payloadType;
+    if (dtmfPayloadType)
+        dtmfPayloadType_ = *dtmfPayloadType;
+    resetReceiveBufferLocked(false);
+}
+
+void RTPStream::setDirection(bool send, bool receive)
+{
+    std::lock_guard guard(lock_);
+    sendEnabled_ = send;
+    receiveEnabled_ = receive;
+    if (!send) {
+        outQueue_.clear();
+        primed_ = false;
+    }
+    if (!receive)
+        resetReceiveBufferLocked(false);
+}
+
+void RTPStream::start()
+{
+    {
+        std::lock_guard guard(lock_);
+        if (started_)
+            return;
+        started_ = true;
+    }
+    std::weak_ptr<RTPStream> weak = weak_from_this();
+    socket_->startReceiving([weak](std::vector<std::uint8_t> datagram, IPv4Address from) {
+        if (auto self = weak.lock())
+            self->handle(datagram, from);
+    });
+    auto pace = paceQueue_->repeatEvery(framePeriod, [weak] {
+        if (auto self = weak.lock())
+            self->paceTick();
+    });
+    auto playout = playoutQueue_->repeatEvery(framePeriod, [weak] {
+        if (auto self = weak.lock())
+            self->playoutTick();
+    });
+    std::unique_lock guard(lock_);
+    if (!stopped_) {
+        paceTimer_ = std::move(pace);
+        playoutTimer_ = std::move(playout);
+        return;
+    }
+    // stop() came in between: the clocks must not outlive it.
+    guard.unlock();
+    pace->cancel();
+    playout->cancel();
+}
+
+void RTPStream::stop()
+{
+    std::shared_ptr<Timer> pace;
+    std::shared_ptr<Timer> playout;
+    AudioHandler onAudio;
+    FrameSource frameSource;
+    {
+        std::lock_guard guard(lock_);
+        stopped_ = true;
+        pace = std::move(paceTimer_);
+        playout = std::move(playoutTimer_);
+        outQueue_.clear();
+        primed_ = false;
+        resetReceiveBufferLocked(false);
+        // Released after unlocking: what the callbacks hold may call back into the stream
+        // when it goes.
+        onAudio = std::move(onAudio_);
+        frameSource = std::move(frameSource_);
+        onAudio_ = nullptr;
+        frameSource_ = nullptr;
+    }
+    if (pace)
+        pace->cancel();
+    if (playout)
+        playout->cancel();
+    socket_->close();
+}
+
+void RTPStream::enqueue(Frame frame)
+{
+    std::lock_guard guard(lock_);
+    if (!sendEnabled_)
+        return;
+    outQueue_.push_back(std::move(frame));
+    while (outQueue_.size() > maxQueuedFrames)
+        outQueue_.pop_front();
+}
+
+void RTPStream::setFrameSource(FrameSource source)
+{
+    std::unique_lock guard(lock_);
+    std::swap(frameSource_, source);
+    outQueue_.clear();
+    primed_ = false;
+    guard.unlock();
+    // The previous source is destroyed here, outside the lock.
+}
+
+RTPStream::FrameSource RTPStream::frameSource() const
+{
+    std::lock_guard guard(lock_);
+    return frameSource_;
+}
+
+void RTPStream::setOnAudio(AudioHandler handler)
+{
+    std::unique_lock guard(lock_);
+    std::swap(onAudio_, handler);
+    guard.unlock();
+}
+
+RTPStream::AudioHandler RTPStream::onAudio() const
+{
+    std::lock_guard guard(lock_);
+    return onAudio_;
+}
+
+std::vector<std::uint8_t> RTPStream::makeHeaderLocked(std::uint8_t payloadType, bool marker, std::optional<std::uint32_t> fixedTimestamp)
+{
+    std::vector<std::uint8_t> packet;
+    packet.reserve(RTPPacket::headerSize + 2 * samplesPerFrame);
+    RTPPacket::writeHeader(packet, marker, payloadType, sequence_, fixedTimestamp.value_or(timestamp_), ssrc_);
+    ++sequence_;
+    return packet;
+}
+
+void RTPStream::paceTick()
+{
+    std::unique_lock guard(lock_);
+    if (!sendEnabled_) {
+        timestamp_ += samplesPerFrame;
+        return;
+    }
+    if (frameSource_) {
+        FrameSource source = frameSource_;
+        guard.unlock();
+        Frame frame = source();
+        if (frame.size() != samplesPerFrame)
+            frame.assign(samplesPerFrame, 0);
+        send(std::move(frame));
+        return;
+    }
+    // Sending starts only with two frames in hand, so that one late microphone delivery
+    // does not at once starve the clock.
+    if (!primed_) {
+        if (outQueue_.size() < 2) {
+            timestamp_ += samplesPerFrame;
+            return;
+        }
+        primed_ = true;
+    }
+    if (outQueue_.empty()) {
+        // The timestamp runs on through the gap; the sequence number does not.
+        primed_ = false;
+        timestamp_ += samplesPerFrame;
+        return;
+    }
+    Frame frame = std::move(outQueue_.front());
+    outQueue_.pop_front();
+    guard.unlock();
+    send(std::move(frame));
+}
+
+void RTPStream::send(Frame frame)
+{
+    std::unique_lock guard(lock_);
+    if (!remote_ || !sendEnabled_)
+        return;
+    std::vector<std::uint8_t> packet = makeHeaderLocked(payloadType_, false, std::nullopt);
+    timestamp_ += samplesPerFrame;
+    ++packetsSent_;
+    const std::uint8_t payloadType = payloadType_;
+    const IPv4Address to = *remote_;
+    // Only this queue encodes; the encoder is taken out so that encoding runs unlocked.
+    std::shared_ptr<G722Encoder> encoder = g722Encoder_;
+    guard.unlock();
+
+    std::vector<std::uint8_t> payload;
+    if (payloadType == g722PayloadType) {
+        if (frame.size() < 2 * samplesPerFrame)
+            frame = WidebandResample::up(frame);
+        payload = encoder->encode(frame);
+    } else {
+        if (frame.size() > samplesPerFrame)
+            frame = WidebandResample::down(frame);
+        payload = G711::encode(frame, payloadType);
+    }
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    socket_->send(packet, to);
+}
+
+void RTPStream::sendDTMF(char digit)
+{
+    std::uint8_t event;
+    if (digit >= '0' && digit <= '9')
+        event = static_cast<std::uint8_t>(digit - '0');
+    else if (digit == '*')
+        event = 10;
+    else if (digit == '#')
+        event = 11;
+    else
+        return;
+
+    IPv4Address to;
+    std::uint32_t timestamp;
+    std::uint8_t payloadType;
+    {
+        std::lock_guard guard(lock_);
+        if (!remote_ || !sendEnabled_)
+            return;
+        to = *remote_;
+        timestamp = timestamp_;
+        payloadType = dtmfPayloadType_;
+    }
+    // The seven packets leave 20 ms apart on the send clock's queue. Each takes its sequence
+    // number when it leaves, so none can carry a lower number than audio sent before it.
+    std::weak_ptr<RTPStream> weak = weak_from_this();
+    for (int i = 0; i < 7; ++i) {
+        paceQueue_->postAfter(framePeriod * i, [weak, to, payloadType, timestamp, event, i] {
+            if (auto self = weak.lock())
+                self->sendDTMFPacket(to, payloadType, timestamp, event, i);
+        });
+    }
+}
+
+void RTPStream::sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp, std::uint8_t event, int index)
+{
+    static constexpr std::uint16_t durations[7] = {160, 320, 480, 640, 800, 800, 800};
+    std::vector<std::uint8_t> packet;
+    {
+        std::lock_guard guard(lock_);
+        packet = makeHeaderLocked(payloadType, index == 0, timestamp);
+    }
+    const std::uint16_t duration = durations[index];
+    packet.push_back(event);
+    // The end bit on the last three packets, volume 10 on all.
+    packet.push_back(index >= 4 ? 0x8A : 0x0A);
+    packet.push_back(static_cast<std::uint8_t>(duration >> 8));
+    packet.push_back(static_cast<std::uint8_t>(duration));
+    socket_->send(packet, to);
+}
+
+RTPStream::Stats RTPStream::stats() const
+{
+    std::lock_guard guard(lock_);
+    Stats stats;
+    stats.payloadType = payloadType_;
+    stats.remote = remote_ ? addressText(*remote_) : "– (noch unbekannt)";
+    stats.lastSource = lastSource_ ? addressText(*lastSource_) : "–";
+    stats.sent = packetsSent_;
+    stats.received = packetsReceived_;
+    stats.ignored = packetsIgnored_;
+    const std::int64_t expected = sequenceReceived_ > 0 ? highestSequence_ - baseSequence_ + 1 : 0;
+    stats.lost = std::max<std::int64_t>(0, expected - sequenceReceived_);
+    stats.late = packetsLate_;
+    stats.duplicate = packetsDuplicate_;
+    stats.malformed = packetsMalformed_;
+    stats.concealed = packetsConcealed_;
+    stats.reordered = packetsReordered_;
+    stats.jitterMs = jitterMs_;
+    stats.bufferedPackets = static_cast<std::int64_t>(jitterBuffer_.size());
+    stats.lastIgnoredType = lastIgnoredType_;
+    stats.direction = mediaDirection(sendEnabled_, receiveEnabled_);
+    return stats;
+}
+
+} // namespace rz

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "media/codec/G722Decoder.h"
+#include "media/codec/G722Encoder.h"
+#include "media/net/IPv4Address.h"
+#include "media/rtp/MediaDirection.h"
+#include "media/net/UDPSocket.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SerialQueue.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rz {
+
+// The voice of one call leg over its own UDP port: one RTP packet every 20 ms from a strict
+// send clock, a small jitter buffer played out on a second strict 20 ms clock with short
+// gaps concealed, G.711 and G.722, RFC 4733 DTMF and counters for the diagnostics. No RTCP.
+//
+// Frames are 20 ms of signed 16-bit mono: 160 samples at 8 kHz, or 320 at 16 kHz while the
+// codec is G.722 (payload type 9). Everything may be called from any thread; one lock guards
+// the state and is never held while calling the frame source or the audio handler.
+class RTPStream : public std::enable_shared_from_this<RTPStream> {
+public:
+    using Frame = std::vector<std::int16_t>;
+    // Yields the next 160-sample 8 kHz frame to send.
+    using FrameSource = std::function<Frame()>;
+    using AudioHandler = std::function<void(const Frame&)>;
+
+    static constexpr std::uint8_t defaultPayloadType = 8;
+    static constexpr std::uint8_t defaultDTMFPayloadType = 101;
+    // The one wideband codec: 16 kHz audio, 20 ms frames of 320 samples.
+    static constexpr std::uint8_t g722PayloadType = 9;
+    static constexpr std::size_t targetJitterPackets = 3;
+    static constexpr std::size_t maxJitterPackets = 12;
+    static constexpr int maxConcealedInARow = 5;
+    static constexpr std::size_t maxQueuedFrames = 6;
+    static constexpr std::chrono::milliseconds framePeriod{20};
+
+    struct Stats {
+        std::uint8_t payloadType = defaultPayloadType;
+        std::string remote;     // "address:port", or "– (noch unbekannt)"
+        std::string lastSource; // "address:port", or "–"
+        std::int64_t sent = 0;
+        std::int64_t received = 0;
+        std::int64_t ignored = 0;
+        std::int64_t lost = 0;
+        std::int64_t late = 0;
+        std::int64_t duplicate = 0;
+        std::int64_t malformed = 0;
+        std::int64_t concealed = 0;
+        std::int64_t reordered = 0;
+        double jitterMs = 0;
+        std::int64_t bufferedPackets = 0;
+        std::optional<std::uint8_t> lastIgnoredType;
+        MediaDirection direction = MediaDirection::sendrecv;
+    };
+
+    // Makes the queues "reziziriza.rtp" (socket), "reziziriza.rtp.pace" and
+    // "reziziriza.rtp.playout", draws sequence, timestamp and SSRC, and binds an ephemeral
+    // port. Throws SIPError when the socket cannot be opened. Nothing moves before start().
+    static std::shared_ptr<RTPStream> create(const std::shared_ptr<QueueFactory>& queues,
+                                             std::shared_ptr<RandomSource> random);
+    ~RTPStream();
+    RTPStream(const RTPStream&) = delete;
+    RTPStream& operator=(const RTPStream&) = delete;
+
+    std::uint16_t localPort() const;
+
+    // Where the peer's SDP says to send, and the negotiated codec; absent DTMF type keeps the
+    // current one. A new codec gets fresh G.722 state. Resets the receive side.
+    void configure(const IPv4Address& remote, std::uint8_t payloadType,
+                   std::optional<std::uint8_t> dtmfPayloadType = std::nullopt);
+    void setDirection(bool send, bool receive);
+    // Starts receiving and both clocks (first ticks 20 ms from now). Once per stream.
+    void start();
+    // Stops both clocks, closes the socket and drops the callbacks; the statistics stay.
+    void stop();
+
+    // A microphone frame (160 or 320 samples). Only the newest six wait for the send clock.
+    void enqueue(Frame frame);
+    // Setting it, also to nothing, empties the microphone queue.
+    void setFrameSource(FrameSource source);
+    FrameSource frameSource() const;
+    // Receives every played-out frame; while unset, playout does not run.
+    void setOnAudio(AudioHandler handler);
+    AudioHandler onAudio() const;
+
+    // "0"-"9", "*" and "#" as seven RFC 4733 event packets over 120 ms; anything else sends
+    // nothing.
+    void sendDTMF(char digit);
+
+    Stats stats() const;
+
+    // One received datagram. The socket hands every datagram here on the socket queue; it is
+    // public so that crafted datagrams can be fed in directly.
+    void handle(std::span<const std::uint8_t> datagram, const IPv4Address& from);
+
+private:
+    RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random);
+
+    void paceTick();
+    void playoutTick();
+    void send(Frame frame);
+    void sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp,
+                        std::uint8_t event, int index);
+    std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
+                                               std::optional<std::uint32_t> fixedTimestamp);
+    void resetReceiveBufferLocked(bool keepSequenceState);
+    std::size_t frameLengthLocked() const;
+    Frame conceal(const Frame& lastFrame) const;
+
+    std::shared_ptr<RandomSource> random_;
+    std::shared_ptr<SerialQueue> socketQueue_;
+    std::unique_ptr<UDPSocket> socket_;
+
+    mutable std::mutex lock_;
+    std::shared_ptr<SerialQueue> paceQueue_;
+    std::shared_ptr<SerialQueue> playoutQueue_;
+    // Where packets go; follows the peer's port when it changes (symmetric latching).
+    std::optional<IPv4Address> remote_;
+    // The address the peer's SDP named. Latching follows only senders at this IPv4 address.
+    std::optional<IPv4Address> configuredRemote_;
+    std::uint8_t payloadType_ = defaultPayloadType;
+    std::uint8_t dtmfPayloadType_ = defaultDTMFPayloadType;
+    bool sendEnabled_ = true;
+    bool receiveEnabled_ = true;
+    std::uint16_t sequence_ = 0;
+    std::uint32_t timestamp_ = 0;
+    std::uint32_t ssrc_ = 0;
+    std::deque<Frame> outQueue_;
+    bool primed_ = false;
+    bool started_ = false;
+    bool stopped_ = false;
+    std::shared_ptr<Timer> paceTimer_;
+    std::shared_ptr<Timer> playoutTimer_;
+    AudioHandler onAudio_;
+    FrameSource frameSource_;
+    std::map<std::int64_t, std::vector<std::uint8_t>> jitterBuffer_;
+    std::shared_ptr<G722Encoder> g722Encoder_;
+    std::shared_ptr<G722Decoder> g722Decoder_;
+    std::optional<std::int64_t> playoutSequence_;
+    bool playoutPrimed_ = false;
+    Frame lastPlayoutFrame_ = Frame(160, 0);
+    int consecutiveMissing_ = 0;
+
+    std::int64_t packetsSent_ = 0;
+    std::int64_t packetsReceived_ = 0;
+    std::int64_t packetsIgnored_ = 0;
+    std::int64_t packetsLate_ = 0;
+    std::int64_t packetsDuplicate_ = 0;
+    std::int64_t packetsMalformed_ = 0;
+    std::int64_t packetsConcealed_ = 0;
+    std::int64_t packetsReordered_ = 0;
+    std::optional<std::uint8_t> lastIgnoredType_;
+    std::optional<IPv4Address> lastSource_;
+    double jitterMs_ = 0;
+    std::optional<double> lastTransit_;
+    std::optional<std::uint32_t> remoteSSRC_;
+    std::int64_t baseSequence_ = 0;
+    std::int64_t highestSequence_ = 0;
+    std::int64_t sequenceReceived_ = 0;
+};
+
+} // namespace rz

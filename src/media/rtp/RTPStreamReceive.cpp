@@ -1,0 +1,177 @@
+// The receive half of RTPStream: datagrams into the jitter buffer, and the playout clock
+// that decodes or conceals one frame every 20 ms.
+#include "media/rtp/RTPStream.h"
+
+#include "media/codec/G711.h"
+#include "media/rtp/RTPPacket.h"
+
+#include <cmath>
+
+namespace rz {
+
+namespace {
+
+// Packets this far behind the highest sequence number mean the peer started over.
+constexpr int restartDistance = -51;
+
+} // namespace
+
+void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address& from)
+{
+    const std::optional<RTPPacket> packet = RTPPacket::parse(datagram);
+    if (!packet) {
+        std::lock_guard guard(lock_);
+        ++packetsMalformed_;
+        return;
+    }
+    std::vector<std::uint8_t> payload(packet->payload.begin(), packet->payload.end());
+    const double uptime = std::chrono::duration<double>(socketQueue_->now().time_since_epoch()).count();
+
+    std::lock_guard guard(lock_);
+    lastSource_ = from;
+    if (packet->payloadType != payloadType_) {
+        // Also the peer's own telephone events end here.
+        ++packetsIgnored_;
+        lastIgnoredType_ = packet->payloadType;
+        return;
+    }
+    // Symmetric latching follows a peer behind NAT to a new port, but only at the address
+    // its SDP named: anyone else could otherwise redirect the call's audio to themselves.
+    if (!configuredRemote_ || !from.sameHost(*configuredRemote_)) {
+        ++packetsIgnored_;
+        return;
+    }
+    if (remote_ != from)
+        remote_ = from;
+
+    int distance = static_cast<std::int16_t>(static_cast<std::uint16_t>(packet->sequence - static_cast<std::uint16_t>(highestSequence_)));
+    if (!remoteSSRC_ || packet->ssrc != *remoteSSRC_ || (sequenceReceived_ > 0 && distance <= restartDistance)) {
+        remoteSSRC_ = packet->ssrc;
+        baseSequence_ = packet->sequence;
+        highestSequence_ = packet->sequence;
+        sequenceReceived_ = 0;
+        resetReceiveBufferLocked(true);
+        distance = 0;
+    }
+    const std::int64_t extended = highestSequence_ + distance;
+
+    if (playoutSequence_ && extended < *playoutSequence_) {
+        if (!jitterBuffer_.empty() || consecutiveMissing_ == 0) {
+            ++packetsLate_;
+            return;
+        }
+        // Playout is concealing a gap with nothing buffered: the peer is back after a pause
+        // that outlasted the buffer, so start over from this packet instead of dropping it.
+        playoutSequence_.reset();
+        playoutPrimed_ = false;
+        consecutiveMissing_ = 0;
+    }
+    if (jitterBuffer_.contains(extended)) {
+        ++packetsDuplicate_;
+        return;
+    }
+
+    if (sequenceReceived_ == 0) {
+        baseSequence_ = extended;
+        highestSequence_ = extended;
+    } else if (extended > highestSequence_) {
+        highestSequence_ = extended;
+    } else {
+        ++packetsReordered_;
+    }
+    ++sequenceReceived_;
+    ++packetsReceived_;
+
+    // Interarrival jitter (RFC 3550) at the 8000 Hz clock, kept in milliseconds.
+    const double transit = uptime * 8000.0 - static_cast<double>(packet->timestamp);
+    if (lastTransit_)
+        jitterMs_ += (std::abs(transit - *lastTransit_) * 0.125 - jitterMs_) * 0.0625;
+    lastTransit_ = transit;
+
+    jitterBuffer_[extended] = std::move(payload);
+    while (jitterBuffer_.size() > maxJitterPackets) {
+        const std::int64_t dropped = jitterBuffer_.begin()->first;
+        jitterBuffer_.erase(jitterBuffer_.begin());
+        if (playoutSequence_ && dropped >= *playoutSequence_)
+            playoutSequence_ = dropped + 1;
+    }
+}
+
+void RTPStream::playoutTick()
+{
+    std::unique_lock guard(lock_);
+    if (!receiveEnabled_ || !onAudio_)
+        return;
+    if (!playoutPrimed_) {
+        if (jitterBuffer_.size() < targetJitterPackets)
+            return;
+        playoutSequence_ = jitterBuffer_.begin()->first;
+        playoutPrimed_ = true;
+        consecutiveMissing_ = 0;
+    } else if (!playoutSequence_) {
+        return;
+    }
+
+    Frame frame;
+    auto entry = jitterBuffer_.find(*playoutSequence_);
+    if (entry != jitterBuffer_.end()) {
+        const std::vector<std::uint8_t> payload = std::move(entry->second);
+        jitterBuffer_.erase(entry);
+        frame = payloadType_ == g722PayloadType ? g722Decoder_->decode(payload) : G711::decode(payload, payloadType_);
+        lastPlayoutFrame_ = frame;
+        consecutiveMissing_ = 0;
+    } else {
+        if (++consecutiveMissing_ > maxConcealedInARow) {
+            // Too long a gap to paper over: go quiet and collect a new start.
+            playoutSequence_.reset();
+            playoutPrimed_ = false;
+            consecutiveMissing_ = 0;
+            lastPlayoutFrame_.assign(frameLengthLocked(), 0);
+            return;
+        }
+        frame = conceal(lastPlayoutFrame_);
+        lastPlayoutFrame_ = frame;
+        ++packetsConcealed_;
+    }
+    ++*playoutSequence_;
+    AudioHandler handler = onAudio_;
+    guard.unlock();
+    handler(frame);
+}
+
+void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
+{
+    jitterBuffer_.clear();
+    playoutSequence_.reset();
+    playoutPrimed_ = false;
+    consecutiveMissing_ = 0;
+    lastPlayoutFrame_.assign(frameLengthLocked(), 0);
+    lastTransit_.reset();
+    jitterMs_ = 0;
+    if (!keepSequenceState) {
+        remoteSSRC_.reset();
+        baseSequence_ = 0;
+        highestSequence_ = 0;
+        sequenceReceived_ = 0;
+    }
+}
+
+std::size_t RTPStream::frameLengthLocked() const
+{
+    return payloadType_ == g722PayloadType ? 320 : 160;
+}
+
+RTPStream::Frame RTPStream::conceal(const Frame& lastFrame) const
+{
+    const std::size_t length = frameLengthLocked();
+    if (lastFrame.size() != length)
+        return Frame(length, 0);
+    Frame faded(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const float value = std::clamp(static_cast<float>(lastFrame[i]) * 0.94f, -32768.0f, 32767.0f);
+        faded[i] = static_cast<std::int16_t>(value);
+    }
+    return faded;
+}
+
+} // namespace rz

@@ -1,0 +1,44 @@
+#include "media/sound/VoiceRecorder.h"
+
+#include "media/sound/TelephoneAudio.h"
+#include "media/resample/WidebandResample.h"
+
+#include <algorithm>
+
+namespace rz {
+
+namespace {
+
+constexpr std::size_t narrowFrame = 160;
+constexpr std::size_t reservedSamples = 60 * TelephoneAudio::sampleRate;
+
+} // namespace
+
+VoiceRecorder::VoiceRecorder(int maxSeconds)
+    : maxSamples_(std::size_t(std::max(maxSeconds, 5)) * TelephoneAudio::sampleRate)
+{
+    samples_.reserve(std::min(maxSamples_, reservedSamples));
+}
+
+void VoiceRecorder::append(std::span<const std::int16_t> frame)
+{
+    std::vector<std::int16_t> halved;
+    if (frame.size() > narrowFrame) {
+        halved = WidebandResample::down(frame);
+        frame = halved;
+    }
+    std::lock_guard guard(lock_);
+    std::size_t room = maxSamples_ - samples_.size();
+    std::size_t count = std::min(frame.size(), room);
+    samples_.insert(samples_.end(), frame.begin(), frame.begin() + std::ptrdiff_t(count));
+}
+
+std::vector<std::int16_t> VoiceRecorder::takeSamples()
+{
+    std::vector<std::int16_t> taken;
+    std::lock_guard guard(lock_);
+    taken.swap(samples_);
+    return taken;
+}
+
+} // namespace rz
