@@ -104,7 +104,7 @@ endfunction()
 # The model layers (store, sounds, calls, router, app) and the desktop platform layers are
 # QtCore objects; the engine never sees Qt, so Qt is only looked for outside the engine build.
 if(NOT RZ_ENGINE_ONLY)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core DBus Network)
 endif()
 
 # Like rz_add_library, for a folder of Qt code: its headers go through moc, and the listed
