@@ -12,6 +12,8 @@
 namespace rz {
 
 class Preferences;
+struct BoxCall;
+struct BoxMessage;
 
 // The presentation mode: started with the launch argument "-TamberShowcase", the system
 // runs with its own preferences and data folder and shows fictitious sample data; the
@@ -42,6 +44,11 @@ public:
     static QList<Contact> contacts();
     static QList<CallRecord> calls(TimePoint now);
     static QList<VoiceMessage> voiceMessages(TimePoint now);
+    // The router's sample call list and answering-machine messages. Their records belong to
+    // the router library, which builds on the store: these two are defined there
+    // (router/ShowcaseRouterLists.cpp), so a caller links rz_router.
+    static QList<BoxCall> boxCalls(TimePoint now);
+    static QList<BoxMessage> boxMessages(TimePoint now);
 
     // Where the recordings of the sample voice messages are installed: share/reziziriza/
     // vorfuehrung beside the program's folder (<program folder>/../share/…), else under one
