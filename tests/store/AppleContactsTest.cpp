@@ -252,7 +252,7 @@ TEST_F(ContactsFolderTest, WritingBackPublishesTheOutcomeAndLinksTheOwnContact)
     preferences().setBool("saveToAppleContacts", true);
     auto store = makeStore();
 
-    QString id = store->saveContact({{"firstName", "Erika"}, {"lastName", "Muster"}, {"phone", "0151 2223334"}});
+    QString id = store->contactBook()->saveContact({{"firstName", "Erika"}, {"lastName", "Muster"}, {"phone", "0151 2223334"}});
     ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage().has_value(); }));
     EXPECT_EQ(store->appleSyncMessage(), "Erika Muster: In Apple „Kontakte“ neu angelegt.");
     std::optional<QString> link = store->contacts().last().linkedAppleIdentifier;
@@ -260,12 +260,12 @@ TEST_F(ContactsFolderTest, WritingBackPublishesTheOutcomeAndLinksTheOwnContact)
     EXPECT_TRUE(readData("contacts.json").contains(link->toUtf8())) << "the link is kept";
     EXPECT_EQ(onlyCard(*link + ".vcf").phones().value(0).number, "0151 2223334");
 
-    store->saveContact({{"id", id}, {"phone", "0151 9998887"}});
+    store->contactBook()->saveContact({{"id", id}, {"phone", "0151 9998887"}});
     ASSERT_TRUE(processEventsUntil(
         [&] { return store->appleSyncMessage() == "Erika Muster: In Apple „Kontakte“ aktualisiert."; }));
     EXPECT_EQ(onlyCard(*link + ".vcf").phones().value(0).number, "0151 9998887");
 
-    store->saveContact({{"firstName", "Stadt"}, {"lastName", "Werke"}, {"phone", "040 5550004"}});
+    store->contactBook()->saveContact({{"firstName", "Stadt"}, {"lastName", "Werke"}, {"phone", "040 5550004"}});
     ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage()->startsWith("Stadt Werke: "); }));
     EXPECT_EQ(store->appleSyncMessage(), "Stadt Werke: Nummer gab es in Apple „Kontakte“ schon – dort nichts verändert.");
     EXPECT_EQ(store->contacts().last().linkedAppleIdentifier, "contacts-extra.vcf");
@@ -281,7 +281,7 @@ TEST_F(ContactsFolderTest, PicturesComeFromTheLinkedCardOrTheFirstRowWithTheNumb
     linked.linkedAppleIdentifier = "urn:uuid:5a1c0d3e-2222-4b4b-8d8d-0123456789ab";
     ASSERT_TRUE(store->photo(linked));
     EXPECT_TRUE(store->photo(linked)->startsWith("\x89PNG"));
-    EXPECT_TRUE(store->photoSource(linked).startsWith("data:image/png;base64,iVBORw0KGgo"));
+    EXPECT_TRUE(store->contactBook()->photoSource(linked).startsWith("data:image/png;base64,iVBORw0KGgo"));
 
     Contact byNumber = person("Eigen", "Nummer", "0049 30 1234567");
     ASSERT_TRUE(store->photo(byNumber));
@@ -290,7 +290,7 @@ TEST_F(ContactsFolderTest, PicturesComeFromTheLinkedCardOrTheFirstRowWithTheNumb
 
     store->setShowAppleContacts(false);
     EXPECT_FALSE(store->photo(linked));
-    EXPECT_EQ(store->photoSource(linked), "");
+    EXPECT_EQ(store->contactBook()->photoSource(linked), "");
 }
 
 // System contacts whose loads wait until the test lets each one finish, and whose access

@@ -138,7 +138,7 @@ TEST_F(MessagesAndGreetings, HearingDeletingAndTranscribingMessages)
     auto gone = store->addVoiceMessage(QStringLiteral("030 2"), std::nullopt, ramp(8000), false);
     ASSERT_TRUE(kept && gone);
 
-    store->markHeard(JsonFields::uuidText(kept->id));
+    store->mailbox()->markHeard(JsonFields::uuidText(kept->id));
     EXPECT_EQ(store->newMessageCount(), 1);
     // Already heard: nothing is written.
     QFile::remove(dataPath(QStringLiteral("messages.json")));
@@ -152,7 +152,7 @@ TEST_F(MessagesAndGreetings, HearingDeletingAndTranscribingMessages)
     EXPECT_EQ(storedFileNames(QStringLiteral("messages.json")), folderEntries(QStringLiteral("Nachrichten")));
     // An unknown id still writes the list.
     QFile::remove(dataPath(QStringLiteral("messages.json")));
-    store->deleteVoiceMessage(JsonFields::uuidText(QUuid::createUuid()));
+    store->mailbox()->deleteVoiceMessage(JsonFields::uuidText(QUuid::createUuid()));
     EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("messages.json"))));
 
     store->setTranscribing(kept->id, true);
@@ -201,7 +201,7 @@ TEST_F(MessagesAndGreetings, GreetingFilesAndRecordsStayInStep)
     };
     inStep();
 
-    store->renameGreeting(JsonFields::uuidText(b.id), QStringLiteral(" Mittagspause "));
+    store->greetingLibrary()->renameGreeting(JsonFields::uuidText(b.id), QStringLiteral(" Mittagspause "));
     store->renameGreeting(c, QStringLiteral("  \n"));
     EXPECT_EQ(store->greeting(b.id)->name, QStringLiteral("Mittagspause"));
     EXPECT_EQ(store->greeting(c.id)->name, QStringLiteral("Ansage 3"));
@@ -232,7 +232,7 @@ TEST_F(MessagesAndGreetings, GreetingFilesAndRecordsStayInStep)
     settings.holdMusicEnabled = true;
     settings.holdGreetingID = a.id;
     store->setAnnouncementSettings(settings);
-    store->deleteGreeting(JsonFields::uuidText(a.id));
+    store->greetingLibrary()->deleteGreeting(JsonFields::uuidText(a.id));
     EXPECT_FALSE(store->greeting(a.id));
     EXPECT_EQ(store->announcementSettings().noAnswer, (AnnouncementRule{false, std::nullopt, AnnouncementAction::record}));
     EXPECT_EQ(store->announcementSettings().busy, (AnnouncementRule{true, b.id, AnnouncementAction::hangUp}));
@@ -308,9 +308,9 @@ TEST_F(MessagesAndGreetings, StoredFileNamesNeverReachOutsideTheirFolder)
 
     for (const VoiceMessage& m : store->voiceMessages()) {
         EXPECT_FALSE(store->url(m)) << m.fileName.toStdString();
-        EXPECT_TRUE(store->messageUrl(JsonFields::uuidText(m.id)).isEmpty());
+        EXPECT_TRUE(store->mailbox()->messageUrl(JsonFields::uuidText(m.id)).isEmpty());
     }
-    EXPECT_TRUE(store->voiceMessagesModel()->data(store->voiceMessagesModel()->index(0), Qt::UserRole + 2).toUrl().isEmpty());
+    EXPECT_TRUE(store->mailbox()->messagesModel()->data(store->mailbox()->messagesModel()->index(0), Qt::UserRole + 2).toUrl().isEmpty());
     for (const Greeting& g : store->greetings()) {
         EXPECT_FALSE(store->url(g));
         EXPECT_FALSE(store->telephoneSamples(g));
@@ -419,13 +419,13 @@ TEST_F(MessagesAndGreetings, ImportsConvertOffTheMainThreadAndReportBack)
 {
     std::vector<std::pair<int, QString>> added;
     std::vector<std::pair<int, QString>> failed;
-    QObject::connect(store.get(), &PhoneStore::greetingAdded, [&](int r, const QString& id) { added.emplace_back(r, id); });
-    QObject::connect(store.get(), &PhoneStore::greetingFailed, [&](int r, const QString& m) { failed.emplace_back(r, m); });
+    QObject::connect(store->greetingLibrary(), &GreetingLibrary::greetingAdded, [&](int r, const QString& id) { added.emplace_back(r, id); });
+    QObject::connect(store->greetingLibrary(), &GreetingLibrary::greetingFailed, [&](int r, const QString& m) { failed.emplace_back(r, m); });
 
     QString good = sourceFile(QStringLiteral("gut.wav"), 24000);
-    int ok = store->importGreeting(QUrl::fromLocalFile(good).toString(), QStringLiteral("Gut"), QStringLiteral("recorded"),
+    int ok = store->greetingLibrary()->importGreeting(QUrl::fromLocalFile(good).toString(), QStringLiteral("Gut"), QStringLiteral("recorded"),
                                    QString(), true);
-    int bad = store->importGreeting(sources.filePath(QStringLiteral("fehlt.wav")), QString(), QStringLiteral("imported"),
+    int bad = store->greetingLibrary()->importGreeting(sources.filePath(QStringLiteral("fehlt.wav")), QString(), QStringLiteral("imported"),
                                     QString(), false);
     EXPECT_NE(ok, bad);
     EXPECT_EQ(store->greetingImportsRunning(), 2);
@@ -444,7 +444,7 @@ TEST_F(MessagesAndGreetings, ImportsConvertOffTheMainThreadAndReportBack)
     EXPECT_EQ(failed, (std::vector<std::pair<int, QString>>{{bad, QStringLiteral("Die Audiodatei „fehlt.wav“ konnte nicht geöffnet werden.")}}));
 
     // A store that is gone when the conversion ends is left alone.
-    store->importGreeting(sourceFile(QStringLiteral("spät.wav"), 8000), QString(), QStringLiteral("imported"), QString(), false);
+    store->greetingLibrary()->importGreeting(sourceFile(QStringLiteral("spät.wav"), 8000), QString(), QStringLiteral("imported"), QString(), false);
     store.reset();
     QThreadPool::globalInstance()->waitForDone(20000);
     QCoreApplication::processEvents();

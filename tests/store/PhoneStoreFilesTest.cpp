@@ -240,7 +240,7 @@ TEST_F(StoreTest, TheBadgeCountsUnseenMissedCallsAndNewMessages)
     EXPECT_EQ(badge->counts.back(), 0);
     store->setShowDockBadge(true);
     clock = clock + 10;
-    store->markHistorySeen();
+    store->history()->markHistorySeen();
     EXPECT_EQ(badge->counts.back(), 3);
 }
 

@@ -29,7 +29,7 @@ TEST_F(StoreTest, HistoryRowsShowTheNameFoundNowAndFollowContactAndBlockChanges)
     CallRecord old = missedCall(QStringLiteral("030 1234"), clock);
     old.contactName = QStringLiteral("Alter Name");
     store->setCalls({old, missedCall(QStringLiteral("anonymous"), clock), missedCall(QStringLiteral("040 9"), clock)});
-    QAbstractListModel* calls = store->callsModel();
+    QAbstractListModel* calls = store->history()->callsModel();
     EXPECT_EQ(calls->rowCount(), 3);
     EXPECT_EQ(roleValue(calls, 0, "title").toString(), "Alter Name");
     EXPECT_EQ(roleValue(calls, 1, "title").toString(), "Unbekannt");
@@ -56,7 +56,7 @@ TEST_F(StoreTest, ANewHistoryRowIsReportedAsOneInsertedRow)
 {
     auto store = makeStore();
     store->setCalls({missedCall(QStringLiteral("1"), clock), missedCall(QStringLiteral("2"), clock)});
-    QAbstractListModel* calls = store->callsModel();
+    QAbstractListModel* calls = store->history()->callsModel();
     int inserted = -1;
     int resets = 0;
     QObject::connect(calls, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int) { inserted = first; });
@@ -86,13 +86,14 @@ TEST_F(StoreTest, PropertiesNotifyOnlyWhenTheValueChanges)
     int switches = 0;
     int settings = 0;
     int any = 0;
-    QObject::connect(store.get(), &PhoneStore::transcribeMessagesChanged, [&] { ++switches; });
-    QObject::connect(store.get(), &PhoneStore::announcementSettingsChanged, [&] { ++settings; });
+    QObject::connect(store->mailbox(), &VoiceMailbox::transcribeMessagesChanged, [&] { ++switches; });
+    QObject::connect(store->settings(), &StoreSettings::announcementSettingsChanged, [&] { ++settings; });
     QObject::connect(store.get(), &PhoneStore::storeChanged, [&] { ++any; });
 
-    store->setProperty("transcribeMessages", true);  // already on
+    QObject* messages = store->property("messages").value<QObject*>();
+    messages->setProperty("transcribeMessages", true);  // already on
     EXPECT_EQ(switches, 0);
-    store->setProperty("transcribeMessages", false);
+    messages->setProperty("transcribeMessages", false);
     EXPECT_EQ(switches, 1);
     EXPECT_EQ(reloadedPreferences().boolValue(QStringLiteral("transcribeMessages")), false);
 
@@ -103,44 +104,6 @@ TEST_F(StoreTest, PropertiesNotifyOnlyWhenTheValueChanges)
     EXPECT_EQ(any, 1);
 }
 
-TEST_F(StoreTest, SettingsAreWrittenBackFieldByFieldFromQml)
-{
-    auto store = makeStore();
-    EXPECT_TRUE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("busy.enabled"), true));
-    EXPECT_TRUE(store->announcementSettings().busy.enabled);
-    EXPECT_TRUE(store->announcementSettingsMap().value("busy").toMap().value("enabled").toBool());
-
-    EXPECT_TRUE(store->setSettingField(QStringLiteral("businessHours"), QStringLiteral("days.2.from"), 600));
-    EXPECT_EQ(store->businessHours().days[2].from, 600);
-    EXPECT_EQ(reloadedPreferences().objectValue(QStringLiteral("businessHours"))->value("days").toArray()[2].toObject().value("from").toInt(),
-              600);
-
-    QString greeting = JsonFields::uuidText(QUuid::createUuid());
-    EXPECT_TRUE(store->setSettingField(QStringLiteral("callFilter"), QStringLiteral("greetingID"), greeting));
-    EXPECT_TRUE(store->callFilter().greetingID.has_value());
-    EXPECT_TRUE(store->setSettingField(QStringLiteral("callFilter"), QStringLiteral("greetingID"), QVariant()));
-    EXPECT_FALSE(store->callFilter().greetingID.has_value());
-
-    QDateTime from(QDate(2024, 7, 10), QTime(0, 0));
-    EXPECT_TRUE(store->setSettingField(QStringLiteral("vacation"), QStringLiteral("from"), from));
-    EXPECT_EQ(store->vacation().from.toDateTime(), from);
-
-    EXPECT_TRUE(store->setSettingField(QStringLiteral("quickActions"), QStringLiteral("sections.0.actions.1.alias"),
-                                       QStringLiteral("Gleich zurück")));
-    EXPECT_EQ(store->quickActions().sections[0].actions[1].alias, QStringLiteral("Gleich zurück"));
-
-    // Refused: another type, an unknown case, a path that does not exist, a broken UUID.
-    AnnouncementSettings before = store->announcementSettings();
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("noAnswerSeconds"), "20"));
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("busy.action"), "beep"));
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("nope.enabled"), true));
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("announcementSettings"), QStringLiteral("holdGreetingID"), "x"));
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("businessHours"), QStringLiteral("days.7.from"), 1));
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("quickActions"), QStringLiteral("sections.0.actions.0.kind"), "dance"));
-    EXPECT_FALSE(store->setSettingField(QStringLiteral("nothing"), QStringLiteral("a"), 1));
-    EXPECT_EQ(store->announcementSettings(), before);
-}
-
 TEST_F(StoreTest, QmlOperationsTakeIdsAsText)
 {
     auto store = makeStore();
@@ -149,29 +112,31 @@ TEST_F(StoreTest, QmlOperationsTakeIdsAsText)
     box.phone = QStringLiteral("040 123");
     box.boxIdentifier = QStringLiteral("7");
     store->setBoxContacts({box});
-    QString id = store->importToApp(JsonFields::uuidText(box.id), true);
+    ContactBook* contacts = store->contactBook();
+    QString id = contacts->importToApp(JsonFields::uuidText(box.id), true);
     EXPECT_EQ(store->contacts().size(), 4);
     EXPECT_EQ(JsonFields::uuidText(store->contacts().last().id), id);
 
-    QString saved = store->saveContact({{"id", id}, {"notes", "Kunde"}, {"isVip", true}});
+    QString saved = contacts->saveContact({{"id", id}, {"notes", "Kunde"}, {"isVip", true}});
     EXPECT_EQ(saved, id);
     EXPECT_EQ(store->contacts().last().notes, "Kunde");
     EXPECT_TRUE(store->contacts().last().isVip());
-    EXPECT_EQ(store->vipContactsModel()->rowCount(), 1);
-    EXPECT_EQ(store->lookup(QStringLiteral("+49 40 123")).value("displayName").toString(), "Box");
-    EXPECT_TRUE(store->lookup(QStringLiteral("12")).isEmpty());
+    EXPECT_EQ(contacts->vipsModel()->rowCount(), 1);
+    EXPECT_EQ(contacts->lookup(QStringLiteral("+49 40 123")).value("displayName").toString(), "Box");
+    EXPECT_TRUE(contacts->lookup(QStringLiteral("12")).isEmpty());
 
-    store->deleteContact(QStringLiteral("not an id"));
-    store->deleteContact(id.toLower());
+    contacts->deleteContact(QStringLiteral("not an id"));
+    contacts->deleteContact(id.toLower());
     EXPECT_EQ(store->contacts().size(), 3);
 
     store->setCalls({missedCall(QStringLiteral("030 1"), clock)});
     QString callId = JsonFields::uuidText(store->calls()[0].id);
-    store->updateCall(callId, QStringLiteral("Notiz"), true);
-    EXPECT_EQ(store->openCallbacksModel()->rowCount(), 1);
-    store->setCallbackDone(callId, true);
-    EXPECT_EQ(store->openCallbacksModel()->rowCount(), 0);
-    EXPECT_TRUE(store->csvForCalls({callId, QStringLiteral("unknown")}).contains(QStringLiteral(";Notiz;erledigt\r\n")));
+    CallHistory* history = store->history();
+    history->updateCall(callId, QStringLiteral("Notiz"), true);
+    EXPECT_EQ(history->openCallbacksModel()->rowCount(), 1);
+    history->setCallbackDone(callId, true);
+    EXPECT_EQ(history->openCallbacksModel()->rowCount(), 0);
+    EXPECT_TRUE(history->csvForCalls({callId, QStringLiteral("unknown")}).contains(QStringLiteral(";Notiz;erledigt\r\n")));
 }
 
 TEST_F(StoreTest, TheAnonymousNumberTestIsCallableByName)

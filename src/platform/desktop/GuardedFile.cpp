@@ -36,14 +36,17 @@ std::optional<QByteArray> GuardedFile::read()
     return file.readAll();
 }
 
-void GuardedFile::setAside()
+QString GuardedFile::setAside()
 {
     if (std::optional<QString> copy = AtomicFile::copyAside(path_, unixSecondsNow_())) {
         Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(name(), *copy));
-        return;
+        return QStringLiteral("Die Datei „%1“ war beschädigt und wurde beiseitegelegt als „%2“.").arg(name(), *copy);
     }
     unsafeToOverwrite_ = true;
     Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung fehlgeschlagen").arg(name()) + wording_.keptUnchanged);
+    return QStringLiteral("Die Datei „%1“ ist beschädigt und konnte nicht gesichert werden. Sie bleibt unverändert, "
+                          "bis eine Sicherung gelingt.")
+        .arg(path_);
 }
 
 void GuardedFile::write(const QByteArray& bytes, const QString& folder, bool privateFolder)

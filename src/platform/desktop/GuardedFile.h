@@ -34,7 +34,8 @@ public:
     std::optional<QByteArray> read();
     // For a file that was read but not understood: copies it beside itself as
     // "<name>.sicherung-<seconds>" and says so; when the copy fails, it is not overwritten.
-    void setAside();
+    // Returns the German sentence for the user, which names the copy (or says there is none).
+    QString setAside();
     // Creates the folder (mode 0700 when private), then replaces the file with the bytes.
     void write(const QByteArray& bytes, const QString& folder, bool privateFolder);
 

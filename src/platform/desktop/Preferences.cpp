@@ -42,7 +42,7 @@ void Preferences::load()
     if (error.error == QJsonParseError::NoError && document.isObject())
         values_ = document.object();
     else
-        file_.setAside();
+        damagedNotice_ = file_.setAside();
 }
 
 void Preferences::writeLocked()

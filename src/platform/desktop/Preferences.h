@@ -33,6 +33,8 @@ public:
     explicit Preferences(QString filePath, std::function<qint64()> unixSecondsNow = {});
 
     const QString& filePath() const { return file_.path(); }
+    // The German sentence about a file that was set aside when it was read, for the user.
+    const std::optional<QString>& damagedNotice() const { return damagedNotice_; }
 
     // Typed reads: nothing when the key is absent or holds another JSON type.
     std::optional<bool> boolValue(const QString& key) const;
@@ -60,6 +62,7 @@ private:
     GuardedFile file_;
     mutable QMutex mutex_;
     QJsonObject values_;
+    std::optional<QString> damagedNotice_;
 };
 
 } // namespace rz

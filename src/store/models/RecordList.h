@@ -1,20 +1,22 @@
 #pragma once
 
+#include "store/files/JsonFields.h"
 #include "store/models/RecordListModel.h"
 
 #include <QList>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace rz {
 
-// A list of records (each with a QUuid id) published as a list model. The model keeps its
-// own copy of the list (shared, so copying is cheap) and is told the new list after every
-// assignment: one inserted or removed row is reported as such, so views keep their place;
-// a list with the same ids in the same order is reported as changed data; anything else
-// as a reset.
+// A list of records (each with a QUuid id) that is at once the storage of a store domain and
+// the list model QML binds to. The domain changes it only through the operations below, so
+// every change reaches the views as what it is: one inserted, replaced or removed row keeps
+// the views' place, and a whole new list is compared with the old one (one row more or less,
+// the same ids with new values, or else a reset).
 template <typename T>
 class RecordList final : public RecordListModel {
 public:
@@ -28,8 +30,69 @@ public:
     }
 
     const QList<T>& rows() const { return rows_; }
+    const T& at(qsizetype row) const { return rows_.at(row); }
+    qsizetype size() const { return rows_.size(); }
 
-    void setRows(const QList<T>& rows)
+    // The position of the record with this id, or -1.
+    qsizetype indexOf(const QUuid& id) const
+    {
+        for (qsizetype i = 0; i < rows_.size(); ++i) {
+            if (rows_.at(i).id == id)
+                return i;
+        }
+        return -1;
+    }
+
+    void insert(qsizetype at, const T& row)
+    {
+        beginInsertRows({}, int(at), int(at));
+        rows_.insert(at, row);
+        endInsertRows();
+        emit countChanged();
+    }
+
+    void append(const T& row) { insert(rows_.size(), row); }
+
+    // Whether the row changed.
+    bool replace(qsizetype at, const T& row)
+    {
+        if (rows_.at(at) == row)
+            return false;
+        rows_[at] = row;
+        emit dataChanged(index(int(at)), index(int(at)));
+        return true;
+    }
+
+    void removeAt(qsizetype at)
+    {
+        beginRemoveRows({}, int(at), int(at));
+        rows_.removeAt(at);
+        endRemoveRows();
+        emit countChanged();
+    }
+
+    // Changes rows in place: `change` looks at each row and returns its new value, or
+    // nothing to leave it. The changed span is reported once.
+    template <typename Change>
+    bool updateEach(Change change)
+    {
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < rows_.size(); ++i) {
+            std::optional<T> changed = change(rows_.at(i));
+            if (!changed || *changed == rows_.at(i))
+                continue;
+            rows_[i] = std::move(*changed);
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        if (first >= 0)
+            emit dataChanged(index(int(first)), index(int(last)));
+        return first >= 0;
+    }
+
+    void assign(const QList<T>& rows)
     {
         qsizetype oldSize = rows_.size();
         qsizetype newSize = rows.size();
@@ -80,6 +143,8 @@ public:
         return getters_.at(column)(rows_.at(index.row()));
     }
 
+    QString idAt(int row) const override { return JsonFields::uuidText(rows_.at(row).id); }
+
 private:
     static QHash<int, QByteArray> roleTable(const QList<std::pair<QByteArray, Role>>& roles)
     {
@@ -107,7 +172,7 @@ private:
         return true;
     }
 
-    // Index of the first row whose id differs; equal rows before it are left untouched.
+    // Index of the first row that differs; equal rows before it are left untouched.
     qsizetype firstDifference(const QList<T>& rows) const
     {
         qsizetype limit = std::min(rows.size(), rows_.size());

@@ -21,14 +21,20 @@ QVariantMap RecordListModel::get(int row) const
 
 int RecordListModel::indexOfId(const QString& id) const
 {
-    int role = roles_.key(QByteArrayLiteral("id"), -1);
-    if (role < 0)
-        return -1;
     for (int row = 0; row < rowCount(); ++row) {
-        if (data(index(row), role).toString().compare(id, Qt::CaseInsensitive) == 0)
+        if (idAt(row).compare(id, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;
+}
+
+QStringList RecordListModel::ids() const
+{
+    QStringList result;
+    result.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        result.append(idAt(row));
+    return result;
 }
 
 void RecordListModel::refreshDerived()

@@ -2,6 +2,8 @@
 // access state, the pictures, and writing own contacts back. The blocking work runs in
 // background tasks; every result is applied here on the main thread, and a load counter
 // keeps only the newest load.
+#include "store/contacts/ContactBook.h"
+
 #include "store/PhoneStore.h"
 
 #include "platform/desktop/Preferences.h"
@@ -32,29 +34,65 @@ QString mimeTypeOf(const QByteArray& image)
 
 } // namespace
 
-void PhoneStore::attachAppleContacts()
+void ContactBook::attachAppleContacts()
 {
     if (!makeAppleContacts_)
         makeAppleContacts_ = [](const QString& folder) { return std::make_shared<VCardContacts>(folder); };
-    contactsFolder_ = preferences_->stringValue(folderKey).value_or(QString());
+    contactsFolder_ = store_.preferences().stringValue(folderKey).value_or(QString());
     if (contactsFolder_.isEmpty())
         contactsFolder_ = VCardFolder::defaultPath();
     appleBridge_ = makeAppleContacts_(contactsFolder_);
     refreshAppleContactsStatus();
     contactsObserver_ = new VCardFolderWatcher(this);
-    connect(contactsObserver_, &VCardFolderWatcher::changed, this, &PhoneStore::reloadAppleContacts);
+    connect(contactsObserver_, &VCardFolderWatcher::changed, this, &ContactBook::reloadAppleContacts);
     contactsObserver_->watch(contactsFolder_);
     if (showAppleContacts_)
         reloadAppleContacts();
 }
 
-void PhoneStore::setContactsFolder(const QString& folder)
+void ContactBook::setShowAppleContacts(bool on)
+{
+    bool changed = showAppleContacts_ != on;
+    showAppleContacts_ = on;
+    store_.preferences().setBool(QStringLiteral("showAppleContacts"), on);
+    if (!on && !apple().isEmpty()) {
+        apple_->assign({});
+        appleIndex_.rebuild({});
+        emit appleContactsChanged();
+    }
+    if (changed) {
+        emit showAppleContactsChanged();
+        sourcesChanged();
+    }
+    if (on)
+        reloadAppleContacts();
+}
+
+void ContactBook::setSaveToAppleContacts(bool on)
+{
+    bool changed = saveToAppleContacts_ != on;
+    saveToAppleContacts_ = on;
+    store_.preferences().setBool(QStringLiteral("saveToAppleContacts"), on);
+    if (changed)
+        emit saveToAppleContactsChanged();
+    if (on)
+        requestContactsAccessIfNeeded();
+}
+
+// New pictures: every row may show another one.
+void ContactBook::refreshPictures()
+{
+    for (RecordList<Contact>* model : {own_, box_, apple_, all_, favorites_, vips_})
+        model->refreshDerived();
+}
+
+void ContactBook::setContactsFolder(const QString& folder)
 {
     QString path = folder.trimmed();
     if (path.isEmpty())
-        preferences_->remove(folderKey);
+        store_.preferences().remove(folderKey);
     else
-        preferences_->setString(folderKey, path);
+        store_.preferences().setString(folderKey, path);
     if (path.isEmpty())
         path = VCardFolder::defaultPath();
     if (path == contactsFolder_)
@@ -66,7 +104,7 @@ void PhoneStore::setContactsFolder(const QString& folder)
     reloadAppleContacts();
 }
 
-void PhoneStore::refreshAppleContactsStatus()
+void ContactBook::refreshAppleContactsStatus()
 {
     QString word = AppleContacts::statusWord(appleBridge_->status());
     if (word == appleContactsStatus_)
@@ -75,7 +113,7 @@ void PhoneStore::refreshAppleContactsStatus()
     emit appleContactsStatusChanged();
 }
 
-void PhoneStore::setAppleContactsLoading(bool on)
+void ContactBook::setAppleContactsLoading(bool on)
 {
     if (on == appleContactsLoading_)
         return;
@@ -83,25 +121,25 @@ void PhoneStore::setAppleContactsLoading(bool on)
     emit appleContactsLoadingChanged();
 }
 
-void PhoneStore::setAppleSyncMessage(const std::optional<QString>& message)
+void ContactBook::setAppleSyncMessage(const std::optional<QString>& message)
 {
     appleSyncMessage_ = message;
     emit appleSyncMessageChanged();
 }
 
-void PhoneStore::setContactsError(const std::optional<QString>& error)
+void ContactBook::setContactsError(const std::optional<QString>& error)
 {
     contactsError_ = error;
     emit contactsErrorChanged();
 }
 
-void PhoneStore::clearContactsError()
+void ContactBook::clearContactsError()
 {
     if (contactsError_)
         setContactsError(std::nullopt);
 }
 
-void PhoneStore::reloadAppleContacts()
+void ContactBook::reloadAppleContacts()
 {
     refreshAppleContactsStatus();
     // A folder made since the last look is watched from now on.
@@ -115,32 +153,32 @@ void PhoneStore::reloadAppleContacts()
         std::shared_ptr<const AppleContacts> bridge = appleBridge_;
         inBackground<AppleContacts::Loaded>(
             this, [bridge] { return bridge->loadAll(); },
-            [generation](PhoneStore* store, AppleContacts::Loaded loaded) {
+            [generation](ContactBook* store, AppleContacts::Loaded loaded) {
                 // A newer load is running and will clear the flag.
                 if (generation != store->loadGeneration_)
                     return;
                 bool picturesChanged = store->appleThumbnails_ != loaded.thumbnails;
                 store->appleThumbnails_ = std::move(loaded.thumbnails);
-                store->setAppleContacts(loaded.contacts);
+                store->setApple(loaded.contacts);
                 if (picturesChanged) {
-                    store->refreshContactModels();
+                    store->refreshPictures();
                     emit store->appleThumbnailsChanged();
                 }
                 store->setAppleContactsLoading(false);
             });
         return;
     }
-    setAppleContacts({});
+    setApple({});
     if (status == AppleContacts::Status::notDetermined)
         requestContactsAccessIfNeeded();
 }
 
-void PhoneStore::requestContactsAccessIfNeeded()
+void ContactBook::requestContactsAccessIfNeeded()
 {
     refreshAppleContactsStatus();
     if (appleBridge_->status() != AppleContacts::Status::notDetermined)
         return;
-    QPointer<PhoneStore> guard(this);
+    QPointer<ContactBook> guard(this);
     appleBridge_->requestAccess(this, [guard](bool granted) {
         if (!guard)
             return;
@@ -150,7 +188,7 @@ void PhoneStore::requestContactsAccessIfNeeded()
     });
 }
 
-std::optional<QByteArray> PhoneStore::photo(const Contact& contact) const
+std::optional<QByteArray> ContactBook::photo(const Contact& contact) const
 {
     if (!showAppleContacts_ || appleThumbnails_.isEmpty())
         return std::nullopt;
@@ -163,7 +201,7 @@ std::optional<QByteArray> PhoneStore::photo(const Contact& contact) const
     NumberMatcher wanted(contact.phone);
     if (!wanted.hasDigits(3))
         return std::nullopt;
-    for (const Contact& row : appleContacts_) {
+    for (const Contact& row : apple()) {
         if (!wanted.matches(row.phone))
             continue;
         auto it = row.appleIdentifier ? appleThumbnails_.constFind(*row.appleIdentifier) : appleThumbnails_.constEnd();
@@ -174,7 +212,7 @@ std::optional<QByteArray> PhoneStore::photo(const Contact& contact) const
     return std::nullopt;
 }
 
-QString PhoneStore::photoSource(const Contact& contact) const
+QString ContactBook::photoSource(const Contact& contact) const
 {
     std::optional<QByteArray> picture = photo(contact);
     if (!picture)
@@ -182,7 +220,7 @@ QString PhoneStore::photoSource(const Contact& contact) const
     return QStringLiteral("data:") + mimeTypeOf(*picture) + QStringLiteral(";base64,") + QString::fromLatin1(picture->toBase64());
 }
 
-void PhoneStore::syncToApple(const Contact& contact, const std::optional<QString>& previousPhone)
+void ContactBook::syncToApple(const Contact& contact, const std::optional<QString>& previousPhone)
 {
     AppleContacts::Status status = appleBridge_->status();
     if (status == AppleContacts::Status::authorized) {
@@ -191,7 +229,7 @@ void PhoneStore::syncToApple(const Contact& contact, const std::optional<QString
         std::optional<QString> linked = contact.linkedAppleIdentifier;
         inBackground<AppleContacts::SaveResult>(
             this, [bridge, copy, linked, previousPhone] { return bridge->save(copy, linked, previousPhone); },
-            [copy](PhoneStore* store, AppleContacts::SaveResult result) {
+            [copy](ContactBook* store, AppleContacts::SaveResult result) {
                 if (!result.outcome) {
                     QString message = copy.displayName() + QStringLiteral(" konnte nicht in Apple „Kontakte“ gespeichert werden: ")
                         + result.failure;
@@ -212,7 +250,7 @@ void PhoneStore::syncToApple(const Contact& contact, const std::optional<QString
         return;
     }
     if (status == AppleContacts::Status::notDetermined) {
-        QPointer<PhoneStore> guard(this);
+        QPointer<ContactBook> guard(this);
         appleBridge_->requestAccess(this, [guard, contact, previousPhone](bool granted) {
             if (!guard)
                 return;
@@ -228,13 +266,15 @@ void PhoneStore::syncToApple(const Contact& contact, const std::optional<QString
     setContactsError(AppleContacts::notAuthorizedText());
 }
 
-void PhoneStore::applySyncResult(const Contact& copy, const QString& sentence, const std::optional<QString>& identifier)
+void ContactBook::applySyncResult(const Contact& copy, const QString& sentence, const std::optional<QString>& identifier)
 {
-    qsizetype at = indexOfId(contacts_, copy.id);
-    if (at >= 0 && identifier && contacts_.at(at).linkedAppleIdentifier != identifier) {
-        QList<Contact> list = contacts_;
-        list[at].linkedAppleIdentifier = identifier;
-        setContacts(list);
+    qsizetype at = own_->indexOf(copy.id);
+    if (at >= 0 && identifier && own().at(at).linkedAppleIdentifier != identifier) {
+        Contact linked = own().at(at);
+        linked.linkedAppleIdentifier = identifier;
+        own_->replace(at, linked);
+        saveOwn();
+        ownChanged();
     }
     setAppleSyncMessage(copy.displayName() + QStringLiteral(": ") + sentence);
 }

@@ -1,4 +1,6 @@
 // What the SIP client plays: announcement plans made from rules, and the hold music.
+#include "store/greetings/GreetingLibrary.h"
+
 #include "store/PhoneStore.h"
 
 #include "media/base/SIPError.h"
@@ -19,7 +21,7 @@ constexpr int longestHoldPauseSeconds = 60;
 
 } // namespace
 
-std::optional<AnnouncementPlan> PhoneStore::plan(const AnnouncementRule& rule)
+std::optional<AnnouncementPlan> GreetingLibrary::plan(const AnnouncementRule& rule)
 {
     if (!rule.enabled)
         return std::nullopt;
@@ -32,19 +34,19 @@ std::optional<AnnouncementPlan> PhoneStore::plan(const AnnouncementRule& rule)
     AnnouncementPlan plan;
     plan.samples = std::move(*samples);
     plan.action = rule.action;
-    plan.maxRecordingSeconds = announcementSettings_.maxRecordingSeconds;
-    plan.beep = announcementSettings_.beepBeforeRecording;
+    plan.maxRecordingSeconds = store_.announcementSettings().maxRecordingSeconds;
+    plan.beep = store_.announcementSettings().beepBeforeRecording;
     plan.resumeAfter = false;
     return plan;
 }
 
-std::optional<PhoneStore::Samples> PhoneStore::holdMusicSamples()
+std::optional<GreetingLibrary::Samples> GreetingLibrary::holdMusicSamples()
 {
-    if (!announcementSettings_.holdMusicEnabled)
+    if (!store_.announcementSettings().holdMusicEnabled)
         return std::nullopt;
-    if (std::optional<Greeting> found = greeting(announcementSettings_.holdGreetingID)) {
+    if (std::optional<Greeting> found = greeting(store_.announcementSettings().holdGreetingID)) {
         if (std::optional<Samples> samples = telephoneSamples(*found)) {
-            int pause = std::min(announcementSettings_.holdPauseSeconds, longestHoldPauseSeconds);
+            int pause = std::min(store_.announcementSettings().holdPauseSeconds, longestHoldPauseSeconds);
             if (pause >= 1)
                 samples->resize(samples->size() + std::size_t(pause) * TelephoneAudio::sampleRate, 0);
             return samples;
@@ -53,13 +55,13 @@ std::optional<PhoneStore::Samples> PhoneStore::holdMusicSamples()
     return TelephoneAudio::builtInHoldMelody();
 }
 
-std::optional<QUrl> PhoneStore::builtInHoldMelodyURL() const
+std::optional<QUrl> GreetingLibrary::builtInHoldMelodyURL() const
 {
     // In the program's private temporary folder: a fixed name in the shared /tmp could be
     // planted or read by another user.
     std::optional<std::filesystem::path> folder =
-        temporaryFolder_.isEmpty() ? PrivateTempFolder::shared()
-                                   : std::optional(std::filesystem::path(QFile::encodeName(temporaryFolder_).toStdString()));
+        store_.temporaryFolder().isEmpty() ? PrivateTempFolder::shared()
+                                   : std::optional(std::filesystem::path(QFile::encodeName(store_.temporaryFolder()).toStdString()));
     if (!folder)
         return std::nullopt;
     std::filesystem::path file = *folder / "reziziriza-wartemelodie.wav";

@@ -1,0 +1,71 @@
+#include "store/contacts/ContactFilterModel.h"
+
+#include "store/contacts/NumberMatcher.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace rz {
+
+ContactFilterModel::ContactFilterModel(RecordList<Contact>* contacts, QObject* parent)
+    : RecordFilterModel(contacts, parent)
+    , contacts_(contacts)
+{
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+void ContactFilterModel::sourceRowsChanged()
+{
+    indexed_ = false;
+}
+
+void ContactFilterModel::index() const
+{
+    if (indexed_)
+        return;
+    const QList<Contact>& contacts = contacts_->rows();
+    rows_.clear();
+    rows_.reserve(contacts.size());
+    std::unordered_map<QString, QCollatorSortKey> keys;
+    keys.reserve(contacts.size());
+    std::vector<const QCollatorSortKey*> keyOfRow;
+    keyOfRow.reserve(contacts.size());
+    for (const Contact& contact : contacts) {
+        QString name = contact.displayName();
+        rows_.append({name.toCaseFolded(), NumberMatcher::normalized(contact.phone)});
+        auto found = keys.find(name);
+        if (found == keys.end()) {
+            auto old = sortKeys_.find(name);
+            found = keys.emplace(name, old != sortKeys_.end() ? old->second : collator_.sortKey(name)).first;
+        }
+        keyOfRow.push_back(&found->second);
+    }
+    sorted_.resize(contacts.size());
+    std::iota(sorted_.begin(), sorted_.end(), 0);
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&](int a, int b) { return keyOfRow[a]->compare(*keyOfRow[b]) < 0; });
+    sortKeys_ = std::move(keys);
+    indexed_ = true;
+}
+
+void ContactFilterModel::prepare() const
+{
+    index();
+    foldedSearch_ = search().toCaseFolded();
+    numberSearch_ = NumberMatcher::normalized(search());
+}
+
+QList<int> ContactFilterModel::order() const
+{
+    return sorted_;
+}
+
+bool ContactFilterModel::accepts(int sourceRow) const
+{
+    if (search().isEmpty())
+        return true;
+    const Row& row = rows_.at(sourceRow);
+    return row.foldedName.contains(foldedSearch_) || contacts_->at(sourceRow).phone.contains(search())
+        || (numberSearch_.size() >= 3 && row.number.contains(numberSearch_));
+}
+
+} // namespace rz

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "store/contacts/Contact.h"
+#include "store/models/RecordFilterModel.h"
+#include "store/models/RecordList.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QList>
+#include <QString>
+
+#include <unordered_map>
+
+namespace rz {
+
+// The contacts page's list: every contact the system knows, kept when its display name
+// contains the search (ignoring case), its number contains it as typed, or its normalised
+// number contains the normalised search of at least three digits; sorted by display name,
+// ignoring case, with equal names in list order (own before system before router rows).
+class ContactFilterModel : public RecordFilterModel {
+    Q_OBJECT
+public:
+    ContactFilterModel(RecordList<Contact>* contacts, QObject* parent = nullptr);
+
+protected:
+    void prepare() const override;
+    bool accepts(int sourceRow) const override;
+    QList<int> order() const override;
+    void sourceRowsChanged() override;
+
+private:
+    // What the search compares with, worked out once per change of the list.
+    struct Row {
+        QString foldedName;
+        QString number;  // normalised
+    };
+    void index() const;
+
+    RecordList<Contact>* contacts_;
+    QCollator collator_;
+    mutable bool indexed_ = false;
+    mutable QList<Row> rows_;
+    mutable QList<int> sorted_;
+    // Sort keys by display name, kept across changes of the list: most names stay.
+    mutable std::unordered_map<QString, QCollatorSortKey> sortKeys_;
+    mutable QString foldedSearch_;
+    mutable QString numberSearch_;
+};
+
+} // namespace rz

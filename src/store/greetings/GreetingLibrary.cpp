@@ -1,0 +1,329 @@
+// Greetings: the records together with their audio files, and the greetings as telephone
+// audio in a memory cache.
+#include "store/greetings/GreetingLibrary.h"
+
+#include "media/base/SIPError.h"
+#include "platform/desktop/AtomicFile.h"
+#include "store/PhoneStore.h"
+#include "store/files/BareFileName.h"
+#include "store/files/DataFiles.h"
+#include "store/files/InBackground.h"
+#include "store/files/JsonFields.h"
+#include "store/files/LocalPath.h"
+#include "store/records/FormatDuration.h"
+#include "store/records/RawEnum.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace rz {
+
+namespace {
+
+const QString greetingsFile = QStringLiteral("greetings.json");
+
+// Converts the file on a worker thread and hands the samples, or the reason there are none,
+// to `done` on the main thread, unless the library is gone by then.
+void convertInBackground(GreetingLibrary* library, const QString& path,
+                         std::function<void(GreetingLibrary&, std::optional<GreetingLibrary::Samples>, const QString& error)> done)
+{
+    struct Converted {
+        std::optional<GreetingLibrary::Samples> samples;
+        QString error;
+    };
+    inBackground<Converted>(
+        library,
+        [file = localPath(path)] {
+            Converted converted;
+            try {
+                converted.samples = TelephoneAudio::telephoneSamples(file);
+            } catch (const SIPError& e) {
+                converted.error = QString::fromStdString(e.message());
+            }
+            return converted;
+        },
+        [done = std::move(done)](GreetingLibrary* alive, Converted converted) {
+            done(*alive, std::move(converted.samples), converted.error);
+        });
+}
+
+QString text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+QList<std::pair<QByteArray, RecordList<Greeting>::Role>> greetingRoles(const GreetingLibrary& library)
+{
+    return {
+        {"id", [](const Greeting& g) { return JsonFields::uuidText(g.id); }},
+        // Empty when the stored file name is refused.
+        {"fileUrl", [&library](const Greeting& g) { return library.url(g).value_or(QUrl()); }},
+        {"name", [](const Greeting& g) { return g.name; }},
+        {"fileName", [](const Greeting& g) { return g.fileName; }},
+        {"source", [](const Greeting& g) { return rawValue(g.source); }},
+        {"created", [](const Greeting& g) { return g.created.toDateTime(); }},
+        {"text", [](const Greeting& g) { return text(g.text); }},
+        {"hasText", [](const Greeting& g) { return g.text.has_value(); }},
+        {"duration", [](const Greeting& g) { return g.duration; }},
+        {"durationText", [](const Greeting& g) { return formatDuration(g.duration); }},
+    };
+}
+
+} // namespace
+
+GreetingLibrary::GreetingLibrary(PhoneStore& store)
+    : QObject(&store)
+    , store_(store)
+    , greetings_(new RecordList<Greeting>(greetingRoles(*this), this))
+{
+}
+
+void GreetingLibrary::load()
+{
+    greetings_->assign(store_.dataFiles().load<Greeting>(greetingsFile).value_or(QList<Greeting>()));
+}
+
+QString GreetingLibrary::folder() const
+{
+    return store_.dataFolder() + QStringLiteral("/Ansagen");
+}
+
+void GreetingLibrary::stored(bool changed)
+{
+    store_.dataFiles().save(greetingsFile, greetings());
+    if (changed)
+        emit greetingsChanged();
+}
+
+void GreetingLibrary::setGreetings(const QList<Greeting>& list)
+{
+    bool changed = greetings() != list;
+    greetings_->assign(list);
+    stored(changed);
+}
+
+std::optional<QUrl> GreetingLibrary::url(const Greeting& greeting) const
+{
+    if (!isBareFileName(greeting.fileName))
+        return std::nullopt;
+    return QUrl::fromLocalFile(folder() + u'/' + greeting.fileName);
+}
+
+std::optional<Greeting> GreetingLibrary::greeting(const std::optional<QUuid>& id) const
+{
+    if (!id)
+        return std::nullopt;
+    qsizetype at = greetings_->indexOf(*id);
+    if (at < 0)
+        return std::nullopt;
+    return greetings().at(at);
+}
+
+std::optional<GreetingLibrary::Samples> GreetingLibrary::telephoneSamples(const Greeting& greeting)
+{
+    auto cached = greetingCache_.constFind(greeting.id);
+    if (cached != greetingCache_.constEnd())
+        return *cached;
+    std::optional<QUrl> file = url(greeting);
+    if (!file)
+        return std::nullopt;
+    Samples samples;
+    try {
+        samples = TelephoneAudio::telephoneSamples(localPath(file->toLocalFile()));
+    } catch (const SIPError&) {
+        return std::nullopt;
+    }
+    if (samples.empty())
+        return std::nullopt;
+    greetingCache_.insert(greeting.id, samples);
+    return samples;
+}
+
+Greeting GreetingLibrary::addGreeting(const QString& path, const QString& name, Greeting::Source kind,
+                                 const std::optional<QString>& text, bool move)
+{
+    Samples samples = TelephoneAudio::telephoneSamples(localPath(path));
+    return storeGreeting(path, name, kind, text, move, std::move(samples));
+}
+
+Greeting GreetingLibrary::storeGreeting(const QString& path, const QString& name, Greeting::Source kind,
+                                   const std::optional<QString>& text, bool move, Samples samples)
+{
+    QString extension = QFileInfo(path).suffix().toLower();
+    if (extension.isEmpty())
+        extension = QStringLiteral("audio");
+    const QString fileName = QStringLiteral("ansage-") + JsonFields::uuidText(QUuid::createUuid()) + u'.' + extension;
+    std::optional<QString> failure = AtomicFile::makeFolder(store_.dataFolder(), true);
+    if (!failure)
+        failure = AtomicFile::makeFolder(folder(), true);
+    if (failure)
+        throw SIPError(failure->toStdString());
+    const QString target = folder() + u'/' + fileName;
+    bool placed = move ? QFile::rename(path, target) : QFile::copy(path, target);
+    if (!placed) {
+        throw SIPError(QStringLiteral("„%1“ konnte nicht in den Ordner „Ansagen“ %2 werden.")
+                           .arg(QFileInfo(path).fileName(), move ? QStringLiteral("verschoben") : QStringLiteral("kopiert"))
+                           .toStdString());
+    }
+
+    Greeting greeting;
+    greeting.name = name.trimmed();
+    if (greeting.name.isEmpty())
+        greeting.name = QStringLiteral("Ansage %1").arg(greetings().size() + 1);
+    greeting.fileName = fileName;
+    greeting.source = kind;
+    greeting.created = store_.now();
+    greeting.text = text;
+    greeting.duration = double(samples.size()) / TelephoneAudio::sampleRate;
+    greetingCache_.insert(greeting.id, std::move(samples));
+
+    greetings_->append(greeting);
+    stored(true);
+    return greeting;
+}
+
+int GreetingLibrary::addGreetingInBackground(const QString& path, const QString& name, Greeting::Source kind,
+                                        const std::optional<QString>& text, bool move)
+{
+    const int request = nextGreetingRequest_++;
+    ++greetingImportsRunning_;
+    emit greetingImportsRunningChanged();
+    convertInBackground(this, path, [request, path, name, kind, text, move](GreetingLibrary& library, std::optional<Samples> samples, const QString& error) {
+        --library.greetingImportsRunning_;
+        emit library.greetingImportsRunningChanged();
+        if (!samples) {
+            emit library.greetingFailed(request, error);
+            return;
+        }
+        try {
+            Greeting added = library.storeGreeting(path, name, kind, text, move, std::move(*samples));
+            emit library.greetingAdded(request, JsonFields::uuidText(added.id));
+        } catch (const SIPError& e) {
+            emit library.greetingFailed(request, QString::fromStdString(e.message()));
+        }
+    });
+    return request;
+}
+
+void GreetingLibrary::renameGreeting(const Greeting& greeting, const QString& name)
+{
+    QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    qsizetype at = greetings_->indexOf(greeting.id);
+    if (at < 0)
+        return;
+    Greeting renamed = greetings().at(at);
+    renamed.name = trimmed;
+    stored(greetings_->replace(at, renamed));
+}
+
+void GreetingLibrary::deleteGreeting(const Greeting& greeting)
+{
+    qsizetype at = greetings_->indexOf(greeting.id);
+    std::optional<QUrl> file = url(at >= 0 ? greetings().at(at) : greeting);
+    greetingCache_.remove(greeting.id);
+    bool removed = false;
+    for (; at >= 0; at = greetings_->indexOf(greeting.id)) {
+        greetings_->removeAt(at);
+        removed = true;
+    }
+    stored(removed);
+    if (file)
+        store_.dataFiles().removeAfterWrites(file->toLocalFile());
+
+    AnnouncementSettings settings = store_.announcementSettings();
+    for (AnnouncementRule* rule : {&settings.immediate, &settings.noAnswer, &settings.busy}) {
+        if (rule->greetingID == greeting.id) {
+            rule->greetingID.reset();
+            rule->enabled = false;
+        }
+    }
+    if (settings.holdGreetingID == greeting.id)
+        settings.holdGreetingID.reset();
+    store_.setAnnouncementSettings(settings);
+}
+
+// --- Converting ahead of use
+
+void GreetingLibrary::prepareGreetingsSoon()
+{
+    if (greetingsPreparing_)
+        return;
+    greetingsPreparing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            greetingsPreparing_ = false;
+            prepareGreetings();
+        },
+        Qt::QueuedConnection);
+}
+
+// Greetings that a rule, the hold music or a quick action may play are converted on a worker
+// thread, so that a plan asked for on the main thread finds them ready.
+void GreetingLibrary::prepareGreetings()
+{
+    const AnnouncementSettings& announcements = store_.announcementSettings();
+    QList<std::optional<QUuid>> wanted = {
+        announcements.immediate.greetingID,         announcements.noAnswer.greetingID,
+        announcements.busy.greetingID,              announcements.holdGreetingID,
+        store_.businessHours().closedRule.greetingID, store_.vacation().rule.greetingID,
+        store_.callFilter().greetingID,
+    };
+    for (const QuickActionSection& section : store_.quickActions().sections) {
+        for (const QuickAction& action : section.actions)
+            wanted.append(action.greetingID);
+    }
+    for (const std::optional<QUuid>& id : wanted) {
+        std::optional<Greeting> found = greeting(id);
+        if (!found || greetingCache_.contains(found->id) || greetingsConverting_.contains(found->id))
+            continue;
+        std::optional<QUrl> file = url(*found);
+        if (!file)
+            continue;
+        greetingsConverting_.insert(found->id);
+        convertInBackground(this, file->toLocalFile(),
+                            [greeting = *found](GreetingLibrary& library, std::optional<Samples> samples, const QString&) {
+                                library.greetingsConverting_.remove(greeting.id);
+                                // Only for the greeting as it still is, and never over a newer result.
+                                std::optional<Greeting> now = library.greeting(greeting.id);
+                                if (!samples || samples->empty() || !now || now->fileName != greeting.fileName
+                                    || library.greetingCache_.contains(greeting.id))
+                                    return;
+                                library.greetingCache_.insert(greeting.id, std::move(*samples));
+                            });
+    }
+}
+
+// --- For QML
+
+int GreetingLibrary::importGreeting(const QString& file, const QString& name, const QString& kind, const QString& text, bool move)
+{
+    QUrl asUrl(file);
+    QString path = asUrl.isLocalFile() ? asUrl.toLocalFile() : file;
+    Greeting::Source source = fromRawValue<Greeting::Source>(kind).value_or(Greeting::Source::imported);
+    return addGreetingInBackground(path, name, source, text.isEmpty() ? std::nullopt : std::optional<QString>(text), move);
+}
+
+void GreetingLibrary::renameGreeting(const QString& greetingId, const QString& name)
+{
+    if (std::optional<Greeting> found = greeting(JsonFields::parseUuid(greetingId)))
+        renameGreeting(*found, name);
+}
+
+void GreetingLibrary::deleteGreeting(const QString& greetingId)
+{
+    if (std::optional<Greeting> found = greeting(JsonFields::parseUuid(greetingId)))
+        deleteGreeting(*found);
+}
+
+QUrl GreetingLibrary::greetingUrl(const QString& greetingId) const
+{
+    std::optional<Greeting> found = greeting(JsonFields::parseUuid(greetingId));
+    return found ? url(*found).value_or(QUrl()) : QUrl();
+}
+
+} // namespace rz
