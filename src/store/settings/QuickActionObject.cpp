@@ -13,7 +13,7 @@ QuickActionObject::QuickActionObject(SettingsContext& context, QuickAction value
 
 void QuickActionObject::setAlias(const QString& alias)
 {
-    edit([&](QuickAction& a) { a.alias = alias.left(longestAlias); });
+    edit([&](QuickAction& a) { a.alias = SettingsValues::firstCharacters(alias, longestAlias); });
 }
 
 void QuickActionObject::setKind(const QString& kind)

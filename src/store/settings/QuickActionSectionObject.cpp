@@ -33,7 +33,7 @@ QuickActionObject* QuickActionSectionObject::makeAction(const QuickAction& actio
 
 void QuickActionSectionObject::setName(const QString& name)
 {
-    edit([&](QuickActionSection& section) { section.name = name.left(longestName); });
+    edit([&](QuickActionSection& section) { section.name = SettingsValues::firstCharacters(name, longestName); });
 }
 
 void QuickActionSectionObject::setCollapsed(bool on)

@@ -181,7 +181,8 @@ std::optional<QuickAction> QuickActionSettingsObject::actionFrom(const QVariantM
     QuickAction action;
     if (std::optional<QUuid> id = JsonFields::parseUuid(fields.value(QStringLiteral("id")).toString()))
         action.id = *id;
-    action.alias = Blanks::trim(fields.value(QStringLiteral("alias")).toString()).left(QuickActionObject::longestAlias);
+    action.alias = SettingsValues::firstCharacters(Blanks::trim(fields.value(QStringLiteral("alias")).toString()),
+                                                   QuickActionObject::longestAlias);
     auto kind = SettingsValues::raw<QuickActionKind>(fields.value(QStringLiteral("kind")).toString(),
                                                      QStringLiteral("Art von Knopf"));
     auto greeting = SettingsValues::greeting(fields.value(QStringLiteral("greetingID")).toString(), context_);
@@ -195,7 +196,7 @@ std::optional<QuickAction> QuickActionSettingsObject::actionFrom(const QVariantM
     }
     action.kind = valueOf(kind);
     action.greetingID = valueOf(greeting);
-    action.forwardNumber = fields.value(QStringLiteral("forwardNumber")).toString();
+    action.forwardNumber = Blanks::trim(fields.value(QStringLiteral("forwardNumber")).toString());
     action.showRinging = fields.value(QStringLiteral("showRinging"), true).toBool();
     action.showWaiting = fields.value(QStringLiteral("showWaiting"), true).toBool();
     action.showInCall = fields.value(QStringLiteral("showInCall"), true).toBool();

@@ -60,7 +60,8 @@ public:
     Q_INVOKABLE QVariantMap newAction() const;
     // What a button being edited still lacks ("" when complete).
     Q_INVOKABLE QString missing(const QVariantMap& action) const;
-    // The editor's button: its caption trimmed of blanks and cut to 30 characters; replaces
+    // The editor's button: its caption trimmed of blanks and cut to 30 characters, its number
+    // trimmed of blanks; replaces
     // the button with its id in the section, or is added at the end while the section is not
     // full. False, with the reason in the store's error, when a value is refused.
     Q_INVOKABLE bool saveAction(const QString& sectionId, const QVariantMap& action);

@@ -2,6 +2,8 @@
 
 #include "store/records/TimePoint.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace rz::SettingsValues {
@@ -48,6 +50,19 @@ Checked<QString> headerText(const QString& value, const QString& label, bool quo
                                  .arg(label)};
     }
     return value;
+}
+
+QString firstCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
 }
 
 } // namespace rz::SettingsValues

@@ -45,6 +45,9 @@ Checked<E> raw(const QString& text, const QString& what)
     return Refusal{QStringLiteral("Unbekannte %1 „%2“.").arg(what, text)};
 }
 
+// The first `count` characters a user sees (a letter with its combining accents is one).
+QString firstCharacters(const QString& text, int count);
+
 // The text form of an optional id: "" for none.
 inline QString idText(const std::optional<QUuid>& id)
 {

@@ -62,8 +62,10 @@ void StoreSettings::load()
 // Every assignment is written, also an equal one; only a real change is announced, by the
 // object field by field and here for the record as a whole.
 template <typename Record, typename Object>
-void StoreSettings::store(const QString& key, const Record& value, Object* object, void (StoreSettings::*changed)())
+void StoreSettings::store(const QString& key, const Record& given, Object* object, void (StoreSettings::*changed)())
 {
+    // The caller may hand in the object's own record.
+    const Record value = given;
     bool differs = !(object->value() == value);
     store_.preferences().setObject(key, value.toJson());
     object->apply(value);
