@@ -30,8 +30,8 @@ ScheduleStatus* ScheduleStatus::following(PhoneStore& store, QObject* parent)
     auto* status = new ScheduleStatus({[source] { return source->businessHours(); },
                                        [source] { return source->vacation(); }, [source] { return source->now(); }},
                                       parent);
-    connect(source, &PhoneStore::businessHoursChanged, status, &ScheduleStatus::refresh);
-    connect(source, &PhoneStore::vacationChanged, status, &ScheduleStatus::refresh);
+    connect(source->settings(), &StoreSettings::businessHoursChanged, status, &ScheduleStatus::refresh);
+    connect(source->settings(), &StoreSettings::vacationChanged, status, &ScheduleStatus::refresh);
     return status;
 }
 
