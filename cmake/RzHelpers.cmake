@@ -122,4 +122,6 @@ function(rz_add_qt_library name)
   endforeach()
   rz_add_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS} ${qt_libs})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # The description of its types that the QML modules and qmllint read (QML_FOREIGN).
+  qt_extract_metatypes(${name})
 endfunction()

@@ -16,6 +16,7 @@ export QT_QPA_PLATFORM=offscreen
 echo "== Build und Tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+cmake --build build --target all_qmllint   # every QML module, as qmllint judges it
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== Engine mit AddressSanitizer, UndefinedBehaviorSanitizer und Fuzzing"

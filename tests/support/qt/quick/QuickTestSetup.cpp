@@ -1,7 +1,11 @@
 #include "support/qt/quick/QuickTestSetup.h"
 
+#include "support/qt/quick/TestWarnings.h"
+#include "support/qt/quick/WarningWatch.h"
+
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,11 @@ QuickTestSetup::QuickTestSetup()
     qputenv("QT_QUICK_BACKEND", "software");
     std::filesystem::permissions(runtime_.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime_.path().string()));
+    // German texts, dates and numbers, in the users' time zone, whatever the machine says.
+    qputenv("LANG", "de_DE.UTF-8");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    qputenv("TZ", "Europe/Berlin");
+    WarningWatch::installInMain();
 }
 
 QuickTestSetup::~QuickTestSetup() = default;
@@ -27,17 +36,27 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
         for (const QQmlError& error : errors)
             warnings_.append(error.toString());
     });
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        static TestWarnings testWarnings;
+        qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "TestWarnings", &testWarnings);
+        qmlRegisterType(QUrl(QStringLiteral("qrc:/ReziziRiza/Testing/RzTestCase.qml")), "ReziziRiza.Testing", 1, 0,
+                        "RzTestCase");
+    }
     prepareEngine(*engine);
 }
 
-// A QML warning does not fail a test function by itself: the whole program fails here, after
-// the last test, naming every warning.
+// A QML warning the engine reports, or any warning said while no test function ran, fails the
+// whole program here, after the last test, naming every warning. (Inside a test function
+// RzTestCase fails that function, and ctest fails on QTest's "QWARN" lines.)
 void QuickTestSetup::cleanupTestCase()
 {
-    if (warnings_.isEmpty())
+    const QStringList all = warnings_ + WarningWatch::strayWarnings();
+    if (all.isEmpty())
         return;
-    std::fprintf(stderr, "FAIL: %d QML warning(s):\n", int(warnings_.size()));
-    for (const QString& warning : warnings_)
+    std::fprintf(stderr, "FAIL: %d QML warning(s):\n", int(all.size()));
+    for (const QString& warning : all)
         std::fprintf(stderr, "  %s\n", qPrintable(warning));
     std::fflush(stdout);
     std::fflush(stderr);

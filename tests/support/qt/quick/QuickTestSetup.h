@@ -10,10 +10,13 @@ class QQmlEngine;
 namespace rz::test {
 
 // The set-up object of a Qt Quick Test program (QUICK_TEST_MAIN_WITH_SETUP): it runs
-// without a display (offscreen, software rendering, a private runtime folder of mode 0700)
-// and fails the program on any QML warning, also one outside a test function (a binding
-// that fails while a file loads). A test program derives from it and puts what its QML
-// files use into each file's engine in prepareEngine.
+// without a display (offscreen unless the screenshot runs choose Xvfb, software rendering, a
+// private runtime folder of mode 0700), in German (LANG de_DE.UTF-8) and Berlin time, and
+// fails the program on any QML warning, also one outside a test function (a binding that
+// fails while a file loads). It offers ReziziRiza.Testing to every file: the base test case
+// RzTestCase (a warning fails the test function it happens in) and TestWarnings. A test
+// program derives from it and puts what its QML files use into each file's engine in
+// prepareEngine.
 class QuickTestSetup : public QObject {
     Q_OBJECT
 public:

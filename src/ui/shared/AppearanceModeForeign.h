@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/AppearanceMode.h"
+
+#include <QObject>
+#include <QtQml/qqml.h>
+
+namespace rz {
+
+// The windows' appearance for QML: AppearanceMode.dark … (see ButtonDesignForeign).
+class AppearanceModeForeign : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AppearanceMode)
+    QML_UNCREATABLE("AppearanceMode holds only the appearances")
+    QML_EXTENDED_NAMESPACE(rz::AppearanceModeEnum)
+};
+
+} // namespace rz

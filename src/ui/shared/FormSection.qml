@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One section of a settings form: a header, the rows given as children inside a frame, and an
+// optional footer text (or any footer item, such as an InfoFooter, through footerItem).
+ColumnLayout {
+    id: section
+
+    property string header
+    property string footer
+    default property alias rows: rowColumn.data
+    property alias footerItem: footerHolder.data
+
+    spacing: 6
+
+    Label {
+        visible: section.header !== ""
+        text: section.header
+        font.bold: true
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Frame {
+        padding: 10
+        Layout.fillWidth: true
+
+        ColumnLayout {
+            id: rowColumn
+            width: parent.width
+            spacing: 10
+        }
+    }
+    Label {
+        visible: section.footer !== ""
+        text: section.footer
+        font.pixelSize: TextStyles.caption
+        color: palette.placeholderText
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Item {
+        id: footerHolder
+        visible: children.length > 0
+        implicitHeight: childrenRect.height
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace rz {
+
+class PhoneStore;
+class ThemeSettings;
+
+// The four shared objects as QML reaches them: the singletons Store, Phone, FritzBox and
+// Theme of ReziziRiza.Shared. One instance each per process, handed over once before the first
+// QML engine loads a file: by the application's start-up, or by a test's set-up with test
+// instances (tests/support/quick). QML never owns them.
+class SharedObjects {
+public:
+    struct Instances {
+        PhoneStore* store = nullptr;
+        ThemeSettings* theme = nullptr;
+    };
+
+    static void set(const Instances& instances);
+    static const Instances& get();
+};
+
+} // namespace rz

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "store/records/TimePoint.h"
+#include "support/TempDir.h"
+#include "support/qt/quick/QuickTestSetup.h"
+#include "support/qt/quick/ScreenshotFolder.h"
+#include "support/qt/XdgSandbox.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace rz {
+class PhoneStore;
+class ThemeSettings;
+} // namespace rz
+
+namespace rz::test {
+
+class FakeBadge;
+
+// The set-up of the views' Qt Quick Tests and, as the QML singleton Harness of
+// ReziziRiza.Testing, their test API. Once per program it builds the four shared objects as
+// test instances — on temporary XDG folders (so the preference file and data folder are
+// temporary), with fakes for the desktop and a clock the test sets — and hands them to
+// SharedObjects, so that Store, Phone, FritzBox and Theme in QML are exactly these objects.
+// Controls draw in the style Fusion with the palette of the chosen appearance.
+//   QUICK_TEST_MAIN_WITH_SETUP(ui_shared, rz::test::SharedObjectsSetup)
+class SharedObjectsSetup : public QuickTestSetup {
+    Q_OBJECT
+    // "light" or "dark": the theme's appearance and the palette every control draws with.
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool screenshotsOn READ screenshotsOn CONSTANT)
+    Q_PROPERTY(QString dataFolder READ dataFolder CONSTANT)
+    Q_PROPERTY(QString configFolder READ configFolder CONSTANT)
+
+public:
+    SharedObjectsSetup();
+    ~SharedObjectsSetup() override;
+
+    PhoneStore& store() { return *store_; }
+    ThemeSettings& theme() { return *theme_; }
+
+    QString appearance() const { return appearance_; }
+    void setAppearance(const QString& appearance);
+    bool screenshotsOn() const { return screenshots_.isOn(); }
+    QString dataFolder() const;
+    QString configFolder() const;
+
+    // The store's clock.
+    Q_INVOKABLE void setNow(const QDateTime& now);
+    // The preference file of the whole program (Showcase::defaults()), as it is on disk.
+    Q_INVOKABLE QString preferencesText() const;
+    // Every QML file of the modules linked into this test, as qrc: URLs, sorted.
+    Q_INVOKABLE QStringList qmlFiles() const;
+    // The file begins with "pragma Singleton".
+    Q_INVOKABLE bool isSingletonFile(const QString& url) const;
+    // The item's area of its window as "<name>-<appearance>.png" in the area's screenshot
+    // folder; false when screenshots are off or the picture cannot be written.
+    Q_INVOKABLE bool screenshot(QQuickItem* item, const QString& name);
+    // What is on the clipboard as plain text.
+    Q_INVOKABLE QString clipboardText() const;
+    Q_INVOKABLE void setClipboardText(const QString& text);
+
+public slots:
+    // Called by quick_test_main_with_setup once the application object exists.
+    void applicationAvailable();
+
+signals:
+    void appearanceChanged();
+
+protected:
+    void prepareEngine(QQmlEngine& engine) override;
+
+private:
+    void makeSharedObjects();
+
+    XdgSandbox xdg_;
+    TempDir temporary_{"rz-quick-tmp"};
+    TimePoint clock_;
+    std::shared_ptr<FakeBadge> badge_;
+    std::unique_ptr<PhoneStore> store_;
+    std::unique_ptr<ThemeSettings> theme_;
+    ScreenshotFolder screenshots_ = ScreenshotFolder::fromEnvironment();
+    QString appearance_ = QStringLiteral("light");
+};
+
+} // namespace rz::test

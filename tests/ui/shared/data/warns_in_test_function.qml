@@ -1,0 +1,9 @@
+import QtQuick
+import ReziziRiza.Testing
+
+RzTestCase {
+    name: "WarnsInTestFunction"
+    function test_warns() {
+        console.warn("eine Warnung")
+    }
+}
