@@ -7,6 +7,7 @@
 #include "store/showcase/Showcase.h"
 #include "ui/shared/AppPalette.h"
 #include "ui/shared/SharedObjects.h"
+#include "ui/shared/SymbolMap.h"
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -127,6 +128,14 @@ bool SharedObjectsSetup::screenshot(QQuickItem* item, const QString& name)
     const QRect pixels(qRound(area.x() * ratio), qRound(area.y() * ratio), qRound(area.width() * ratio),
                        qRound(area.height() * ratio));
     return screenshots_.save(window.copy(pixels), name + u'-' + appearance_);
+}
+
+QStringList SharedObjectsSetup::symbolNames() const
+{
+    QStringList names;
+    for (const SymbolMap::Entry& entry : SymbolMap::all())
+        names.append(QString::fromLatin1(entry.symbol));
+    return names;
 }
 
 QString SharedObjectsSetup::clipboardText() const

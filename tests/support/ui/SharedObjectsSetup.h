@@ -63,6 +63,8 @@ public:
     // The item's area of its window as "<name>-<appearance>.png" in the area's screenshot
     // folder; false when screenshots are off or the picture cannot be written.
     Q_INVOKABLE bool screenshot(QQuickItem* item, const QString& name);
+    // Every symbol name of the symbol map, in its order.
+    Q_INVOKABLE QStringList symbolNames() const;
     // What is on the clipboard as plain text.
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE void setClipboardText(const QString& text);

@@ -43,6 +43,8 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
         qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "TestWarnings", &testWarnings);
         qmlRegisterType(QUrl(QStringLiteral("qrc:/ReziziRiza/Testing/RzTestCase.qml")), "ReziziRiza.Testing", 1, 0,
                         "RzTestCase");
+        qmlRegisterType(QUrl(QStringLiteral("qrc:/ReziziRiza/Testing/ScreenshotTestCase.qml")), "ReziziRiza.Testing", 1, 0,
+                        "ScreenshotTestCase");
     }
     prepareEngine(*engine);
 }

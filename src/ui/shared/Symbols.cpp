@@ -1,0 +1,23 @@
+#include "Symbols.h"
+
+#include "SymbolFont.h"
+#include "SymbolMap.h"
+
+namespace rz {
+
+QString Symbols::fontFamily() const
+{
+    return SymbolFont::family();
+}
+
+QString Symbols::glyph(const QString& symbol) const
+{
+    if (symbol.isEmpty())
+        return {};
+    const QString glyph = SymbolMap::glyph(symbol);
+    if (glyph.isEmpty())
+        qWarning("Symbol ohne Zeichen in der Symboltabelle: %s", qPrintable(symbol));
+    return glyph;
+}
+
+} // namespace rz
