@@ -94,14 +94,14 @@ public:
         jobs_.push_back(std::move(work));
         posted_.notify_all();
     }
-    std::shared_ptr<Timer> postAt(TimePoint, std::function<void()>) override
+    std::shared_ptr<Timer> postAt(SteadyTime, std::function<void()>) override
     {
         struct Never : Timer {
             void cancel() override {}
         };
         return std::make_shared<Never>();
     }
-    TimePoint now() const override { return SteadyClock::now(); }
+    SteadyTime now() const override { return SteadyClock::now(); }
     bool isCurrent() const override { return true; }
     const std::string& label() const override { return label_; }
 

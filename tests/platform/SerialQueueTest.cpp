@@ -78,8 +78,8 @@ TEST(AsioQueue, RepeatingStrictTimerKeepsItsDeadlines)
 {
     AsioQueue queue("reziziriza.test");
     std::mutex mutex;
-    std::vector<TimePoint> ticks;
-    const TimePoint start = SteadyClock::now() + 10ms;
+    std::vector<SteadyTime> ticks;
+    const SteadyTime start = SteadyClock::now() + 10ms;
     auto timer = queue.repeatStrict(start, 10ms, [&] {
         std::lock_guard guard(mutex);
         ticks.push_back(SteadyClock::now());

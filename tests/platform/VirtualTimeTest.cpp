@@ -47,8 +47,8 @@ TEST(VirtualTime, StrictRepeatTicksAtEveryPeriodWithoutDrift)
 {
     auto time = VirtualTime::create();
     auto q = time->makeQueue("pace");
-    const TimePoint start = time->now();
-    std::vector<TimePoint> ticks;
+    const SteadyTime start = time->now();
+    std::vector<SteadyTime> ticks;
     auto timer = q->repeatEvery(20ms, [&] { ticks.push_back(time->now()); });
     time->advance(100ms);
     ASSERT_EQ(ticks.size(), 5u);

@@ -391,7 +391,7 @@ void AudioIO::restartChains(const AudioSettings& settings)
     startChains(settings);
 }
 
-bool AudioIO::restartedRecently(TimePoint now) const
+bool AudioIO::restartedRecently(SteadyTime now) const
 {
     return lastFullRestart_ > now - 2s;
 }
@@ -508,7 +508,7 @@ void AudioIO::runOutputRebuild(std::uint64_t generation)
     bool hasInputTap;
     bool restartedLately;
     AudioSettings settings;
-    const TimePoint now = controlQueue_->now();
+    const SteadyTime now = controlQueue_->now();
     {
         std::lock_guard guard(lock_);
         if (outputGeneration_ != generation || !running_)

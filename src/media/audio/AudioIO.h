@@ -213,7 +213,7 @@ private:
     void restartChains(const AudioSettings& settings);
     // With lock_ held: a full restart came less than 2 s before `now`, so a rebuild or a
     // recovery leaves it at that.
-    bool restartedRecently(TimePoint now) const;
+    bool restartedRecently(SteadyTime now) const;
     AudioRoute resolveRoute(const AudioSettings& settings) const;
     void applyPlan(const AudioProcessingPlan& plan, const AudioRoute& route);
     bool startVoiceProcessingChain(const AudioRoute& route, const AudioProcessingPlan& plan);
@@ -268,8 +268,8 @@ private:
     Stats stats_;
     std::uint64_t outputGeneration_ = 0;
     int outputRetries_ = 0;
-    TimePoint lastPlayedAt_ = TimePoint::min();
-    TimePoint lastFullRestart_ = TimePoint::min();
+    SteadyTime lastPlayedAt_ = SteadyTime::min();
+    SteadyTime lastFullRestart_ = SteadyTime::min();
 
     mutable std::mutex dspLock_;
     std::unique_ptr<SampleRateConverter> converter_; // with dspLock_

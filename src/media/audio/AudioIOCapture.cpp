@@ -157,7 +157,7 @@ void AudioIO::runCaptureRecovery(const Observer& observer)
 {
     if (!observer->load())
         return;
-    const TimePoint now = controlQueue_->now();
+    const SteadyTime now = controlQueue_->now();
     AudioSettings settings;
     {
         std::lock_guard guard(lock_);

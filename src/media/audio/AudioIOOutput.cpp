@@ -104,7 +104,7 @@ void AudioIO::play(std::span<const std::int16_t> samples)
         sum += x * x;
     }
     const auto rms = float(std::sqrt(sum / double(samples.size())));
-    const TimePoint now = controlQueue_->now();
+    const SteadyTime now = controlQueue_->now();
 
     std::shared_ptr<Output> output;
     bool muted;
@@ -140,7 +140,7 @@ void AudioIO::play(std::span<const std::int16_t> samples)
 
 void AudioIO::bufferFinished()
 {
-    const TimePoint now = controlQueue_->now();
+    const SteadyTime now = controlQueue_->now();
     std::lock_guard guard(lock_);
     queuedBuffers_ = std::max(0, queuedBuffers_ - 1);
     ++stats_.buffersPlayed;

@@ -34,7 +34,7 @@ void MainThreadQueue::post(std::function<void()> work)
     QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
-std::shared_ptr<Timer> MainThreadQueue::postAt(TimePoint deadline, std::function<void()> work)
+std::shared_ptr<Timer> MainThreadQueue::postAt(SteadyTime deadline, std::function<void()> work)
 {
     auto timer = std::make_shared<MainThreadTimer>();
     // The Qt timer is made on the main thread, whatever thread asks, so it belongs to the

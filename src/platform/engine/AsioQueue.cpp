@@ -77,7 +77,7 @@ void AsioQueue::post(std::function<void()> work)
     asio::post(impl_->context, std::move(work));
 }
 
-std::shared_ptr<Timer> AsioQueue::postAt(TimePoint deadline, std::function<void()> work)
+std::shared_ptr<Timer> AsioQueue::postAt(SteadyTime deadline, std::function<void()> work)
 {
     auto timer = std::make_shared<asio::steady_timer>(impl_->context, deadline);
     auto handle = std::make_shared<AsioTimer>(impl_, timer);

@@ -17,8 +17,8 @@ public:
     AsioQueue& operator=(const AsioQueue&) = delete;
 
     void post(std::function<void()> work) override;
-    std::shared_ptr<Timer> postAt(TimePoint deadline, std::function<void()> work) override;
-    TimePoint now() const override { return SteadyClock::now(); }
+    std::shared_ptr<Timer> postAt(SteadyTime deadline, std::function<void()> work) override;
+    SteadyTime now() const override { return SteadyClock::now(); }
     bool isCurrent() const override;
     const std::string& label() const override { return label_; }
 

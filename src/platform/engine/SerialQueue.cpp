@@ -16,7 +16,7 @@ public:
     {
     }
 
-    void schedule(TimePoint deadline)
+    void schedule(SteadyTime deadline)
     {
         std::weak_ptr<StrictRepeat> weak = shared_from_this();
         auto next = queue_.postAt(deadline, [weak, deadline] {
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    void fire(TimePoint deadline)
+    void fire(SteadyTime deadline)
     {
         {
             std::lock_guard guard(mutex_);
@@ -66,7 +66,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<Timer> SerialQueue::repeatStrict(TimePoint first, Duration period, std::function<void()> tick)
+std::shared_ptr<Timer> SerialQueue::repeatStrict(SteadyTime first, Duration period, std::function<void()> tick)
 {
     auto repeat = std::make_shared<StrictRepeat>(*this, period, std::move(tick));
     repeat->schedule(first);

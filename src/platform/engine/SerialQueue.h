@@ -8,7 +8,9 @@
 namespace rz {
 
 using SteadyClock = std::chrono::steady_clock;
-using TimePoint = SteadyClock::time_point;
+// Not "TimePoint": that is the stored records' calendar moment (store/records), and the
+// call controller sees both.
+using SteadyTime = SteadyClock::time_point;
 using Duration = SteadyClock::duration;
 
 // One piece of scheduled work that can still be called off. Cancelling is thread-safe;
@@ -28,9 +30,9 @@ public:
 
     virtual void post(std::function<void()> work) = 0;
     // Runs `work` on the queue at `deadline` (at once when it has passed).
-    virtual std::shared_ptr<Timer> postAt(TimePoint deadline, std::function<void()> work) = 0;
+    virtual std::shared_ptr<Timer> postAt(SteadyTime deadline, std::function<void()> work) = 0;
     // The queue's clock: the steady clock for real queues, the virtual clock in tests.
-    virtual TimePoint now() const = 0;
+    virtual SteadyTime now() const = 0;
     // True while the calling code runs on this queue.
     virtual bool isCurrent() const = 0;
     virtual const std::string& label() const = 0;
@@ -42,7 +44,7 @@ public:
 
     // A repeating timer on a strict clock: the first tick at `first`, every next deadline is
     // the previous deadline plus `period`, so ticks never drift with the handler's run time.
-    std::shared_ptr<Timer> repeatStrict(TimePoint first, Duration period, std::function<void()> tick);
+    std::shared_ptr<Timer> repeatStrict(SteadyTime first, Duration period, std::function<void()> tick);
 
     // A repeating timer whose first tick comes one period from now.
     std::shared_ptr<Timer> repeatEvery(Duration period, std::function<void()> tick)

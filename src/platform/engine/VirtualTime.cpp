@@ -9,11 +9,11 @@ public:
     VirtualQueue(std::shared_ptr<VirtualTime> time, std::string label) : time_(std::move(time)), label_(std::move(label)) {}
 
     void post(std::function<void()> work) override { time_->schedule(this, time_->now(), std::move(work)); }
-    std::shared_ptr<Timer> postAt(TimePoint deadline, std::function<void()> work) override
+    std::shared_ptr<Timer> postAt(SteadyTime deadline, std::function<void()> work) override
     {
         return time_->schedule(this, deadline, std::move(work));
     }
-    TimePoint now() const override { return time_->now(); }
+    SteadyTime now() const override { return time_->now(); }
     bool isCurrent() const override
     {
         std::lock_guard guard(time_->mutex_);
@@ -48,13 +48,13 @@ std::shared_ptr<SerialQueue> VirtualTime::makeQueue(const std::string& label)
     return std::make_shared<VirtualQueue>(shared_from_this(), label);
 }
 
-TimePoint VirtualTime::now() const
+SteadyTime VirtualTime::now() const
 {
     std::lock_guard guard(mutex_);
     return now_;
 }
 
-std::shared_ptr<Timer> VirtualTime::schedule(const SerialQueue* queue, TimePoint deadline, std::function<void()> work)
+std::shared_ptr<Timer> VirtualTime::schedule(const SerialQueue* queue, SteadyTime deadline, std::function<void()> work)
 {
     auto cancelled = std::make_shared<bool>(false);
     {
@@ -73,7 +73,7 @@ void VirtualTimer::cancel()
     }
 }
 
-bool VirtualTime::runOneDue(TimePoint limit)
+bool VirtualTime::runOneDue(SteadyTime limit)
 {
     Job job;
     {
@@ -102,7 +102,7 @@ void VirtualTime::runDue()
 
 void VirtualTime::advance(Duration span)
 {
-    TimePoint target = now() + span;
+    SteadyTime target = now() + span;
     while (runOneDue(target))
         ;
     std::lock_guard guard(mutex_);
@@ -111,7 +111,7 @@ void VirtualTime::advance(Duration span)
 
 bool VirtualTime::runUntil(const std::function<bool()>& done, Duration virtualLimit, std::chrono::milliseconds realLimit)
 {
-    const TimePoint virtualEnd = now() + virtualLimit;
+    const SteadyTime virtualEnd = now() + virtualLimit;
     const auto realEnd = std::chrono::steady_clock::now() + realLimit;
     while (true) {
         runDue();

@@ -24,7 +24,7 @@ public:
 
     std::shared_ptr<SerialQueue> makeQueue(const std::string& label) override;
 
-    TimePoint now() const;
+    SteadyTime now() const;
     // Runs every job due within `span`, moving the clock to each deadline, then to now + span.
     void advance(Duration span);
     // Runs every job that is due at the present moment, including the jobs those post.
@@ -46,16 +46,16 @@ private:
         const SerialQueue* queue;
         std::shared_ptr<bool> cancelled;
     };
-    using Key = std::pair<TimePoint, std::uint64_t>;
+    using Key = std::pair<SteadyTime, std::uint64_t>;
 
-    std::shared_ptr<Timer> schedule(const SerialQueue* queue, TimePoint deadline, std::function<void()> work);
-    bool runOneDue(TimePoint limit);
+    std::shared_ptr<Timer> schedule(const SerialQueue* queue, SteadyTime deadline, std::function<void()> work);
+    bool runOneDue(SteadyTime limit);
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::map<Key, Job> jobs_;
     std::uint64_t nextSequence_ = 0;
-    TimePoint now_ = TimePoint(std::chrono::hours(1));
+    SteadyTime now_ = SteadyTime(std::chrono::hours(1));
     const SerialQueue* running_ = nullptr;
 };
 
