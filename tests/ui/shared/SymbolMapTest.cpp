@@ -5,10 +5,11 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
+
+#include "support/qt/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +143,3 @@ TEST(SymbolFont, DrawsASymbolAndShipsTheFontsLicence)
 
 } // namespace
 } // namespace rz
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
