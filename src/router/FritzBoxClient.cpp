@@ -114,6 +114,14 @@ QString FritzBoxClient::absoluteURL(const QString& path) const
     return url + path;
 }
 
+bool FritzBoxClient::neverResolves() const
+{
+    // Names under .invalid never resolve (RFC 6761): the presentation mode points its client
+    // there, and it should fail at once rather than wait for a name server.
+    const QString name = QUrl(QStringLiteral("http://") + host_).host();
+    return name.endsWith(QStringLiteral(".invalid")) || name == u"invalid";
+}
+
 QString FritzBoxClient::loginRefusedText()
 {
     return QStringLiteral("Die FRITZ!Box hat Benutzername oder Kennwort abgelehnt.");
@@ -144,6 +152,8 @@ void FritzBoxClient::call(Service service, const QString& action, const Argument
                    QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return failLater(std::move(failed), QStringLiteral("Ungültige FRITZ!Box-Adresse „") + host_ + QStringLiteral("“."));
+    if (neverResolves())
+        return failLater(std::move(failed), unreachableText());
 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "text/xml; charset=\"utf-8\"");
@@ -192,6 +202,8 @@ void FritzBoxClient::fetch(const QString& url, OnBytes done, OnFailure failed, q
     const Origin origin = target.isValid() ? originOf(target) : Origin::elsewhere;
     if (origin == Origin::elsewhere)
         return failLater(std::move(failed), refused);
+    if (neverResolves())
+        return failLater(std::move(failed), unreachableText());
     target.setUserInfo(QString());
     if (origin == Origin::router)
         return download(std::move(target), std::move(done), std::move(failed), limit);

@@ -98,6 +98,7 @@ private:
     Origin originOf(const QUrl& url) const;
     void download(QUrl url, OnBytes done, OnFailure failed, qsizetype limit);
     QString unreachableText() const;
+    bool neverResolves() const;
     static QString loginRefusedText();
 
     QString host_;

@@ -400,6 +400,16 @@ TEST_F(FritzBoxClientTest, RefusesAnInvalidHostBeforeAnyConnection)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+TEST_F(FritzBoxClientTest, AHostUnderDotInvalidIsUnreachableWithoutALookup)
+{
+    FritzBoxClient nowhere(QStringLiteral("vorfuehrung.invalid"), QStringLiteral("admin"), QStringLiteral("geheim"), options());
+    const std::string unreachable =
+        "FRITZ!Box „vorfuehrung.invalid“ nicht erreichbar. Adresse prüfen und ob „Zugriff für Anwendungen zulassen“ in "
+        "der FRITZ!Box eingeschaltet ist.";
+    EXPECT_EQ(call(nowhere, QStringLiteral("GetCallList")).error, unreachable);
+    EXPECT_EQ(fetch(nowhere, nowhere.absoluteURL(QStringLiteral("/calllist.lua"))).error, unreachable);
+}
+
 TEST_F(FritzBoxClientTest, NamesItsHostAndBuildsAbsoluteURLs)
 {
     EXPECT_EQ(FritzBoxClient(QStringLiteral(" \t "), QString(), QString()).host(), u"fritz.box");
