@@ -369,12 +369,12 @@ const QList<BoxMessage>& FritzBoxSync::messages() const
     return messages_->rows();
 }
 
-QAbstractListModel* FritzBoxSync::callsModel() const
+BoxListModel* FritzBoxSync::callsModel() const
 {
     return calls_;
 }
 
-QAbstractListModel* FritzBoxSync::messagesModel() const
+BoxListModel* FritzBoxSync::messagesModel() const
 {
     return messages_;
 }

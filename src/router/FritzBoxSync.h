@@ -1,12 +1,12 @@
 #pragma once
 
 #include "router/BoxCall.h"
+#include "router/BoxListModel.h"
 #include "router/BoxMessage.h"
 #include "router/FritzBoxClient.h"
 #include "store/contacts/Contact.h"
 #include "store/records/TimePoint.h"
 
-#include <QAbstractListModel>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
@@ -71,10 +71,10 @@ class FritzBoxSync : public QObject {
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     // Roles: id, direction ("incoming", "outgoing", "missed"), rejected, number, name, title,
     // date, duration (seconds), durationText, device, ownNumber.
-    Q_PROPERTY(QAbstractListModel* calls READ callsModel CONSTANT)
+    Q_PROPERTY(rz::BoxListModel* calls READ callsModel CONSTANT)
     // Roles: id ("0-3"), tam, tamName, index, number, name, title, date, durationText, isNew,
     // loading (its recording is being downloaded).
-    Q_PROPERTY(QAbstractListModel* messages READ messagesModel CONSTANT)
+    Q_PROPERTY(rz::BoxListModel* messages READ messagesModel CONSTANT)
     Q_PROPERTY(QStringList loadingMessageIDs READ loadingMessageIDList NOTIFY loadingMessageIDsChanged)
     Q_PROPERTY(int phonebookCount READ phonebookCount NOTIFY phonebookCountChanged)
 
@@ -134,8 +134,8 @@ public:
     QString lastErrorText() const { return lastError_.value_or(QString()); }
     const QList<BoxCall>& calls() const;
     const QList<BoxMessage>& messages() const;
-    QAbstractListModel* callsModel() const;
-    QAbstractListModel* messagesModel() const;
+    BoxListModel* callsModel() const;
+    BoxListModel* messagesModel() const;
     const QSet<QString>& loadingMessageIDs() const { return loadingMessageIDs_; }
     QStringList loadingMessageIDList() const;
     int phonebookCount() const { return phonebookCount_; }

@@ -2,6 +2,7 @@
 
 namespace rz {
 
+class FritzBoxSync;
 class PhoneStore;
 class ThemeSettings;
 
@@ -14,6 +15,7 @@ public:
     struct Instances {
         PhoneStore* store = nullptr;
         ThemeSettings* theme = nullptr;
+        FritzBoxSync* fritzBox = nullptr;
     };
 
     static void set(const Instances& instances);

@@ -3,6 +3,7 @@
 #include "app/ThemeSettings.h"
 #include "platform/desktop/DockBadge.h"
 #include "platform/desktop/Preferences.h"
+#include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"
 #include "ui/shared/AppPalette.h"
@@ -62,7 +63,13 @@ void SharedObjectsSetup::makeSharedObjects()
     environment.temporaryFolder = QString::fromStdString(temporary_.path().string());
     store_ = std::make_unique<PhoneStore>(std::move(environment));
     theme_ = std::make_unique<ThemeSettings>(Showcase::defaults());
-    SharedObjects::set({store_.get(), theme_.get()});
+    FritzBoxSync::Environment router;
+    router.preferences = &Showcase::defaults();
+    router.dataFolder = store_->dataFolder();
+    router.loadPassword = [] { return QString(); };
+    router.savePassword = [](const QString&) {};
+    fritzBox_ = std::make_unique<FritzBoxSync>(std::move(router));
+    SharedObjects::set({store_.get(), theme_.get(), fritzBox_.get()});
 
     qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "Harness", this);
     setAppearance(appearance_);

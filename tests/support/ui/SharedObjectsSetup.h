@@ -16,6 +16,7 @@ class QQmlEngine;
 class QQuickItem;
 
 namespace rz {
+class FritzBoxSync;
 class PhoneStore;
 class ThemeSettings;
 } // namespace rz
@@ -45,6 +46,7 @@ public:
 
     PhoneStore& store() { return *store_; }
     ThemeSettings& theme() { return *theme_; }
+    FritzBoxSync& fritzBox() { return *fritzBox_; }
 
     QString appearance() const { return appearance_; }
     void setAppearance(const QString& appearance);
@@ -88,6 +90,8 @@ private:
     std::shared_ptr<FakeBadge> badge_;
     std::unique_ptr<PhoneStore> store_;
     std::unique_ptr<ThemeSettings> theme_;
+    // Not attached, so it never syncs by itself; its password lives in memory only.
+    std::unique_ptr<FritzBoxSync> fritzBox_;
     ScreenshotFolder screenshots_ = ScreenshotFolder::fromEnvironment();
     QString appearance_ = QStringLiteral("light");
 };
