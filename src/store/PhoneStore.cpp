@@ -61,6 +61,10 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
                                              [this](const QString& notice) { reportError(notice); });
     if (const std::optional<QString>& notice = preferences_->damagedNotice())
         reportError(*notice);
+    dataFiles_->removeStaleTemporaries();
+    // Quitting ends the process soon after: what is still being written is finished first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &PhoneStore::flush);
 
     // The settings objects look up greetings from the start.
     greetings_ = new GreetingLibrary(*this);
@@ -86,6 +90,11 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
 }
 
 PhoneStore::~PhoneStore() = default;
+
+void PhoneStore::flush()
+{
+    dataFiles_->flush();
+}
 
 // What one domain's change means for the others, and for the store as a whole.
 void PhoneStore::connectDomains()

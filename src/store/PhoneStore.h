@@ -84,6 +84,9 @@ public:
     TimePoint now() const { return now_(); }
     Preferences& preferences() const { return *preferences_; }
     DataFiles& dataFiles() const { return *dataFiles_; }
+    // Waits until every change made so far is on disk (files are written on a thread of their
+    // own; this runs by itself at quit and when the store goes away).
+    void flush();
 
     // Trims blanks, keeps the ASCII digits, puts "00" in front of a number written with "+",
     // then turns a leading "0049" into "0". Numbers match when these forms are equal.

@@ -2,6 +2,7 @@
 
 #include "media/base/SIPError.h"
 #include "media/sound/TelephoneAudio.h"
+#include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"
@@ -52,12 +53,13 @@ protected:
         return path;
     }
 
-    QStringList folderEntries(const QString& folder) const
+    QStringList folderEntries(const QString& folder)
     {
+        flushStores();
         return QDir(dataPath(folder)).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 
-    QStringList storedFileNames(const QString& jsonFile) const
+    QStringList storedFileNames(const QString& jsonFile)
     {
         QStringList names;
         for (const QJsonValue& v : QJsonDocument::fromJson(readData(jsonFile)).array())
@@ -117,6 +119,7 @@ TEST_F(MessagesAndGreetings, RecordedMessagesBecomeFileAndRecordTogether)
 TEST_F(MessagesAndGreetings, AMessageThatCannotBeWrittenLeavesNoRecord)
 {
     store->upsert(Contact{});  // creates the data folder
+    store->flush();
     ASSERT_EQ(::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0500), 0);
     std::optional<VoiceMessage> added;
     QString printed;
@@ -129,7 +132,7 @@ TEST_F(MessagesAndGreetings, AMessageThatCannotBeWrittenLeavesNoRecord)
     EXPECT_FALSE(added);
     EXPECT_TRUE(printed.startsWith(QStringLiteral("Nachricht konnte nicht gespeichert werden: "))) << printed.toStdString();
     EXPECT_TRUE(store->voiceMessages().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("messages.json"))));
+    EXPECT_FALSE(dataExists(QStringLiteral("messages.json")));
 }
 
 TEST_F(MessagesAndGreetings, HearingDeletingAndTranscribingMessages)
@@ -141,9 +144,9 @@ TEST_F(MessagesAndGreetings, HearingDeletingAndTranscribingMessages)
     store->mailbox()->markHeard(JsonFields::uuidText(kept->id));
     EXPECT_EQ(store->newMessageCount(), 1);
     // Already heard: nothing is written.
-    QFile::remove(dataPath(QStringLiteral("messages.json")));
+    removeData(QStringLiteral("messages.json"));
     store->markHeard(*kept);
-    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("messages.json"))));
+    EXPECT_FALSE(dataExists(QStringLiteral("messages.json")));
 
     // A file already gone does not keep the record.
     QFile::remove(store->url(*gone)->toLocalFile());
@@ -151,9 +154,9 @@ TEST_F(MessagesAndGreetings, HearingDeletingAndTranscribingMessages)
     ASSERT_EQ(store->voiceMessages().size(), 1);
     EXPECT_EQ(storedFileNames(QStringLiteral("messages.json")), folderEntries(QStringLiteral("Nachrichten")));
     // An unknown id still writes the list.
-    QFile::remove(dataPath(QStringLiteral("messages.json")));
+    removeData(QStringLiteral("messages.json"));
     store->mailbox()->deleteVoiceMessage(JsonFields::uuidText(QUuid::createUuid()));
-    EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("messages.json"))));
+    EXPECT_TRUE(dataExists(QStringLiteral("messages.json")));
 
     store->setTranscribing(kept->id, true);
     EXPECT_EQ(store->voiceMessages().at(0).transcribing, true);
@@ -466,6 +469,56 @@ TEST_F(MessagesAndGreetings, GreetingsThatSettingsPlayAreConvertedAheadOfUse)
     std::optional<AnnouncementPlan> plan = store->plan(store->announcementSettings().busy);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->samples, TelephoneAudio::normalized(ramp(8000)));
+}
+
+} // namespace
+} // namespace rz::test
+
+namespace rz::test {
+namespace {
+
+// What a crash between the two steps of a deletion would leave: at the moment a file goes,
+// the list on disk no longer names it, so no listed message or greeting is ever without its
+// audio. When the list cannot be written, the file stays.
+TEST_F(MessagesAndGreetings, AFileGoesOnlyOnceTheListWithoutItIsStored)
+{
+    // Before the store: its writer thread takes the rights of the thread that makes it.
+    EnforcedFilePermissions enforced;
+    store = makeStore();
+    QStringList listedWhenRemoved;
+    store->dataFiles().setBeforeRemoving([&](const QString& path) {
+        QString name = QFileInfo(path).fileName();
+        QString list = name.startsWith(QStringLiteral("ansage-")) ? QStringLiteral("greetings.json") : QStringLiteral("messages.json");
+        if (readFile(dataPath(list)).contains(name.toUtf8()) || !QFileInfo::exists(path))
+            listedWhenRemoved.append(name);
+    });
+    auto first = store->addVoiceMessage(QStringLiteral("030 1"), std::nullopt, ramp(800), false);
+    auto second = store->addVoiceMessage(QStringLiteral("030 2"), std::nullopt, ramp(800), false);
+    auto third = store->addVoiceMessage(QStringLiteral("030 3"), std::nullopt, ramp(800), false);
+    Greeting greeting = store->addGreeting(sourceFile(QStringLiteral("g.wav"), 800), QStringLiteral("G"),
+                                           Greeting::Source::imported, std::nullopt, false);
+    ASSERT_TRUE(first && second && third);
+
+    store->deleteVoiceMessage(*first);
+    store->deleteGreeting(greeting);
+    store->deleteAllVoiceMessages();
+    EXPECT_TRUE(folderEntries(QStringLiteral("Nachrichten")).isEmpty());
+    EXPECT_TRUE(folderEntries(QStringLiteral("Ansagen")).isEmpty());
+    EXPECT_TRUE(listedWhenRemoved.isEmpty()) << listedWhenRemoved.join(u' ').toStdString();
+
+    // The list cannot be written: the message stays listed on disk, and so does its audio.
+    auto kept = store->addVoiceMessage(QStringLiteral("030 4"), std::nullopt, ramp(800), false);
+    ASSERT_TRUE(kept);
+    store->flush();
+    QString audio = store->url(*kept)->toLocalFile();
+    ASSERT_EQ(::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0500), 0);
+    QString printed = QString::fromStdString(test::printedDuring([&] {
+        store->deleteVoiceMessage(*kept);
+        store->flush();
+    }));
+    ::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0700);
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("Speichern fehlgeschlagen (messages.json): "))) << printed.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(audio));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/qt/FilesAndOutput.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -39,7 +40,7 @@ TEST_F(StoreTest, FirstStartShowsTheSampleContactsAndCreatesNothing)
     EXPECT_EQ(badge->counts, std::vector<int>{0});
 }
 
-TEST_F(StoreTest, EveryChangeIsOnDiskWhenTheCallReturns)
+TEST_F(StoreTest, EveryChangeIsWrittenAndASecondStartReadsItBack)
 {
     auto store = makeStore();
     store->addBlocked(QStringLiteral(" 030 / 123 45 "), QStringLiteral("Werbung"));
@@ -126,6 +127,7 @@ TEST_F(StoreTest, AFailedBackupNeverLetsAWriteDestroyTheOnlyCopy)
     QString printed = QString::fromStdString(printedDuring([&] {
         store = makeStore();
         store->insertCall(missedCall(QStringLiteral("030 2"), clock));
+        store->flush();
     }));
 
     EXPECT_TRUE(printed.contains(QStringLiteral("Datei calls.json nicht lesbar – Sicherung fehlgeschlagen")));
@@ -135,7 +137,10 @@ TEST_F(StoreTest, AFailedBackupNeverLetsAWriteDestroyTheOnlyCopy)
 
     // A second later the copy can be made, and then the file is replaced.
     clock = clock + 1;
-    printed = QString::fromStdString(printedDuring([&] { store->insertCall(missedCall(QStringLiteral("030 3"), clock)); }));
+    printed = QString::fromStdString(printedDuring([&] {
+        store->insertCall(missedCall(QStringLiteral("030 3"), clock));
+        store->flush();
+    }));
     QString copy = dataPath(QStringLiteral("calls.json.sicherung-")) + QString::number(clockSeconds());
     EXPECT_TRUE(printed.contains(QStringLiteral("Sicherung angelegt: ") + copy));
     QFile backup(copy);
@@ -146,14 +151,17 @@ TEST_F(StoreTest, AFailedBackupNeverLetsAWriteDestroyTheOnlyCopy)
 
 TEST_F(StoreTest, AFolderThatCannotBeWrittenGivesTheFailureLineAndKeepsTheChange)
 {
+    // Before the store: its writer thread takes the rights of the thread that makes it.
+    test::EnforcedFilePermissions enforced;
     auto store = makeStore();
     store->upsert(Contact{});  // creates the folder
+    store->flush();
     ASSERT_EQ(::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0500), 0);
     {
-        test::EnforcedFilePermissions enforced;
         QString printed = QString::fromStdString(printedDuring([&] {
             store->insertCall(missedCall(QStringLiteral("030 1"), clock));
             store->addBlocked(QStringLiteral("0301234"), QString());
+            store->flush();
         }));
         EXPECT_TRUE(printed.startsWith(QStringLiteral("Speichern fehlgeschlagen (calls.json): "))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("\nSpeichern fehlgeschlagen (blocked.json): ")));
@@ -161,7 +169,7 @@ TEST_F(StoreTest, AFolderThatCannotBeWrittenGivesTheFailureLineAndKeepsTheChange
     ::chmod(xdg.dataFolder().toLocal8Bit().constData(), 0700);
     EXPECT_EQ(store->calls().size(), 1);
     EXPECT_TRUE(store->isBlocked(QStringLiteral("030 1234")));
-    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("calls.json"))));
+    EXPECT_FALSE(dataExists(QStringLiteral("calls.json")));
     // The next change writes the whole list, earlier change included.
     store->insertCall(missedCall(QStringLiteral("030 2"), clock));
     EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("calls.json"))).array().size(), 2);
@@ -173,7 +181,10 @@ TEST_F(StoreTest, APlainFileInPlaceOfTheDataFolderGivesTheFailureLine)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto store = makeStore();
-    QString printed = QString::fromStdString(printedDuring([&] { store->upsert(Contact{}); }));
+    QString printed = QString::fromStdString(printedDuring([&] {
+        store->upsert(Contact{});
+        store->flush();
+    }));
     EXPECT_TRUE(printed.startsWith(QStringLiteral("Speichern fehlgeschlagen (contacts.json): ")));
     EXPECT_EQ(store->contacts().size(), 4);
 }
@@ -284,7 +295,7 @@ TEST_F(StoreTest, ThePresentationModeSeedsItsOwnFolderAndLeavesTheRealDataAlone)
     EXPECT_EQ(reloadedPreferences(true).objectValue(QStringLiteral("announcementSettings"))->value("noAnswerSeconds").toInt(), 25);
 
     EXPECT_EQ(readData(QStringLiteral("blocked.json")), realBlocked);
-    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("calls.json"))));
+    EXPECT_FALSE(dataExists(QStringLiteral("calls.json")));
     ASSERT_TRUE(realPrefs.seek(0));
     EXPECT_EQ(realPrefs.readAll(), realPrefsBytes);
 }
@@ -329,6 +340,91 @@ TEST(Showcase, SampleDataIsLinkedByNumberAndRelativeToNow)
         EXPECT_EQ(r.contactName.has_value(), known);
     }
     EXPECT_NE(Showcase::calls(now)[0].id, calls[0].id);
+}
+
+} // namespace
+} // namespace rz
+
+namespace rz {
+namespace {
+
+using test::StoreTest;
+
+TEST_F(StoreTest, TemporaryFilesOfInterruptedWritesAreRemovedAtStart)
+{
+    QDir().mkpath(dataPath(QStringLiteral("Nachrichten")));
+    QDir().mkpath(dataPath(QStringLiteral("Ansagen")));
+    const QStringList stale = {
+        QStringLiteral("calls.json.aB3xYz"),
+        QStringLiteral("fritzbox-telefonbuch.json.000000"),
+        QStringLiteral("Nachrichten/.nachricht-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.wav.Qw9Er7"),
+        QStringLiteral("Ansagen/qt_temp.Ab12Cd"),
+    };
+    // Backups, the user's own files and names that only look alike stay.
+    const QStringList kept = {
+        QStringLiteral("calls.json"),
+        QStringLiteral("calls.json.sicherung-1710406800"),
+        QStringLiteral("calls.json.ab12"),
+        QStringLiteral("notizen.json.aB3xYz"),
+        QStringLiteral("Nachrichten/nachricht-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.wav"),
+        QStringLiteral("Ansagen/.nachricht-x.wav.Ab12Cd"),
+    };
+    for (const QString& name : stale + kept)
+        writeData(name, "[]");
+
+    auto store = makeStore();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dataPath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dataPath(name))) << name.toStdString();
+}
+
+TEST_F(StoreTest, ADamagedFileIsPublishedOnceWithTheNameOfItsCopy)
+{
+    writeData(QStringLiteral("calls.json"), "[{\"id\":");
+    writeData(QStringLiteral("blocked.json"), "{}");
+    test::writeFile(preferences().filePath(), "not a preference file");
+    std::unique_ptr<Preferences> damagedPreferences;
+    std::unique_ptr<PhoneStore> store;
+    test::printedDuring([&] {
+        damagedPreferences = std::make_unique<Preferences>(preferences().filePath(), [this] { return clockSeconds(); });
+        PhoneStore::Environment environment;
+        environment.directory = PhoneStore::directory(false);
+        environment.preferences = damagedPreferences.get();
+        environment.now = [this] { return clock; };
+        store = std::make_unique<PhoneStore>(std::move(environment));
+    });
+    QString seconds = QString::number(clockSeconds());
+    QStringList expected = {
+        QStringLiteral("Die Datei „de.local.ReziziRiza.json“ war beschädigt und wurde beiseitegelegt als „%1.sicherung-%2“.")
+            .arg(preferences().filePath(), seconds),
+        QStringLiteral("Die Datei „calls.json“ war beschädigt und wurde beiseitegelegt als „%1.sicherung-%2“.")
+            .arg(dataPath(QStringLiteral("calls.json")), seconds),
+        QStringLiteral("Die Datei „blocked.json“ war beschädigt und wurde beiseitegelegt als „%1.sicherung-%2“.")
+            .arg(dataPath(QStringLiteral("blocked.json")), seconds),
+    };
+    QStringList shown = store->error().split(u'\n');
+    ASSERT_EQ(shown.size(), 3) << store->error().toStdString();
+    EXPECT_EQ(shown, expected);
+
+    QSignalSpy changed(store.get(), &PhoneStore::errorChanged);
+    store->clearError();
+    store->clearError();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(store->error().isEmpty());
+}
+
+TEST_F(StoreTest, NothingAskedForIsLostWhenTheStoreGoesAway)
+{
+    auto store = makeStore();
+    for (int i = 0; i < 200; ++i)
+        store->insertCall(test::missedCall(QStringLiteral("030 %1").arg(i), clock));
+    store->setShowDockBadge(false);
+    store.reset();
+    EXPECT_EQ(QJsonDocument::fromJson(readData(QStringLiteral("calls.json"))).array().size(), 200);
+    auto again = makeStore();
+    EXPECT_EQ(again->calls().size(), 200);
+    EXPECT_EQ(again->calls().first().number, QStringLiteral("030 199"));
 }
 
 } // namespace

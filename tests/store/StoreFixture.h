@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -30,6 +34,8 @@ protected:
 
     std::unique_ptr<PhoneStore> makeStore(bool showcase = false)
     {
+        // A second store reads what the first one wrote.
+        flushStores();
         PhoneStore::Environment environment;
         environment.directory = PhoneStore::directory(showcase);
         environment.preferences = &preferences(showcase);
@@ -38,7 +44,19 @@ protected:
         environment.badge = badge;
         environment.temporaryFolder = QString::fromStdString(temporary.path().string());
         environment.showcaseAudioFolder = showcaseAudioFolder;
-        return std::make_unique<PhoneStore>(std::move(environment));
+        auto store = std::make_unique<PhoneStore>(std::move(environment));
+        made_.emplace_back(store.get());
+        return store;
+    }
+
+    // The stores write on a thread of their own: what a test reads from disk is there once
+    // they have finished.
+    void flushStores()
+    {
+        for (const QPointer<PhoneStore>& store : made_) {
+            if (store)
+                store->flush();
+        }
     }
 
     Preferences& preferences(bool showcase = false)
@@ -58,8 +76,22 @@ protected:
 
     QString dataPath(const QString& name) const { return xdg.dataFolder() + u'/' + name; }
 
-    QByteArray readData(const QString& name) const { return readFile(dataPath(name)); }
+    QByteArray readData(const QString& name)
+    {
+        flushStores();
+        return readFile(dataPath(name));
+    }
     void writeData(const QString& name, const QByteArray& bytes) const { writeFile(dataPath(name), bytes); }
+    bool dataExists(const QString& name)
+    {
+        flushStores();
+        return QFileInfo::exists(dataPath(name));
+    }
+    void removeData(const QString& name)
+    {
+        flushStores();
+        QFile::remove(dataPath(name));
+    }
 
     qint64 clockSeconds() const { return static_cast<qint64>(clock.sinceUnixEpoch()); }
 
@@ -71,6 +103,7 @@ protected:
     std::shared_ptr<FakeBadge> badge = std::make_shared<FakeBadge>();
 
 private:
+    std::vector<QPointer<PhoneStore>> made_;
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<Preferences> showcasePrefs_;
 };

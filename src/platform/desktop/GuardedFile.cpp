@@ -36,6 +36,30 @@ std::optional<QByteArray> GuardedFile::read()
     return file.readAll();
 }
 
+bool GuardedFile::readMapped(const std::function<void(QByteArrayView)>& use)
+{
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            unsafeToOverwrite_ = true;
+        return false;
+    }
+    qint64 size = file.size();
+    if (size == 0) {
+        use(QByteArrayView());
+        return true;
+    }
+    if (uchar* pages = file.map(0, size)) {
+        use(QByteArrayView(reinterpret_cast<const char*>(pages), size));
+        file.unmap(pages);
+        return true;
+    }
+    // Not every file system maps files.
+    QByteArray bytes = file.readAll();
+    use(bytes);
+    return true;
+}
+
 QString GuardedFile::setAside()
 {
     if (std::optional<QString> copy = AtomicFile::copyAside(path_, unixSecondsNow_())) {
@@ -49,14 +73,14 @@ QString GuardedFile::setAside()
         .arg(path_);
 }
 
-void GuardedFile::write(const QByteArray& bytes, const QString& folder, bool privateFolder)
+bool GuardedFile::write(const QByteArray& bytes, const QString& folder, bool privateFolder)
 {
     if (unsafeToOverwrite_) {
         if (QFile::exists(path_)) {
             std::optional<QString> copy = AtomicFile::copyAside(path_, unixSecondsNow_());
             if (!copy) {
                 Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): ").arg(name()) + wording_.notOverwritten);
-                return;
+                return false;
             }
             if (wording_.announceLateCopy)
                 Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(name(), *copy));
@@ -68,6 +92,7 @@ void GuardedFile::write(const QByteArray& bytes, const QString& folder, bool pri
         failure = AtomicFile::write(path_, bytes);
     if (failure)
         Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): %2").arg(name(), *failure));
+    return !failure;
 }
 
 } // namespace rz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -32,12 +33,17 @@ public:
 
     // The whole file; nothing when it is missing or cannot be opened.
     std::optional<QByteArray> read();
+    // The same, handed to `use` as the file's pages mapped into memory rather than as a copy
+    // (a large file then costs no memory of its own). False when it is missing or cannot be
+    // opened.
+    bool readMapped(const std::function<void(QByteArrayView)>& use);
     // For a file that was read but not understood: copies it beside itself as
     // "<name>.sicherung-<seconds>" and says so; when the copy fails, it is not overwritten.
     // Returns the German sentence for the user, which names the copy (or says there is none).
     QString setAside();
     // Creates the folder (mode 0700 when private), then replaces the file with the bytes.
-    void write(const QByteArray& bytes, const QString& folder, bool privateFolder);
+    // Whether the bytes are in the file now.
+    bool write(const QByteArray& bytes, const QString& folder, bool privateFolder);
 
 private:
     QString name() const;

@@ -14,12 +14,13 @@ struct Line {
     qsizetype end;    // offset after its line end
 };
 
-// The physical lines with their offsets; CRLF, LF and CR all end a line.
+// The physical lines with their offsets; CRLF, LF and CR all end a line. A UTF-8 byte-order
+// mark, which some programs put at the start, is no part of the first line.
 QList<Line> physicalLines(const QByteArray& data)
 {
     QList<Line> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
+    qsizetype start = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype i = start;
     while (i < data.size()) {
         char c = data[i];
         if (c == '\r' || c == '\n') {

@@ -23,7 +23,7 @@ VCardFolderWatcher::VCardFolderWatcher(QObject* parent)
     settle_.setInterval(settleMilliseconds());
     connect(&settle_, &QTimer::timeout, this, &VCardFolderWatcher::changed);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &VCardFolderWatcher::folderChanged);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settle_.start(); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &VCardFolderWatcher::fileChanged);
 }
 
 void VCardFolderWatcher::watch(const QString& path)
@@ -36,6 +36,17 @@ void VCardFolderWatcher::watch(const QString& path)
         path_ = path;
     }
     rescan();
+}
+
+// A card replaced by renaming a new file over it (an atomic save, ours or another
+// program's) ends the watch of the old file: the path is watched again, now the new file.
+// The folder's own report of the rename may come before or after this one, so neither may
+// rely on the other.
+void VCardFolderWatcher::fileChanged(const QString& path)
+{
+    if (!watcher_.files().contains(path) && QFileInfo(path).isFile())
+        watcher_.addPath(path);
+    settle_.start();
 }
 
 void VCardFolderWatcher::folderChanged()

@@ -27,6 +27,7 @@ signals:
 
 private:
     void folderChanged();
+    void fileChanged(const QString& path);
     void rescan();
 
     QFileSystemWatcher watcher_;

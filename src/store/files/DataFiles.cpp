@@ -1,6 +1,8 @@
 #include "store/files/DataFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace rz {
 
@@ -8,7 +10,39 @@ DataFiles::DataFiles(QString folder, std::function<qint64()> unixSecondsNow, std
     : folder_(std::move(folder))
     , unixSecondsNow_(std::move(unixSecondsNow))
     , damaged_(std::move(damaged))
+    , writer_([this] { run(); })
 {
+}
+
+DataFiles::~DataFiles()
+{
+    flush();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
+}
+
+void DataFiles::removeStaleTemporaries()
+{
+    // The six random characters of QSaveFile's and mkstemp's temporary names.
+    const QString random = QStringLiteral("\\.[A-Za-z0-9]{6}$");
+    const std::pair<QString, QRegularExpression> leftovers[] = {
+        {folder_,
+         QRegularExpression(QStringLiteral("^(contacts|calls|greetings|messages|blocked|fritzbox-telefonbuch)\\.json") + random)},
+        {folder_ + QStringLiteral("/Nachrichten"), QRegularExpression(QStringLiteral("^\\.nachricht-.+\\.wav") + random)},
+        {folder_ + QStringLiteral("/Ansagen"), QRegularExpression(QStringLiteral("^qt_temp") + random)},
+    };
+    for (const auto& [path, pattern] : leftovers) {
+        QDir dir(path);
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            if (pattern.match(name).hasMatch())
+                dir.remove(name);
+        }
+    }
 }
 
 GuardedFile& DataFiles::file(const QString& name)
@@ -30,14 +64,75 @@ void DataFiles::setAside(GuardedFile& guarded)
         damaged_(notice);
 }
 
-void DataFiles::write(const QString& name, const QByteArray& bytes)
+void DataFiles::write(const QString& name, std::function<QByteArray()> serialise)
 {
-    file(name).write(bytes, folder_, true);
+    enqueue({name, &file(name), std::move(serialise), {}});
 }
 
-void DataFiles::removeAfterWrites(const QString& path)
+void DataFiles::removeAfterWrite(const QString& list, const QString& path)
 {
-    QFile::remove(path);
+    enqueue({list, nullptr, {}, path});
+}
+
+void DataFiles::enqueue(Task task)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (task.file) {
+            for (Task& waiting : tasks_) {
+                if (waiting.file == task.file) {
+                    // The newer list takes the waiting write's place: it is what that write
+                    // would have been followed by anyway.
+                    waiting.serialise = std::move(task.serialise);
+                    return;
+                }
+            }
+        }
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void DataFiles::flush()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+}
+
+void DataFiles::setBeforeRemoving(std::function<void(const QString& path)> observer)
+{
+    std::lock_guard lock(mutex_);
+    beforeRemoving_ = std::move(observer);
+}
+
+void DataFiles::run()
+{
+    for (;;) {
+        Task task;
+        std::function<void(const QString&)> beforeRemoving;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty())
+                return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            busy_ = true;
+            beforeRemoving = beforeRemoving_;
+        }
+        if (task.file) {
+            written_[task.name] = task.file->write(task.serialise(), folder_, true);
+        } else if (written_[task.name]) {
+            if (beforeRemoving)
+                beforeRemoving(task.remove);
+            QFile::remove(task.remove);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
+    }
 }
 
 } // namespace rz

@@ -1,69 +1,112 @@
 #pragma once
 
 #include "platform/desktop/GuardedFile.h"
-#include "store/files/JsonFields.h"
+#include "store/files/JsonRecordReader.h"
 #include "store/files/JsonWriter.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace rz {
 
 // The store's JSON files in its data folder: each one an array of records, read once at
-// start and then rewritten whole on every change. A file that does not read is set aside
-// as "<name>.sicherung-<seconds>" and reported once through `damaged` (a German sentence
-// naming the copy); it is not overwritten until a copy of it exists.
+// start and then rewritten whole on every change.
+//
+// Writing happens on a thread of its own, in the order it was asked for: the main thread
+// only hands over the list (a shared copy, which costs nothing), and the writer turns it
+// into JSON and replaces the file atomically. A write that is still waiting when the next
+// one of the same file comes takes the newer list and keeps its place, so a burst of changes
+// is written once and no later removal overtakes it. flush() waits for everything asked
+// for; it runs when the store goes away and when the application quits, so nothing is lost
+// at the end.
+//
+// A file that does not read is set aside as "<name>.sicherung-<seconds>" and reported once
+// through `damaged` (a German sentence naming the copy); it is not overwritten until a copy
+// of it exists.
 class DataFiles {
 public:
     DataFiles(QString folder, std::function<qint64()> unixSecondsNow, std::function<void(const QString&)> damaged);
+    ~DataFiles();
 
     const QString& folder() const { return folder_; }
     QString path(const QString& name) const { return folder_ + u'/' + name; }
 
-    // Nothing when the file is missing, cannot be read or does not decode as a whole.
+    // Temporary files our own atomic writes leave behind when the program is killed half
+    // way: "<data file>.json.XXXXXX" here, ".nachricht-….wav.XXXXXX" in "Nachrichten",
+    // "qt_temp.XXXXXX" of a greeting copy in "Ansagen". Call at start, before anything writes.
+    void removeStaleTemporaries();
+
+    // Nothing when the file is missing, cannot be read or does not decode as a whole. On the
+    // main thread, before the first write of the file.
     template <typename T>
     std::optional<QList<T>> load(const QString& name)
     {
         GuardedFile& guarded = file(name);
-        std::optional<QByteArray> bytes = guarded.read();
-        if (!bytes)
+        std::optional<QList<T>> rows;
+        if (!guarded.readMapped([&](QByteArrayView bytes) { rows = JsonRecordReader::readArray<T>(bytes); }))
             return std::nullopt;
-        QJsonParseError error{};
-        QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-        if (error.error == QJsonParseError::NoError && document.isArray()) {
-            if (std::optional<QList<T>> list = JsonFields::readArray<T>(document.array()))
-                return list;
-        }
-        setAside(guarded);
-        return std::nullopt;
+        if (!rows)
+            setAside(guarded);
+        return rows;
     }
 
-    // Writes the whole list (creating the data folder, mode 0700).
+    // Writes the whole list (creating the data folder, mode 0700), soon.
     template <typename T>
     void save(const QString& name, const QList<T>& rows)
     {
-        write(name, JsonWriter::array(rows));
+        write(name, [rows] { return JsonWriter::array(rows); });
     }
 
-    // Removes a file of the data folder, after every write asked for before it: a record's
-    // file goes only once the list without the record is stored.
-    void removeAfterWrites(const QString& path);
+    // Removes a file of the data folder once `list` has been written as asked for before,
+    // and only when that write succeeded: a record's file goes only when the list without
+    // the record is on disk.
+    void removeAfterWrite(const QString& list, const QString& path);
+
+    // Waits until every write and removal asked for so far is done.
+    void flush();
+
+    // For tests: called on the writer thread just before a file is removed.
+    void setBeforeRemoving(std::function<void(const QString& path)> observer);
 
 private:
+    struct Task {
+        QString name;                          // the data file written, or the list a removal waits for
+        GuardedFile* file = nullptr;           // a write
+        std::function<QByteArray()> serialise; // a write
+        QString remove;                        // a removal
+    };
+
     GuardedFile& file(const QString& name);
-    void write(const QString& name, const QByteArray& bytes);
+    void write(const QString& name, std::function<QByteArray()> serialise);
     void setAside(GuardedFile& guarded);
+    void enqueue(Task task);
+    void run();
 
     QString folder_;
     std::function<qint64()> unixSecondsNow_;
     std::function<void(const QString&)> damaged_;
+    // Only the main thread adds files; the writer keeps pointers to them, which stay valid.
     std::map<QString, GuardedFile> files_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Task> tasks_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    // Whether the last write of each file succeeded; on the writer thread.
+    std::map<QString, bool> written_;
+    std::function<void(const QString&)> beforeRemoving_;
+    std::thread writer_;
 };
 
 } // namespace rz

@@ -232,7 +232,7 @@ void GreetingLibrary::deleteGreeting(const Greeting& greeting)
     }
     stored(removed);
     if (file)
-        store_.dataFiles().removeAfterWrites(file->toLocalFile());
+        store_.dataFiles().removeAfterWrite(greetingsFile, file->toLocalFile());
 
     AnnouncementSettings settings = store_.announcementSettings();
     for (AnnouncementRule* rule : {&settings.immediate, &settings.noAnswer, &settings.busy}) {

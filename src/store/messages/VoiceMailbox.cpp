@@ -180,7 +180,7 @@ void VoiceMailbox::deleteVoiceMessage(const VoiceMessage& message)
     }
     stored(removed);
     if (file)
-        store_.dataFiles().removeAfterWrites(file->toLocalFile());
+        store_.dataFiles().removeAfterWrite(messagesFile, file->toLocalFile());
 }
 
 void VoiceMailbox::deleteAllVoiceMessages()
@@ -192,7 +192,7 @@ void VoiceMailbox::deleteAllVoiceMessages()
     }
     setMessages({});
     for (const QUrl& file : files)
-        store_.dataFiles().removeAfterWrites(file.toLocalFile());
+        store_.dataFiles().removeAfterWrite(messagesFile, file.toLocalFile());
 }
 
 void VoiceMailbox::setTranscribing(const QUuid& messageId, bool on)

@@ -126,6 +126,17 @@ TEST(VCard, ReadsQuotedPrintableNamesInUtf8AndLatin1AndBareTypes)
     EXPECT_EQ(phonesOf(cards[1]), (std::vector<PhoneRow>{{"0221 5550003", ""}}));
 }
 
+TEST(VCard, ReadsAFileThatStartsWithAByteOrderMark)
+{
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ohnesorg;Ida;;;\r\nFN:Ida Ohnesorg\r\nTEL;TYPE=CELL:0171 1\r\nEND:VCARD\r\n";
+    QList<VCard> cards = parse("\xEF\xBB\xBF" + card);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0].formattedName(), "Ida Ohnesorg");
+    EXPECT_EQ(phonesOf(cards[0]), (std::vector<PhoneRow>{{"0171 1", "Mobil"}}));
+    // A write-back replaces the card and keeps the mark in front of it.
+    EXPECT_EQ(cards[0].original(), card);
+}
+
 TEST(VCard, SkipsDamagedCardsWithALineAndKeepsTheOthers)
 {
     std::string printed;
