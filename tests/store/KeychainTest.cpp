@@ -78,7 +78,7 @@ protected:
 TEST_F(KeychainUnlocked, StoresReadsUpdatesInPlaceAndRemovesWithTheEmptyPassword)
 {
     std::string output = printedDuring([] {
-        Keychain::store(Item::sipPassword, umlautPassword, false);
+        EXPECT_TRUE(Keychain::store(Item::sipPassword, umlautPassword, false)) << "a stored password was reported missing";
         EXPECT_TRUE(Keychain::load(Item::sipPassword, false) == umlautPassword) << "the umlauts did not come back unchanged";
         EXPECT_EQ(itemCount(Keychain::service(Item::sipPassword), Keychain::account(Item::sipPassword)), 1);
 
@@ -89,7 +89,7 @@ TEST_F(KeychainUnlocked, StoresReadsUpdatesInPlaceAndRemovesWithTheEmptyPassword
         // The other item is a separate one.
         EXPECT_TRUE(Keychain::load(Item::routerPassword, false).isEmpty());
 
-        Keychain::store(Item::sipPassword, QString(), false);
+        EXPECT_FALSE(Keychain::store(Item::sipPassword, QString(), false)) << "no password is stored after removing it";
         EXPECT_EQ(itemCount(Keychain::service(Item::sipPassword), Keychain::account(Item::sipPassword)), 0);
         EXPECT_TRUE(Keychain::load(Item::sipPassword, false).isEmpty());
     });
@@ -136,8 +136,8 @@ TEST_F(KeychainUnlocked, ThePresentationModeNeitherReadsNorWrites)
 {
     Keychain::store(Item::sipPassword, umlautPassword, false);
     EXPECT_TRUE(Keychain::load(Item::sipPassword, true).isEmpty());
-    Keychain::store(Item::sipPassword, otherPassword, true);
-    Keychain::store(Item::routerPassword, otherPassword, true);
+    EXPECT_FALSE(Keychain::store(Item::sipPassword, otherPassword, true));
+    EXPECT_FALSE(Keychain::store(Item::routerPassword, otherPassword, true));
     EXPECT_TRUE(Keychain::load(Item::sipPassword, false) == umlautPassword) << "the presentation mode changed the item";
     EXPECT_EQ(itemCount(Keychain::service(Item::routerPassword), Keychain::account(Item::routerPassword)), 0);
 }
@@ -152,7 +152,7 @@ TEST(KeychainLocked, ReadsNothingAndWritesNothingWithoutPrintingThePassword)
     QString loaded;
     std::string output = printedDuring([&] {
         loaded = Keychain::load(Item::sipPassword, false);
-        Keychain::store(Item::sipPassword, otherPassword, false);
+        EXPECT_FALSE(Keychain::store(Item::sipPassword, otherPassword, false)) << "a refused write was reported as stored";
         Keychain::store(Item::routerPassword, otherPassword, false);
     });
     EXPECT_TRUE(loaded.isEmpty()) << "a locked keyring gave a password";

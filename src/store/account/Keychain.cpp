@@ -48,17 +48,19 @@ QString Keychain::account(Item item)
     return item == Item::sipPassword ? QStringLiteral("sip-password") : QStringLiteral("fritzbox-password");
 }
 
-void Keychain::store(Item item, const QString& password, bool showcase)
+bool Keychain::store(Item item, const QString& password, bool showcase)
 {
     if (showcase)
-        return;
+        return false;
     SecretStore::Reply reply = password.isEmpty() ? SecretStore::remove(service(item), account(item))
                                                   : SecretStore::write(service(item), account(item), password);
     if (reply.status == SecretStore::Status::failed) {
         Console::printLine(password.isEmpty()
                                ? QStringLiteral("Schlüsselbund: %1 konnte nicht entfernt werden – %2").arg(itemName(item), reply.problem)
                                : QStringLiteral("Schlüsselbund: %1 konnte nicht gespeichert werden – %2").arg(itemName(item), reply.problem));
+        return false;
     }
+    return !password.isEmpty();
 }
 
 QString Keychain::load(Item item, bool showcase)
@@ -79,9 +81,9 @@ QString Keychain::load(Item item, bool showcase)
     return former.text;
 }
 
-void Keychain::savePassword(const QString& password)
+bool Keychain::savePassword(const QString& password)
 {
-    store(Item::sipPassword, password, Showcase::isOn());
+    return store(Item::sipPassword, password, Showcase::isOn());
 }
 
 QString Keychain::loadPassword()
@@ -89,9 +91,9 @@ QString Keychain::loadPassword()
     return load(Item::sipPassword, Showcase::isOn());
 }
 
-void Keychain::saveFritzPassword(const QString& password)
+bool Keychain::saveFritzPassword(const QString& password)
 {
-    store(Item::routerPassword, password, Showcase::isOn());
+    return store(Item::routerPassword, password, Showcase::isOn());
 }
 
 QString Keychain::loadFritzPassword()

@@ -17,15 +17,17 @@ class Keychain {
 public:
     enum class Item { sipPassword, routerPassword };
 
-    static void savePassword(const QString& password);
+    // True when the keyring holds the password now (false in the presentation mode and on
+    // any failure), so that the permissions panel can tell whether it is really stored.
+    static bool savePassword(const QString& password);
     static QString loadPassword();
-    static void saveFritzPassword(const QString& password);
+    static bool saveFritzPassword(const QString& password);
     static QString loadFritzPassword();
 
     // The routines behind the four above, with the presentation flag given.
     // Storing the empty string removes the item; any other password replaces the stored
     // one in place.
-    static void store(Item item, const QString& password, bool showcase);
+    static bool store(Item item, const QString& password, bool showcase);
     static QString load(Item item, bool showcase);
 
     static QString service(Item item);
