@@ -37,7 +37,8 @@ function(rz_add_qml_module name)
     STATIC
     SOURCES ${cpp_files}
     QML_FILES ${qml_files}
-    RESOURCES ${ARG_RESOURCES})
+    RESOURCES ${ARG_RESOURCES}
+    DEPENDENCIES QtQuick)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${RZ_WARNINGS})

@@ -10,7 +10,9 @@
 #include "ui/shared/SharedObjects.h"
 #include "ui/shared/SymbolMap.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -143,6 +145,17 @@ QStringList SharedObjectsSetup::symbolNames() const
     for (const SymbolMap::Entry& entry : SymbolMap::all())
         names.append(QString::fromLatin1(entry.symbol));
     return names;
+}
+
+QByteArray SharedObjectsSetup::samplePhoto() const
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x80, 0x40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
 }
 
 QString SharedObjectsSetup::clipboardText() const

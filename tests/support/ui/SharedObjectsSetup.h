@@ -67,6 +67,9 @@ public:
     Q_INVOKABLE bool screenshot(QQuickItem* item, const QString& name);
     // Every symbol name of the symbol map, in its order.
     Q_INVOKABLE QStringList symbolNames() const;
+    // A small PNG picture, and bytes that are none, as a contact photo would come.
+    Q_INVOKABLE QByteArray samplePhoto() const;
+    Q_INVOKABLE QByteArray bytes(const QString& text) const { return text.toUtf8(); }
     // What is on the clipboard as plain text.
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE void setClipboardText(const QString& text);

@@ -1,11 +1,9 @@
 import QtQuick
 import ReziziRiza.Testing
 
-// The base of the tst_screenshots*.qml files: unlike a plain TestCase its content is drawn, in
-// a window of 1280 × 800. shoot(item, name) takes the item in the light and in the dark
-// appearance (see Harness.screenshot).
+// The base of the tst_screenshots*.qml files: a window of 1280 × 800; shoot(item, name) takes
+// the item in the light and in the dark appearance (see Harness.screenshot).
 RzTestCase {
-    visible: true
     when: windowShown
     width: 1280
     height: 800
