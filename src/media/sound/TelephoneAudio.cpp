@@ -238,7 +238,7 @@ void writeWAV(std::span<const std::int16_t> samples, const std::filesystem::path
     }
 }
 
-std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes)
+std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes, int rate)
 {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return std::nullopt;
@@ -261,7 +261,7 @@ std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes)
                     return std::nullopt;
                 tag = readLE16(f + 24);
             }
-            if (tag != 1 || readLE16(f + 2) != 1 || readLE32(f + 4) != std::uint32_t(sampleRate) || readLE16(f + 14) != 16
+            if (tag != 1 || readLE16(f + 2) != 1 || readLE32(f + 4) != std::uint32_t(rate) || readLE16(f + 14) != 16
                 || readLE16(f + 12) != 2)
                 return std::nullopt;
             haveFormat = true;

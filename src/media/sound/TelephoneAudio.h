@@ -48,8 +48,8 @@ void writeWAV(std::span<const std::int16_t> samples, const std::filesystem::path
 
 // The samples of a WAV file in telephone form (PCM, 8000 Hz, mono, 16 bit; other chunks are
 // skipped, a data chunk cut short by the end of the file is read as far as it goes); nothing
-// for anything else.
-std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes);
+// for anything else. Another `rate` reads mono 16-bit PCM at that rate the same way.
+std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes, int rate = sampleRate);
 
 // parseWAV of a file. Throws SIPError with a German message.
 Samples readWAV(const std::filesystem::path& file);
