@@ -3,6 +3,7 @@
 #include "ThemeFolder.h"
 #include "platform/audio/PulseClipPlayer.h"
 #include "sounds/RingtonePlayer.h"
+#include "support/MonitorRecording.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
 #include "support/SilentServer.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rz::test {
@@ -20,49 +22,23 @@ using namespace std::chrono_literals;
 
 const bool isolated = PulseAudioServer::isolateThisProcess();
 
-constexpr double recordRate = 16000;
+constexpr double recordRate = MonitorRecording::rate;
 // 20 ms windows; a window above this level sounds.
 constexpr std::size_t window = 320;
 constexpr double soundingLevel = -50;
 
-// parec on the speaker's monitor for as long as the object lives (or until stop()).
+// parec on the speaker's monitor; the level of every window, in dBFS.
 class Recording {
 public:
-    Recording(const PulseAudioServer& pulse, const TempDir& dir, const std::string& name)
-        : file_(dir / (name + ".raw"))
+    Recording(const PulseAudioServer& pulse, const TempDir& dir)
+        : recording_(pulse, dir, "speakers.monitor")
     {
-        process_ = PeerProcess::start(pulse.recordCommand("speakers.monitor", file_), dir / (name + ".log"));
-        running_ = process_ && waitUntil([this] { return size() > 1600; }, 5s);
     }
-    bool running() const { return running_; }
-
-    // The level of every window, in dBFS.
-    std::vector<double> stop()
-    {
-        if (process_)
-            process_->stop();
-        const auto samples = PulseAudioServer::recorded(file_);
-        std::vector<double> levels;
-        for (std::size_t at = 0; at + window <= samples.size(); at += window) {
-            double sum = 0;
-            for (std::size_t i = at; i < at + window; ++i)
-                sum += double(samples[i]) * samples[i];
-            const double rms = std::sqrt(sum / window) / 32768;
-            levels.push_back(rms > 0 ? 20 * std::log10(rms) : -120);
-        }
-        return levels;
-    }
+    bool running() const { return recording_.running(); }
+    std::vector<double> stop() { return MonitorRecording::levels(recording_.stop(), window); }
 
 private:
-    std::uintmax_t size() const
-    {
-        std::error_code ignored;
-        return std::filesystem::exists(file_) ? std::filesystem::file_size(file_, ignored) : 0;
-    }
-
-    std::filesystem::path file_;
-    std::unique_ptr<PeerProcess> process_;
-    bool running_ = false;
+    MonitorRecording recording_;
 };
 
 constexpr double secondsPerWindow = double(window) / recordRate;
@@ -95,16 +71,17 @@ bool soundsBetween(const std::vector<double>& levels, double from, double to)
     return false;
 }
 
-// The mean power (dBFS) from `from` to `to` seconds.
+// The median level (dBFS) of the windows from `from` to `to` seconds: a window the loaded
+// machine dropped does not move it.
 double levelBetween(const std::vector<double>& levels, double from, double to)
 {
-    double power = 0;
-    int count = 0;
-    for (std::size_t i = std::size_t(from / secondsPerWindow); i < levels.size() && double(i) * secondsPerWindow < to; ++i) {
-        power += std::pow(10, levels[i] / 10);
-        ++count;
-    }
-    return count ? 10 * std::log10(power / count) : -120;
+    std::vector<double> inside;
+    for (std::size_t i = std::size_t(from / secondsPerWindow); i < levels.size() && double(i) * secondsPerWindow < to; ++i)
+        inside.push_back(levels[i]);
+    if (inside.empty())
+        return -120;
+    std::nth_element(inside.begin(), inside.begin() + std::ptrdiff_t(inside.size() / 2), inside.end());
+    return inside[inside.size() / 2];
 }
 
 std::string describe(const std::vector<std::pair<double, double>>& stretches)
@@ -151,7 +128,7 @@ protected:
 TEST_F(RingtonesOnPulse, ALoopedRingtoneRingsPastItsLengthUntilStopped)
 {
     auto player = makePlayer();
-    Recording recording(pulse, dir, "looped");
+    Recording recording(pulse, dir);
     ASSERT_TRUE(recording.running());
     // warmRing: two bursts (0–0.95 s, 1.25–2.2 s) in 5 s; looped, they come again at 5 s.
     player->play(Ringtone::warmRing, 1.0f, true, false);
@@ -171,7 +148,7 @@ TEST_F(RingtonesOnPulse, ALoopedRingtoneRingsPastItsLengthUntilStopped)
 TEST_F(RingtonesOnPulse, AOneShotRingtoneEndsByItself)
 {
     auto player = makePlayer();
-    Recording recording(pulse, dir, "once");
+    Recording recording(pulse, dir);
     ASSERT_TRUE(recording.running());
     player->play(Ringtone::warmRing, 1.0f, false, false);
     runFor(2500ms);
@@ -193,17 +170,17 @@ TEST_F(RingtonesOnPulse, VolumeAboveOnePlaysAsOneAndHalfIsSixDecibelsLess)
     auto player = makePlayer();
     player->prepare(Ringtone::warmRing);
     runFor(300ms);
-    Recording recording(pulse, dir, "volumes");
+    Recording recording(pulse, dir);
     ASSERT_TRUE(recording.running());
-    // Each play stops the one before: three first bursts (0.95 s) with silence between.
+    // Three first bursts (0.95 s), each stopped in the pause after it, with silence between.
     for (float volume : {1.0f, 1.7f, 0.5f}) {
         player->play(Ringtone::warmRing, volume, true, false);
-        runFor(1200ms);
+        runFor(1100ms);
+        player->stop();
+        runFor(500ms);
     }
-    player->stop();
-    runFor(500ms);
     const auto levels = recording.stop();
-    const auto heard = soundingStretches(levels, 0.15);
+    const auto heard = soundingStretches(levels, 0.3);
     ASSERT_EQ(heard.size(), 3u) << describe(heard);
     std::vector<double> level;
     for (auto [start, end] : heard)
@@ -215,7 +192,7 @@ TEST_F(RingtonesOnPulse, VolumeAboveOnePlaysAsOneAndHalfIsSixDecibelsLess)
 TEST_F(RingtonesOnPulse, TheSystemToneIsTheInstalledThemesRinging)
 {
     auto player = makePlayer();
-    Recording recording(pulse, dir, "system");
+    Recording recording(pulse, dir);
     ASSERT_TRUE(recording.running());
     player->play(Ringtone::system, 1.0f, false, true);
     EXPECT_TRUE(processEventsUntil([&] { return !speakerIdle(); }, 5s));
@@ -231,7 +208,7 @@ TEST_F(RingtonesOnPulse, WithoutTheThemeOrWithAFileThatIsNoAudioTheSystemToneIsS
 {
     ThemeFolder none, notAudio;
     notAudio.add("phone-incoming-call.oga", std::string(4096, 'x'));
-    Recording recording(pulse, dir, "no-theme");
+    Recording recording(pulse, dir);
     ASSERT_TRUE(recording.running());
     for (const ThemeFolder* theme : {&none, &notAudio}) {
         auto player = makePlayer({theme->folder()});
