@@ -1,7 +1,10 @@
 # Shared build rules: warnings as errors on our own code, sanitizer flags, and one way to
 # declare a library, a GoogleTest executable and a benchmark.
 
-set(RZ_WARNINGS -Wall -Wextra -Werror)
+set(RZ_WARNINGS -Wall -Wextra)
+if(RZ_WERROR)
+  list(APPEND RZ_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Asio's coroutine support trips this GCC 12 warning inside its own headers.
   list(APPEND RZ_WARNINGS -Wno-mismatched-new-delete)
@@ -108,14 +111,18 @@ if(NOT RZ_ENGINE_ONLY)
 endif()
 
 # Like rz_add_library, for a folder of Qt code: its headers go through moc, and the listed
-# Qt modules (default: Core) are linked.
+# Qt modules (default: Core) are linked. EXCLUDE names files of the folder that belong to
+# another target (a program's main).
 #   rz_add_qt_library(rz_store LIBS rz_platform_desktop QT Core DBus)
 function(rz_add_qt_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;QT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;QT;EXCLUDE" ${ARGN})
   if(NOT ARG_QT)
     set(ARG_QT Core)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   set(qt_libs)
   foreach(module IN LISTS ARG_QT)
     list(APPEND qt_libs Qt6::${module})

@@ -14,14 +14,14 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Build und Tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRZ_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 cmake --build build --target all_qmllint   # every QML module, as qmllint judges it
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== Engine mit AddressSanitizer, UndefinedBehaviorSanitizer und Fuzzing"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DRZ_ENGINE_ONLY=ON -DRZ_SANITIZE=ON -DRZ_FUZZ=ON >/dev/null
+  -DRZ_ENGINE_ONLY=ON -DRZ_SANITIZE=ON -DRZ_FUZZ=ON -DRZ_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
