@@ -111,8 +111,8 @@ if(NOT RZ_ENGINE_ONLY)
 endif()
 
 # Like rz_add_library, for a folder of Qt code: its headers go through moc, and the listed
-# Qt modules (default: Core) are linked. EXCLUDE names files of the folder that belong to
-# another target (a program's main).
+# Qt modules (default: Core) are linked. EXCLUDE names files or subfolders ("program/") of
+# the folder that belong to another target.
 #   rz_add_qt_library(rz_store LIBS rz_platform_desktop QT Core DBus)
 function(rz_add_qt_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;QT;EXCLUDE" ${ARGN})
@@ -120,8 +120,8 @@ function(rz_add_qt_library name)
     set(ARG_QT Core)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(file IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  foreach(path IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${path}")
   endforeach()
   set(qt_libs)
   foreach(module IN LISTS ARG_QT)

@@ -21,6 +21,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sip-tester kamailio baresip-core sox libsox-fmt-mp3 xvfb xauth
   gnome-keyring libsecret-tools libspandsp-dev dbus dbus-x11 imagemagick procps iproute2 util-linux
   pocketsphinx-en-us pocketsphinx-testdata
+  xdotool x11-utils xclip openbox desktop-file-utils
 )
 
 wanted=("${build_packages[@]}")

@@ -40,6 +40,16 @@ public:
     // file would each rewrite it with their own values and lose the other's.
     static Preferences& standardDefaults();
 
+    // The presentation's window adjustment (ShowcaseWindow.cpp), called when the main
+    // window first shows: half a second later every visible window that can be a main
+    // window (not a tool window or popup) gets a content size of 1280 × 800 and the middle of
+    // its screen, and the first of them comes to the front. Does nothing outside presentation
+    // mode.
+    static void prepareWindow();
+    static void prepareWindow(bool showcase);
+    // The adjustment itself, at once.
+    static void prepareWindowsNow();
+
     // The sample data; every call builds fresh ids and times relative to now.
     static QList<Contact> contacts();
     static QList<CallRecord> calls(TimePoint now);

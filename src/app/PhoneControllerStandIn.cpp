@@ -1,0 +1,81 @@
+#include "app/PhoneControllerStandIn.h"
+
+#include "platform/desktop/Preferences.h"
+#include "store/account/Keychain.h"
+#include "store/account/SIPAccount.h"
+#include "store/showcase/Showcase.h"
+
+#include <QRegularExpression>
+
+namespace rz {
+
+PhoneControllerStandIn::PhoneControllerStandIn(QObject* parent)
+    : RouterPhone(parent)
+{
+}
+
+QString PhoneControllerStandIn::registrar() const
+{
+    std::optional<SIPAccount> account = SIPAccount::fromJson(Showcase::defaults().value(QStringLiteral("sipAccount")));
+    return account ? account->registrar : SIPAccount::defaultRegistrar();
+}
+
+bool PhoneControllerStandIn::accountIsComplete() const
+{
+    if (Showcase::isOn())
+        return true;
+    std::optional<SIPAccount> account = SIPAccount::fromJson(Showcase::defaults().value(QStringLiteral("sipAccount")));
+    if (!account || account->username.trimmed().isEmpty() || account->registrar.trimmed().isEmpty())
+        return false;
+    account->password = Keychain::loadPassword();
+    return account->isComplete();
+}
+
+void PhoneControllerStandIn::setRequestedSection(const QString& section)
+{
+    if (section == requestedSection_)
+        return;
+    requestedSection_ = section;
+    emit requestedSectionChanged();
+}
+
+void PhoneControllerStandIn::setRequestedDialNumber(const QString& number)
+{
+    if (number == requestedDialNumber_)
+        return;
+    requestedDialNumber_ = number;
+    emit requestedDialNumberChanged();
+}
+
+void PhoneControllerStandIn::handleOpenURL(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"tel" && scheme != u"callto")
+        return;
+    QString text = url.toString(QUrl::FullyEncoded);
+    text = text.mid(text.indexOf(u':') + 1);
+    text = QUrl::fromPercentEncoding(text.toUtf8());
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[;?]")));
+    if (cut >= 0)
+        text.truncate(cut);
+    QString number;
+    for (QChar c : text) {
+        if (c.isNumber() || c == u'+' || c == u'*' || c == u'#')
+            number.append(c);
+    }
+    if (number.isEmpty())
+        return;
+    showMainWindow();
+    setRequestedDialNumber(number);
+    setRequestedSection(QStringLiteral("dial"));
+}
+
+void PhoneControllerStandIn::showMainWindow()
+{
+    if (openMainWindow_)
+        openMainWindow_();
+}
+
+} // namespace rz

@@ -1,0 +1,380 @@
+#include "app/ReziziRizaApp.h"
+
+#include "app/AppIcon.h"
+#include "app/ColorSchemeWatcher.h"
+#include "app/HelpPages.h"
+#include "app/PhoneControllerStandIn.h"
+#include "app/QuickPalette.h"
+#include "app/SetupRule.h"
+#include "app/ThemeSettings.h"
+#include "app/TrayIcon.h"
+#include "platform/desktop/Preferences.h"
+#include "router/FritzBoxSync.h"
+#include "store/PhoneStore.h"
+#include "store/contacts/ContactBook.h"
+#include "store/history/CallHistory.h"
+#include "store/models/RecordListModel.h"
+#include "store/messages/VoiceMailbox.h"
+#include "store/showcase/Showcase.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <cstdio>
+#include <ctime>
+
+namespace rz {
+
+namespace {
+
+const QString showMenuBarIconKey = QStringLiteral("showMenuBarIcon");
+ReziziRizaApp* theInstance = nullptr;
+
+void printError(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+ReziziRizaApp::ReziziRizaApp(Objects objects, QDBusConnection bus, PaletteMaker makePalette, QObject* parent)
+    : QObject(parent)
+    , objects_(objects)
+    , bus_(std::move(bus))
+    , makePalette_(std::move(makePalette))
+{
+    theInstance = this;
+    // In the standard preferences in both modes; a missing key means shown, and reading it
+    // writes nothing.
+    showMenuBarIcon_ = Showcase::standardDefaults().boolValue(showMenuBarIconKey).value_or(true);
+
+    colorScheme_ = std::make_unique<ColorSchemeWatcher>(bus_);
+
+    connect(objects_.theme, &ThemeSettings::appearanceChanged, this, &ReziziRizaApp::darkWindowsChanged);
+    connect(objects_.theme, &ThemeSettings::accentHexChanged, this, &ReziziRizaApp::tintChanged);
+    connect(colorScheme_.get(), &ColorSchemeWatcher::prefersDarkChanged, this, [this] {
+        emit desktopDarkChanged();
+        if (objects_.theme->appearance() == AppearanceMode::system)
+            emit darkWindowsChanged();
+    });
+    connect(this, &ReziziRizaApp::darkWindowsChanged, this, &ReziziRizaApp::applyPalette);
+    connect(this, &ReziziRizaApp::desktopDarkChanged, this, &ReziziRizaApp::applyPalette);
+    connect(this, &ReziziRizaApp::tintChanged, this, &ReziziRizaApp::applyPalette);
+
+    connect(objects_.store->history(), &CallHistory::unseenMissedCountChanged, this, &ReziziRizaApp::trayCountChanged);
+    connect(objects_.store->mailbox(), &VoiceMailbox::newMessageCountChanged, this, &ReziziRizaApp::trayCountChanged);
+    connect(objects_.store, &PhoneStore::boxNewMessageCountChanged, this, &ReziziRizaApp::trayCountChanged);
+    connect(objects_.phone, &PhoneControllerStandIn::requestedSectionChanged, this, &ReziziRizaApp::applyRequests);
+    connect(objects_.phone, &PhoneControllerStandIn::requestedDialNumberChanged, this, &ReziziRizaApp::applyRequests);
+}
+
+ReziziRizaApp::~ReziziRizaApp()
+{
+    // The windows go before the objects they bind to.
+    engine_.reset();
+    tray_.reset();
+    if (theInstance == this)
+        theInstance = nullptr;
+}
+
+ReziziRizaApp* ReziziRizaApp::instance()
+{
+    return theInstance;
+}
+
+bool ReziziRizaApp::start()
+{
+    applyPalette();
+
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+    engine_->load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
+    const QList<QObject*> roots = engine_->rootObjects();
+    mainWindow_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
+    if (!mainWindow_) {
+        printError(QStringLiteral("ReziziRiza kann sein Hauptfenster nicht laden."));
+        return false;
+    }
+    applyPalette();
+    if (qEnvironmentVariableIsSet("RZ_STARTUP_TRACE"))
+        traceFirstFrame();
+
+    tray_ = std::make_unique<TrayIcon>();
+    tray_->setCount(trayCount());
+    connect(this, &ReziziRizaApp::trayCountChanged, tray_.get(), [this] { tray_->setCount(trayCount()); });
+    connect(tray_.get(), &TrayIcon::shownChanged, this, &ReziziRizaApp::trayShownChanged);
+    connect(tray_.get(), &TrayIcon::activated, this, &ReziziRizaApp::toggleTrayWindow);
+    connect(tray_.get(), &TrayIcon::openRequested, this, &ReziziRizaApp::showMainWindow);
+    connect(tray_.get(), &TrayIcon::quitRequested, this, &ReziziRizaApp::quit);
+    tray_->setWanted(showMenuBarIcon_);
+
+    if (mainWindow_->isVisible())
+        wireMainWindow();
+    else
+        connect(mainWindow_, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible)
+                wireMainWindow();
+        });
+    return true;
+}
+
+// The main window's first appearance, in the order the controller expects: store and
+// reopening first, the router sync, the line, the devices, waiting requests, the
+// presentation's window, then the wizard decision.
+void ReziziRizaApp::wireMainWindow()
+{
+    if (wired_)
+        return;
+    wired_ = true;
+    objects_.phone->setStore(objects_.store);
+    objects_.phone->setOpenMainWindow([this] { showMainWindow(); });
+    objects_.fritzBox->attach(objects_.store, objects_.phone);
+    objects_.phone->autoConnectIfNeeded();
+    objects_.phone->startWatchingAudioDevices();
+    applyRequests();
+    Showcase::prepareWindow();
+    setSetupNeeded(SetupRule::wizardOpens(Showcase::defaults(), objects_.phone->accountIsComplete()));
+}
+
+void ReziziRizaApp::applyRequests()
+{
+    if (!wired_)
+        return;
+    if (!objects_.phone->requestedDialNumber().isEmpty()) {
+        setDialNumber(objects_.phone->requestedDialNumber());
+        objects_.phone->setRequestedDialNumber(QString());
+    }
+    if (!objects_.phone->requestedSection().isEmpty()) {
+        setSection(objects_.phone->requestedSection());
+        objects_.phone->setRequestedSection(QString());
+    }
+}
+
+void ReziziRizaApp::applyPalette()
+{
+    // Windows made later (dialogs, menus of their own) start from the application's.
+    QGuiApplication::setPalette(windowPalette());
+    QuickPalette::apply(mainWindow_, windowPalette());
+    QuickPalette::apply(trayWindow_, desktopPalette());
+}
+
+void ReziziRizaApp::traceFirstFrame()
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(
+        mainWindow_, &QQuickWindow::frameSwapped, this,
+        [once] {
+            QObject::disconnect(*once);
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "rz-startup first-frame-monotonic-ns=%lld\n",
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stderr);
+        },
+        Qt::DirectConnection);
+}
+
+bool ReziziRizaApp::showcase() const
+{
+    return Showcase::isOn();
+}
+
+bool ReziziRizaApp::darkWindows() const
+{
+    switch (objects_.theme->appearance()) {
+    case AppearanceMode::light:
+        return false;
+    case AppearanceMode::dark:
+        return true;
+    case AppearanceMode::system:
+        break;
+    }
+    return colorScheme_->prefersDark();
+}
+
+QPalette ReziziRizaApp::windowPalette() const
+{
+    return makePalette_(darkWindows(), tint());
+}
+
+QPalette ReziziRizaApp::desktopPalette() const
+{
+    return makePalette_(desktopDark(), tint());
+}
+
+bool ReziziRizaApp::desktopDark() const
+{
+    return colorScheme_->prefersDark();
+}
+
+QColor ReziziRizaApp::tint() const
+{
+    return objects_.theme->accentColor();
+}
+
+void ReziziRizaApp::setShowMenuBarIcon(bool show)
+{
+    if (show == showMenuBarIcon_)
+        return;
+    showMenuBarIcon_ = show;
+    Showcase::standardDefaults().setBool(showMenuBarIconKey, show);
+    if (tray_)
+        tray_->setWanted(show);
+    emit showMenuBarIconChanged();
+}
+
+bool ReziziRizaApp::trayShown() const
+{
+    return tray_ && tray_->isShown();
+}
+
+int ReziziRizaApp::trayCount() const
+{
+    return objects_.store->unseenMissedCount() + objects_.store->newMessageCount() + objects_.store->boxNewMessageCount();
+}
+
+void ReziziRizaApp::setSetupNeeded(bool needed)
+{
+    if (needed == setupNeeded_)
+        return;
+    setupNeeded_ = needed;
+    emit setupNeededChanged();
+}
+
+void ReziziRizaApp::setSection(const QString& section)
+{
+    if (section == section_)
+        return;
+    section_ = section;
+    emit sectionChanged();
+}
+
+void ReziziRizaApp::setDialNumber(const QString& number)
+{
+    if (number == dialNumber_)
+        return;
+    dialNumber_ = number;
+    emit dialNumberChanged();
+}
+
+bool ReziziRizaApp::helpAvailable() const
+{
+    return !HelpPages::helpPage().isEmpty();
+}
+
+bool ReziziRizaApp::contactAvailable() const
+{
+    return !HelpPages::contactPage().isEmpty();
+}
+
+QString ReziziRizaApp::contactLabel() const
+{
+    return HelpPages::contactLabel();
+}
+
+void ReziziRizaApp::openLink(const QString& link)
+{
+    objects_.phone->handleOpenURL(QUrl(link));
+}
+
+QAbstractItemModel* ReziziRizaApp::sectionRows(const QString& section) const
+{
+    PhoneStore* store = objects_.store;
+    if (section == u"contacts")
+        return store->contactBook()->ownModel();
+    if (section == u"favorites")
+        return store->contactBook()->favoritesModel();
+    if (section == u"history")
+        return store->history()->callsModel();
+    if (section == u"messages")
+        return store->mailbox()->messagesModel();
+    return nullptr;
+}
+
+void ReziziRizaApp::showMainWindow()
+{
+    if (!mainWindow_)
+        return;
+    if (mainWindow_->windowStates() & Qt::WindowMinimized)
+        mainWindow_->showNormal();
+    else
+        mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->requestActivate();
+}
+
+void ReziziRizaApp::toggleTrayWindow()
+{
+    if (!trayWindow_) {
+        QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/ReziziRiza/Main/TrayPopup.qml")));
+        trayWindow_ = qobject_cast<QQuickWindow*>(component.create());
+        if (!trayWindow_) {
+            printError(QStringLiteral("ReziziRiza kann das Statusfenster nicht laden: ") + component.errorString());
+            return;
+        }
+        static_cast<QObject*>(trayWindow_.data())->setParent(this);
+        QuickPalette::apply(trayWindow_, desktopPalette());
+    }
+    if (trayWindow_->isVisible()) {
+        trayWindow_->hide();
+        return;
+    }
+    // Beside the item when the desktop says where it is, else at the pointer, always whole
+    // on the screen.
+    QRect anchor = tray_ ? tray_->geometry() : QRect();
+    if (anchor.isEmpty())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QSize size = trayWindow_->size();
+    QPoint position(anchor.center().x() - size.width() / 2, anchor.bottom() + 4);
+    if (position.y() + size.height() > area.bottom())
+        position.setY(anchor.top() - size.height() - 4);
+    position.setX(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    position.setY(std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    trayWindow_->setPosition(position);
+    trayWindow_->show();
+    trayWindow_->raise();
+    trayWindow_->requestActivate();
+}
+
+void ReziziRizaApp::openHelp()
+{
+    HelpPages::open(HelpPages::helpPage());
+}
+
+void ReziziRizaApp::openContactPage()
+{
+    HelpPages::open(HelpPages::contactPage());
+}
+
+void ReziziRizaApp::presentIncomingCall()
+{
+    objects_.phone->simulateIncomingCall();
+}
+
+void ReziziRizaApp::presentSampleCall()
+{
+    const QList<Contact>& contacts = objects_.store->contacts();
+    objects_.phone->dial(contacts.size() > 1 ? contacts[1].phone : sampleLandline());
+}
+
+QString ReziziRizaApp::sampleLandline()
+{
+    return QStringLiteral("030 23125499");
+}
+
+void ReziziRizaApp::quit()
+{
+    QCoreApplication::quit();
+}
+
+} // namespace rz

@@ -1,0 +1,68 @@
+#include "app/TrayIcon.h"
+
+#include "app/AppIcon.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace rz {
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::trayExists()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::setWanted(bool wanted)
+{
+    if (wanted == wanted_)
+        return;
+    wanted_ = wanted;
+    update();
+}
+
+void TrayIcon::setCount(int count)
+{
+    if (count == count_)
+        return;
+    count_ = count;
+    if (icon_)
+        icon_->setIcon(AppIcon::icon(count_));
+}
+
+QRect TrayIcon::geometry() const
+{
+    return icon_ ? icon_->geometry() : QRect();
+}
+
+void TrayIcon::update()
+{
+    const bool show = wanted_ && trayExists();
+    if (show && !icon_) {
+        menu_ = std::make_unique<QMenu>();
+        connect(menu_->addAction(QStringLiteral("ReziziRiza öffnen")), &QAction::triggered, this, &TrayIcon::openRequested);
+        menu_->addSeparator();
+        connect(menu_->addAction(QStringLiteral("Beenden")), &QAction::triggered, this, &TrayIcon::quitRequested);
+        icon_ = std::make_unique<QSystemTrayIcon>(AppIcon::icon(count_));
+        icon_->setToolTip(QStringLiteral("ReziziRiza"));
+        icon_->setContextMenu(menu_.get());
+        connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                emit activated();
+        });
+    }
+    if (icon_)
+        icon_->setVisible(show);
+    if (show != shown_) {
+        shown_ = show;
+        emit shownChanged();
+    }
+}
+
+} // namespace rz

@@ -1,0 +1,234 @@
+// The program as a user starts it, under Xvfb: its window, a second start with a telephone
+// link, the tray item on a private session bus with a fake tray host, closing and quitting,
+// the presentation's window, light and dark, and starting without a bus or a display.
+#include "FakeDesktopPortal.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "ProgramRun.h"
+#include "platform/desktop/Preferences.h"
+#include "support/PeerProcess.h"
+#include "support/TempDir.h"
+#include "support/qt/FilesAndOutput.h"
+#include "support/qt/PrivateBus.h"
+#include "support/qt/ProcessEventsUntil.h"
+#include "support/qt/XdgSandbox.h"
+#include "support/qt/XvfbDisplay.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace rz {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString mainTitle = QStringLiteral("^ReziziRiza$");
+const QString trayTitle = QStringLiteral("^ReziziRiza-Status$");
+
+QString screenshotFolder()
+{
+    return QStringLiteral(RZ_SCREENSHOT_DIR);
+}
+
+class ShellOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::requireTools({"Xvfb", "xdotool", "xwininfo", "xprop", "xclip", "import", "openbox", "dbus-daemon"});
+        ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    }
+    void TearDown() override
+    {
+        for (auto& run : runs) {
+            run->terminate();
+            EXPECT_TRUE(run->qmlWarnings().isEmpty()) << run->qmlWarnings().join(u'\n').toStdString();
+        }
+    }
+
+    test::ProgramRun& start(const QStringList& arguments = {}, std::optional<QString> busAddress = std::nullopt,
+                            std::optional<QString> display = std::nullopt)
+    {
+        runs.push_back(std::make_unique<test::ProgramRun>(
+            test::programEnvironment(display.value_or(x.name()), busAddress.value_or(bus.address()), runtime()), arguments));
+        return *runs.back();
+    }
+    QString runtime() const { return QString::fromStdString(runtimeFolder.path().string()); }
+    // Runs the program to its end, as a second start does.
+    int startAndWait(const QStringList& arguments, std::optional<QString> busAddress = std::nullopt,
+                     QString* output = nullptr, std::optional<QString> display = std::nullopt)
+    {
+        test::ProgramRun& run = start(arguments, busAddress, display);
+        EXPECT_TRUE(run.waitForExit(15s)) << run.output().toStdString();
+        if (output)
+            *output = run.output();
+        return run.exitCode();
+    }
+    // The text of the focused field of a window: select all, copy, read the clipboard.
+    QString focusedFieldText(const QString& window)
+    {
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        QString text;
+        test::processEventsUntil(
+            [&] {
+                text = x.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")},
+                             2s)
+                           .value_or(QString());
+                return !text.isEmpty();
+            },
+            5s);
+        return text;
+    }
+    void writePreferences(const QByteArray& json)
+    {
+        test::writeFile(Preferences::domainPath(Preferences::standardDomain()), json);
+    }
+    QColor pixel(const QString& file, QPoint at) { return QImage(file).pixelColor(at); }
+
+    test::XdgSandbox xdg;
+    test::TempDir runtimeFolder{"rz-runtime"};
+    test::XvfbDisplay x;
+    test::PrivateBus bus{test::PrivateBus::quietConfig()};
+    std::vector<std::unique_ptr<test::ProgramRun>> runs;
+};
+
+TEST_F(ShellOnX, FirstStartOpens1000By680AndASecondStartHandsItsLinkToTheRunningProgram)
+{
+    test::ProgramRun& first = start();
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << first.output().toStdString();
+    EXPECT_EQ(x.geometry(window).size(), QSize(1000, 680));
+    // The size hints a window manager keeps.
+    const QString hints = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")})
+                              .value_or(QString());
+    EXPECT_TRUE(hints.contains(QStringLiteral("program specified minimum size: 340 by 480"))) << hints.toStdString();
+
+    QString output;
+    EXPECT_EQ(startAndWait({QStringLiteral("tel:0301234")}, std::nullopt, &output), 0) << output.toStdString();
+    EXPECT_EQ(x.visibleWindows(mainTitle), QStringList{window});
+    EXPECT_EQ(focusedFieldText(window), QStringLiteral("0301234"));
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(ShellOnX, TheTrayItemOpensItsWindowAndClosingTheMainWindowKeepsTheProgramThere)
+{
+    ASSERT_TRUE(x.startWindowManager());
+    test::FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.start(bus.address()));
+    test::ProgramRun& program = start();
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !watcher.registeredItems().isEmpty(); }, 10s));
+    const QString item = watcher.registeredItems().constFirst();
+    EXPECT_EQ(watcher.itemProperty(item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+
+    // The window manager keeps the minimum size.
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QStringLiteral("100"),
+                                      QStringLiteral("100")},
+          3s);
+    test::processEventsUntil([] { return false; }, 300ms);
+    const QSize shrunk = x.geometry(window).size();
+    EXPECT_GE(shrunk.width(), 340);
+    EXPECT_GE(shrunk.height(), 480);
+
+    ASSERT_TRUE(watcher.activate(item));
+    EXPECT_FALSE(x.waitForWindow(trayTitle).isEmpty()) << program.output().toStdString();
+
+    // Alt+F4 through the window manager: the window goes, the program stays in the tray, and
+    // a plain second start brings the window back.
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(x.waitUntilGone(mainTitle));
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(startAndWait({}), 0);
+    EXPECT_FALSE(x.waitForWindow(mainTitle).isEmpty());
+
+    // "Beenden" (Strg+Q) ends it.
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), x.waitForWindow(mainTitle)});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    EXPECT_TRUE(program.waitForExit(10s));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ShellOnX, WithoutATrayClosingTheWindowEndsTheProgram)
+{
+    ASSERT_TRUE(x.startWindowManager());
+    test::ProgramRun& program = start();
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    EXPECT_TRUE(program.waitForExit(10s));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ShellOnX, ThePresentationWindowIs1280By800InTheMiddleOfTheScreen)
+{
+    test::ProgramRun& program = start({QStringLiteral("-TamberShowcase")});
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
+    ASSERT_TRUE(test::processEventsUntil([&] { return x.geometry(window).size() == QSize(1280, 800); }, 5s));
+    EXPECT_EQ(x.geometry(window), QRect(320, 140, 1280, 800));
+}
+
+// Light by default, dark when the desktop's portal asks for it, and dark by the theme while
+// the desktop says light; screenshots of the presentation data in both.
+TEST_F(ShellOnX, LightAndDarkWindows)
+{
+    const struct {
+        const char* name;
+        uint desktopScheme;
+        QByteArray preferences;
+        bool dark;
+    } cases[] = {
+        {"light", 2, "{}", false},
+        {"dark-by-desktop", 1, "{}", true},
+        {"dark-by-theme", 2, R"({"designAppearance":"dark"})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeDesktopPortal portal(c.desktopScheme);
+        test::PrivateBus caseBus(test::PrivateBus::quietConfig());
+        ASSERT_TRUE(portal.start(caseBus.address()));
+        test::writeFile(Preferences::domainPath(Preferences::showcaseDomain()), c.preferences);
+        test::ProgramRun& program = start({QStringLiteral("-TamberShowcase")}, caseBus.address());
+        const QString window = x.waitForWindow(mainTitle);
+        ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
+        ASSERT_TRUE(test::processEventsUntil([&] { return x.geometry(window).size() == QSize(1280, 800); }, 5s));
+        // The contacts page, so the sample data shows.
+        const QRect area = x.geometry(window);
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(area.x() + 60),
+                                          QString::number(area.y() + 90), QStringLiteral("click"), QStringLiteral("1")});
+        test::processEventsUntil([] { return false; }, 500ms);
+        const QString file = screenshotFolder() + QStringLiteral("/main-%1.png").arg(QString::fromLatin1(c.name));
+        ASSERT_TRUE(x.screenshot(file, area));
+        const QColor background = pixel(file, QPoint(area.width() - 40, area.height() - 40));
+        EXPECT_EQ(background.lightness() < 100, c.dark) << background.name().toStdString();
+        program.terminate();
+        ASSERT_TRUE(x.waitUntilGone(mainTitle));
+    }
+}
+
+TEST_F(ShellOnX, WithoutASessionBusItRunsAndASecondStartFindsItOverTheLocalSocket)
+{
+    test::ProgramRun& first = start({}, QString());
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << first.output().toStdString();
+    EXPECT_TRUE(first.output().contains(QStringLiteral("Kein Sitzungsbus"))) << first.output().toStdString();
+    EXPECT_EQ(startAndWait({QStringLiteral("callto:0301234")}, QString()), 0);
+    EXPECT_EQ(x.visibleWindows(mainTitle).size(), 1);
+    EXPECT_EQ(focusedFieldText(window), QStringLiteral("0301234"));
+}
+
+TEST_F(ShellOnX, WithoutADisplayItSaysSoInGermanAndEndsWithoutACrash)
+{
+    for (const QString& display : {QString(), QStringLiteral(":9876")}) {
+        QString output;
+        EXPECT_EQ(startAndWait({}, std::nullopt, &output, display), 1) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("ReziziRiza kann nicht starten"))) << output.toStdString();
+    }
+}
+
+} // namespace
+} // namespace rz
