@@ -21,8 +21,6 @@ Page {
     onSectionChanged: if (section === "dial") dialField.forceActiveFocus()
     Component.onCompleted: if (section === "dial") dialField.forceActiveFocus()
 
-    readonly property var rows: App.sectionRows(section)
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -40,39 +38,59 @@ Page {
         Item { Layout.fillHeight: true }
     }
 
-    ListView {
+    // Each list is made afresh for its section, so a row never meets another section's model.
+    Loader {
         anchors.fill: parent
-        visible: page.rows !== null
-        model: page.rows
-        clip: true
-        delegate: page.section === "history" ? callRow : page.section === "messages" ? messageRow : contactRow
+        sourceComponent: page.section === "contacts" ? contactList
+            : page.section === "favorites" ? favoriteList
+            : page.section === "history" ? callList
+            : page.section === "messages" ? messageList
+            : null
+    }
+
+    component ContactRow: ItemDelegate {
+        required property string displayName
+        required property string phone
+        width: ListView.view.width
+        text: displayName + "   " + phone
+    }
+    component TitleRow: ItemDelegate {
+        required property string title
+        required property string durationText
+        width: ListView.view.width
+        text: title + " – " + durationText
     }
 
     Component {
-        id: contactRow
-        ItemDelegate {
-            required property string displayName
-            required property string phone
-            width: ListView.view.width
-            text: displayName + "   " + phone
+        id: contactList
+        ListView {
+            model: App.sectionRows("contacts")
+            clip: true
+            delegate: ContactRow {}
         }
     }
     Component {
-        id: callRow
-        ItemDelegate {
-            required property string title
-            required property string durationText
-            width: ListView.view.width
-            text: title + " – " + durationText
+        id: favoriteList
+        ListView {
+            model: App.sectionRows("favorites")
+            clip: true
+            delegate: ContactRow {}
         }
     }
     Component {
-        id: messageRow
-        ItemDelegate {
-            required property string title
-            required property string durationText
-            width: ListView.view.width
-            text: title + " (" + durationText + ")"
+        id: callList
+        ListView {
+            model: App.sectionRows("history")
+            clip: true
+            delegate: TitleRow {}
+        }
+    }
+    Component {
+        id: messageList
+        ListView {
+            model: App.sectionRows("messages")
+            clip: true
+            delegate: TitleRow {}
         }
     }
 }
