@@ -254,7 +254,7 @@ TEST_F(ContactsFolderTest, WritingBackPublishesTheOutcomeAndLinksTheOwnContact)
 
     QString id = store->contactBook()->saveContact({{"firstName", "Erika"}, {"lastName", "Muster"}, {"phone", "0151 2223334"}});
     ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage().has_value(); }));
-    EXPECT_EQ(store->appleSyncMessage(), "Erika Muster: In Apple „Kontakte“ neu angelegt.");
+    EXPECT_EQ(store->appleSyncMessage(), "Erika Muster: In „Systemkontakte“ neu angelegt.");
     std::optional<QString> link = store->contacts().last().linkedAppleIdentifier;
     ASSERT_TRUE(link);
     EXPECT_TRUE(readData("contacts.json").contains(link->toUtf8())) << "the link is kept";
@@ -262,12 +262,12 @@ TEST_F(ContactsFolderTest, WritingBackPublishesTheOutcomeAndLinksTheOwnContact)
 
     store->contactBook()->saveContact({{"id", id}, {"phone", "0151 9998887"}});
     ASSERT_TRUE(processEventsUntil(
-        [&] { return store->appleSyncMessage() == "Erika Muster: In Apple „Kontakte“ aktualisiert."; }));
+        [&] { return store->appleSyncMessage() == "Erika Muster: In „Systemkontakte“ aktualisiert."; }));
     EXPECT_EQ(onlyCard(*link + ".vcf").phones().value(0).number, "0151 9998887");
 
     store->contactBook()->saveContact({{"firstName", "Stadt"}, {"lastName", "Werke"}, {"phone", "040 5550004"}});
     ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage()->startsWith("Stadt Werke: "); }));
-    EXPECT_EQ(store->appleSyncMessage(), "Stadt Werke: Nummer gab es in Apple „Kontakte“ schon – dort nichts verändert.");
+    EXPECT_EQ(store->appleSyncMessage(), "Stadt Werke: Nummer gab es in „Systemkontakte“ schon – dort nichts verändert.");
     EXPECT_EQ(store->contacts().last().linkedAppleIdentifier, "contacts-extra.vcf");
     EXPECT_FALSE(store->contactsError());
 }
@@ -415,7 +415,7 @@ TEST_F(ControlledContactsTest, AccessNotYetAskedIsAskedOnceAndARefusalIsNamed)
 
     store->syncToApple(person("Max", "Beispiel", "0151 1"), std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return store->appleSyncMessage().has_value(); }));
-    EXPECT_EQ(store->appleSyncMessage(), "Nicht in Apple „Kontakte“ gespeichert – Zugriff wurde nicht erlaubt.");
+    EXPECT_EQ(store->appleSyncMessage(), "Nicht in „Systemkontakte“ gespeichert – Zugriff wurde nicht erlaubt.");
     EXPECT_FALSE(store->contactsError());
 
     // Granted on asking: the mirror loads.
@@ -433,7 +433,7 @@ TEST_F(ControlledContactsTest, AFailedWriteIsNamedInBothMessagesAndChangesNoCont
     QList<Contact> before = store->contacts();
     store->syncToApple(store->contacts()[0], std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return store->contactsError().has_value(); }));
-    QString expected = store->contacts()[0].displayName() + " konnte nicht in Apple „Kontakte“ gespeichert werden: Platte voll.";
+    QString expected = store->contacts()[0].displayName() + " konnte nicht in „Systemkontakte“ gespeichert werden: Platte voll.";
     EXPECT_EQ(store->contactsError(), expected);
     EXPECT_EQ(store->appleSyncMessage(), expected);
     EXPECT_EQ(store->contacts(), before);

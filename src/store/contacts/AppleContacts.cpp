@@ -15,8 +15,8 @@ QString AppleContacts::statusWord(Status status)
 
 QString AppleContacts::notAuthorizedText()
 {
-    return QStringLiteral("Kein Zugriff auf Apple „Kontakte“. Bitte unter Systemeinstellungen → Datenschutz & Sicherheit → "
-                          "Kontakte erlauben.");
+    return QStringLiteral("Kein Zugriff auf „Systemkontakte“. Bitte unter Einstellungen → Kontakte den Ordner der "
+                          "Systemkontakte prüfen.");
 }
 
 } // namespace rz

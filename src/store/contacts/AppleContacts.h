@@ -51,7 +51,7 @@ public:
 
     // The German word for a status, as the settings show it.
     static QString statusWord(Status status);
-    // "Kein Zugriff auf Apple „Kontakte“. …"
+    // "Kein Zugriff auf „Systemkontakte“. …"
     static QString notAuthorizedText();
 };
 

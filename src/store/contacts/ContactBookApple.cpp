@@ -231,7 +231,7 @@ void ContactBook::syncToApple(const Contact& contact, const std::optional<QStrin
             this, [bridge, copy, linked, previousPhone] { return bridge->save(copy, linked, previousPhone); },
             [copy](ContactBook* store, AppleContacts::SaveResult result) {
                 if (!result.outcome) {
-                    QString message = copy.displayName() + QStringLiteral(" konnte nicht in Apple „Kontakte“ gespeichert werden: ")
+                    QString message = copy.displayName() + QStringLiteral(" konnte nicht in „Systemkontakte“ gespeichert werden: ")
                         + result.failure;
                     store->setAppleSyncMessage(message);
                     store->setContactsError(message);
@@ -239,10 +239,10 @@ void ContactBook::syncToApple(const Contact& contact, const std::optional<QStrin
                 }
                 QString sentence;
                 switch (result.outcome->kind) {
-                case AppleContacts::SaveOutcome::Kind::created: sentence = QStringLiteral("In Apple „Kontakte“ neu angelegt."); break;
-                case AppleContacts::SaveOutcome::Kind::updated: sentence = QStringLiteral("In Apple „Kontakte“ aktualisiert."); break;
+                case AppleContacts::SaveOutcome::Kind::created: sentence = QStringLiteral("In „Systemkontakte“ neu angelegt."); break;
+                case AppleContacts::SaveOutcome::Kind::updated: sentence = QStringLiteral("In „Systemkontakte“ aktualisiert."); break;
                 case AppleContacts::SaveOutcome::Kind::linkedExisting:
-                    sentence = QStringLiteral("Nummer gab es in Apple „Kontakte“ schon – dort nichts verändert.");
+                    sentence = QStringLiteral("Nummer gab es in „Systemkontakte“ schon – dort nichts verändert.");
                     break;
                 }
                 store->applySyncResult(copy, sentence, result.outcome->identifier);
@@ -258,7 +258,7 @@ void ContactBook::syncToApple(const Contact& contact, const std::optional<QStrin
             if (granted)
                 guard->syncToApple(contact, previousPhone);
             else
-                guard->setAppleSyncMessage(QStringLiteral("Nicht in Apple „Kontakte“ gespeichert – Zugriff wurde nicht erlaubt."));
+                guard->setAppleSyncMessage(QStringLiteral("Nicht in „Systemkontakte“ gespeichert – Zugriff wurde nicht erlaubt."));
         });
         return;
     }
