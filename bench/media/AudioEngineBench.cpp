@@ -49,7 +49,7 @@ void callSecond(benchmark::State& state, bool voiceProcessing)
     const std::size_t micBlock = std::size_t(micRate / 100);
     std::vector<rz::AudioIO::Frame> received;
     for (std::size_t at = 0; at + frame <= far.size(); at += frame) {
-        rz::AudioIO::Frame f(frame);
+        rz::AudioIO::Frame f{int(chainRate), std::vector<std::int16_t>(frame)};
         for (std::size_t i = 0; i < frame; ++i)
             f[i] = std::int16_t(far[at + i] * 32767);
         received.push_back(std::move(f));

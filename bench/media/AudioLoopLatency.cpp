@@ -125,8 +125,8 @@ int main(int argc, char** argv)
 
     // A call's playout: a frame every 20 ms, silence but for a click now and then.
     Figures output, input, round;
-    const rz::AudioIO::Frame silence(160, 0);
-    rz::AudioIO::Frame click(160, 0);
+    const rz::AudioIO::Frame silence = rz::AudioFrame::silence(8000);
+    rz::AudioIO::Frame click = rz::AudioFrame::silence(8000);
     for (int i = 0; i < 8; ++i)
         click[i] = 26000;
     auto next = Clock::now();

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
 
     auto stream = rz::RTPStream::create(rz::realQueues(), rz::systemRandom());
     stream->configure(receiver, 8);
-    stream->setFrameSource([] { return rz::RTPStream::Frame(160, 0); });
+    stream->setFrameSource([] { return rz::AudioFrame::silence(8000); });
     stream->start();
 
     std::vector<std::chrono::nanoseconds> arrivals;

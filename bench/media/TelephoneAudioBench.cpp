@@ -88,7 +88,7 @@ BENCHMARK(loopFrame);
 
 void recorderAppendWideband(benchmark::State& state)
 {
-    std::vector<std::int16_t> frame(320, 1234);
+    const rz::AudioFrame frame{16000, std::vector<std::int16_t>(320, 1234)};
     for (auto _ : state) {
         state.PauseTiming();
         rz::VoiceRecorder recorder(60);

@@ -1,5 +1,6 @@
 #include "sip/SDPInfo.h"
 
+#include "media/codec/AudioCodec.h"
 #include "sip/SIPText.h"
 
 #include <algorithm>
@@ -15,6 +16,17 @@ enum class Section { session, audio, skipped };
 std::string_view beforeSlash(std::string_view text)
 {
     return text.substr(0, text.find('/'));
+}
+
+// A codec of our table under its static payload type, unless the rtpmap gives that type
+// another codec.
+const AudioCodec* tableCodec(const SDPInfo& sdp, std::uint8_t type)
+{
+    const AudioCodec* codec = AudioCodec::find(type);
+    if (!codec)
+        return nullptr;
+    auto name = sdp.rtpmap.find(type);
+    return name == sdp.rtpmap.end() || name->second == codec->encodingName ? codec : nullptr;
 }
 
 } // namespace
@@ -106,10 +118,10 @@ std::optional<SDPInfo> SDPInfo::parse(std::string_view text)
 std::optional<std::uint8_t> SDPInfo::preferredPayload() const
 {
     for (std::uint8_t type : payloadTypes) {
-        if (type != 8 && type != 0)
+        const AudioCodec* codec = AudioCodec::find(type);
+        if (!codec || codec->wideband())
             continue;
-        auto name = rtpmap.find(type);
-        if (name == rtpmap.end() || name->second == (type == 8 ? "PCMA" : "PCMU"))
+        if (tableCodec(*this, type))
             return type;
     }
     return std::nullopt;
@@ -119,12 +131,12 @@ std::optional<std::uint8_t> SDPInfo::preferredPayload(bool allowHD) const
 {
     if (allowHD) {
         for (std::uint8_t type : payloadTypes) {
-            if (type != 9)
+            const AudioCodec* codec = AudioCodec::find(type);
+            if (!codec || !codec->wideband())
                 continue;
-            auto name = rtpmap.find(type);
-            if (name == rtpmap.end() || name->second == "G722")
+            if (tableCodec(*this, type))
                 return type;
-            break; // the first 9 decides
+            break; // the first wideband type decides
         }
     }
     return preferredPayload();

@@ -27,9 +27,11 @@ struct SDPInfo {
 
     // The remote will not take our audio.
     bool isOnHold() const { return direction == MediaDirection::sendonly || direction == MediaDirection::inactive; }
-    // The remote's first G.711 type (8 or 0) whose rtpmap, if any, really names that codec.
+    // The remote's first narrowband type of AudioCodec's table (G.711) whose rtpmap, if any,
+    // really names that codec.
     std::optional<std::uint8_t> preferredPayload() const;
-    // G.722 (9) when HD is allowed and offered, wherever the remote lists it; else as above.
+    // A wideband type of the table (G.722) when HD is allowed and offered, wherever the remote
+    // lists it; else as above.
     std::optional<std::uint8_t> preferredPayload(bool allowHD) const;
 
     friend bool operator==(const SDPInfo&, const SDPInfo&) = default;

@@ -1,29 +1,17 @@
 #include "sip/SIPClient.h"
 
 #include "media/audio/AudioIO.h"
+#include "media/codec/AudioCodec.h"
 #include "media/net/NetUtil.h"
 
 namespace rz {
-
-namespace {
-
-const char* rtpmapName(std::uint8_t payloadType)
-{
-    switch (payloadType) {
-    case 9: return "G722/8000"; // RFC 3551 announces G.722 at 8000 although it samples at 16 kHz
-    case 0: return "PCMU/8000";
-    default: return "PCMA/8000";
-    }
-}
-
-} // namespace
 
 std::string SIPClient::makeSDP(const CallDialog& dialog, bool offer, MediaDirection direction) const
 {
     std::vector<std::uint8_t> types;
     std::uint8_t telephoneEvent = RTPStream::defaultDTMFPayloadType;
     if (offer) {
-        types = hdEnabled() ? std::vector<std::uint8_t>{9, 8, 0} : std::vector<std::uint8_t>{8, 0};
+        types = AudioCodec::offer(hdEnabled());
     } else {
         types = {dialog.payloadType};
         telephoneEvent = dialog.telephoneEvent;
@@ -33,7 +21,7 @@ std::string SIPClient::makeSDP(const CallDialog& dialog, bool offer, MediaDirect
     std::string maps;
     for (std::uint8_t type : types) {
         media += " " + std::to_string(type);
-        maps += "a=rtpmap:" + std::to_string(type) + " " + rtpmapName(type) + "\r\n";
+        maps += "a=rtpmap:" + std::to_string(type) + " " + AudioCodec::of(type).rtpmap() + "\r\n";
     }
     media += " " + event;
 
@@ -70,7 +58,7 @@ bool SIPClient::updateMedia(const SDPInfo& sdp, CallDialog& dialog)
             dialog.hasRemoteMedia = true;
         }
     }
-    const bool wideband = *codec == RTPStream::g722PayloadType;
+    const bool wideband = AudioCodec::of(*codec).wideband();
     if (call_.get() == &dialog && dialog.audioRunning && audio_ && wideband != audio_->wideband()) {
         // The engine runs at the codec's rate; a failed restart reports itself as a notice.
         audio_->stop();
@@ -137,7 +125,7 @@ void SIPClient::startAudio(CallDialog& dialog)
 {
     if (dialog.audioRunning || !dialog.hasRemoteMedia)
         return;
-    const bool wideband = dialog.payloadType == RTPStream::g722PayloadType;
+    const bool wideband = AudioCodec::of(dialog.payloadType).wideband();
     if (audio_)
         audio_->setWideband(wideband);
     connectEngine(dialog);

@@ -1,6 +1,7 @@
 #include "sip/SIPClient.h"
 
 #include "media/audio/AudioIO.h"
+#include "media/codec/AudioCodec.h"
 
 #include <algorithm>
 
@@ -125,7 +126,7 @@ void SIPClient::moveAudio(CallDialog& from, CallDialog& to)
         startAudio(to);
         return;
     }
-    const bool wideband = to.payloadType == RTPStream::g722PayloadType;
+    const bool wideband = AudioCodec::of(to.payloadType).wideband();
     if (!audio_ || wideband == audio_->wideband()) {
         // Same rate: the engine keeps running and feeds the other stream from the next frame.
         connectEngine(to);

@@ -1,7 +1,7 @@
 #include "media/audio/AudioIO.h"
 
+#include "media/MediaTexts.h"
 #include "media/devices/AudioRoutePolicy.h"
-#include "media/base/QuotedName.h"
 #include "platform/audio/PulseAudioBackend.h"
 
 #include <utility>
@@ -11,17 +11,6 @@ namespace rz {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string noiseText(NoiseSuppression noise)
-{
-    switch (noise) {
-    case NoiseSuppression::off: return "Aus";
-    case NoiseSuppression::light: return "Leicht";
-    case NoiseSuppression::medium: return "Mittel";
-    case NoiseSuppression::strong: return "Stark";
-    }
-    return "Aus";
-}
 
 } // namespace
 
@@ -236,11 +225,9 @@ void AudioIO::startChains(const AudioSettings& settings)
     const AudioRoute route = resolveRoute(settings);
     AudioProcessingPlan plan = AudioRoutePolicy::plan(route, settings);
     if (route.inputFallback)
-        notice("Das gewählte Mikrofon ist nicht verfügbar – verwende " + quotedName(route.input ? route.input->name : "Systemstandard")
-               + ".");
+        notice(MediaTexts::microphoneUnavailable(route.input ? route.input->name : MediaTexts::systemDefault));
     if (route.outputFallback)
-        notice("Der gewählte Lautsprecher ist nicht verfügbar – verwende "
-               + quotedName(route.output ? route.output->name : "Systemstandard") + ".");
+        notice(MediaTexts::speakerUnavailable(route.output ? route.output->name : MediaTexts::systemDefault));
     {
         std::unique_ptr<SampleRateConverter> dropped;
         std::lock_guard guard(dspLock_);
@@ -252,8 +239,8 @@ void AudioIO::startChains(const AudioSettings& settings)
             return;
         plan.useVoiceProcessing = false;
         plan.echoDucking = true;
-        plan.reason += " Apple-AEC ließ sich nicht starten – einfache Echo-Dämpfung aktiv.";
-        notice("Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.");
+        plan.reason += MediaTexts::voiceProcessingFailedReason;
+        notice(std::string(MediaTexts::voiceProcessingUnavailable));
     }
     applyPlan(plan, route);
     startCapture(route);
@@ -270,13 +257,13 @@ void AudioIO::applyPlan(const AudioProcessingPlan& plan, const AudioRoute& route
     std::lock_guard guard(lock_);
     plan_ = plan;
     stats_.voiceProcessing = plan.useVoiceProcessing;
-    stats_.echoText = plan.useVoiceProcessing ? "AN (Apple)" : plan.echoDucking ? "einfach (Dämpfung)" : "AUS";
-    stats_.noiseText = plan.useVoiceProcessing ? "AN (Apple)" : noiseText(plan.noise);
+    stats_.echoText = plan.useVoiceProcessing ? MediaTexts::echoVoiceProcessing : plan.echoDucking ? MediaTexts::echoDucking : MediaTexts::echoOff;
+    stats_.noiseText = plan.useVoiceProcessing ? MediaTexts::echoVoiceProcessing : MediaTexts::noiseLevel(plan.noise);
     stats_.agc = plan.useVoiceProcessing || plan.agc;
     stats_.highPass = plan.highPass;
     stats_.planReason = plan.reason;
-    stats_.inputKind = route.input ? std::string(germanLabel(route.input->kind)) : "–";
-    stats_.outputKind = route.output ? std::string(germanLabel(route.output->kind)) : "–";
+    stats_.inputKind = route.input ? MediaTexts::deviceKind(route.input->kind) : MediaTexts::none;
+    stats_.outputKind = route.output ? MediaTexts::deviceKind(route.output->kind) : MediaTexts::none;
     stats_.inputChannels = route.input ? route.input->inputChannels : 0;
     stats_.outputSampleRate = route.output ? route.output->sampleRate : 0;
     stats_.outputChannels = route.output ? route.output->outputChannels : 0;
@@ -336,10 +323,10 @@ bool AudioIO::startVoiceProcessingChain(const AudioRoute& route, const AudioProc
         stats_.voiceProcessing = true;
         stats_.inputDevice = route.input->name;
         stats_.inputDeviceID = route.input->id;
-        stats_.outputDevice = route.output ? route.output->name : "Systemstandard";
+        stats_.outputDevice = route.output ? route.output->name : MediaTexts::systemDefault;
         stats_.outputDeviceUID = route.output ? std::optional(route.output->id) : std::nullopt;
         stats_.inputSampleRate = rate;
-        stats_.usedChannel = "Apple-Sprachverarbeitung";
+        stats_.usedChannel = MediaTexts::voiceProcessingChannel;
         queuedBuffers_ = 0;
         lastPlayedAt_ = controlQueue_->now();
     }
@@ -450,13 +437,13 @@ AudioIO::DeviceChoice AudioIO::desiredDevices()
         choice.inputID = route.input->id;
         choice.inputName = route.input->name;
     } else {
-        choice.inputName = "–";
+        choice.inputName = MediaTexts::none;
     }
     if (route.output) {
         choice.outputUID = route.output->id;
         choice.outputName = route.output->name;
     } else {
-        choice.outputName = "Standard";
+        choice.outputName = MediaTexts::standardOutput;
     }
     choice.inputFallback = route.inputFallback;
     choice.outputFallback = route.outputFallback;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "media/MediaTexts.h"
+#include "media/audio/MicProcessor.h"
+#include "media/base/AudioFrame.h"
 #include "media/devices/AudioDevices.h"
 #include "media/devices/AudioProcessingPlan.h"
 #include "media/devices/AudioRoute.h"
-#include "media/settings/AudioSettings.h"
-#include "media/audio/MicProcessor.h"
 #include "media/resample/SampleRateConverter.h"
+#include "media/settings/AudioSettings.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/engine/SerialQueue.h"
 
@@ -23,8 +25,8 @@
 namespace rz {
 
 // The sound engine of calls. It captures the microphone and hands 20 ms frames of signed
-// 16-bit mono at 8 kHz (16 kHz for a G.722 call) to `onFrame`, plays the frames given to
-// play(), follows the user's device choice and the system's default devices, rebuilds its
+// 16-bit mono at the chain rate, 8 kHz (16 kHz for a G.722 call), to `onFrame`, plays the
+// frames given to play(), follows the user's device choice and the system's default devices, rebuilds its
 // output when it stalls or its device changes, and keeps live statistics. It never throws:
 // failures reach the user as German notices through `onNotice` and as `Stats::lastError`,
 // and the engine falls back to the default devices or to its own processing and keeps running.
@@ -52,7 +54,7 @@ namespace rz {
 // with no engine lock held.
 class AudioIO : public std::enable_shared_from_this<AudioIO> {
 public:
-    using Frame = std::vector<std::int16_t>;
+    using Frame = AudioFrame;
     using FrameHandler = std::function<void(Frame)>;
     using NoticeHandler = std::function<void(const std::string&)>;
 
@@ -61,18 +63,18 @@ public:
     struct Stats {
         bool running = false;
         bool captureRunning = false;
-        std::string inputDevice = "–";
-        std::string outputDevice = "–";
+        std::string inputDevice{MediaTexts::none};
+        std::string outputDevice{MediaTexts::none};
         std::optional<std::string> inputDeviceID;
         std::optional<std::string> outputDeviceUID;
-        std::string inputKind = "–";
-        std::string outputKind = "–";
+        std::string inputKind{MediaTexts::none};
+        std::string outputKind{MediaTexts::none};
         double inputSampleRate = 0;
         int inputChannels = 0;
-        std::string usedChannel = "–";
+        std::string usedChannel{MediaTexts::none};
         double outputSampleRate = 0;
         int outputChannels = 0;
-        std::string converter = "–";
+        std::string converter{MediaTexts::none};
         bool hardwareInputVolume = false;
         float micLevel = 0;
         float rmsDB = -120;
@@ -80,8 +82,8 @@ public:
         int clipCount = 0;
         float agcGainDB = 0;
         bool voiceProcessing = false;
-        std::string echoText = "AUS";
-        std::string noiseText = "Aus";
+        std::string echoText{MediaTexts::echoOff};
+        std::string noiseText{MediaTexts::noiseLevel(NoiseSuppression::off)};
         bool agc = false;
         bool highPass = false;
         std::string planReason;
@@ -149,10 +151,10 @@ public:
     std::optional<DeviceChoice> followSystemDevices();
     DeviceChoice desiredDevices();
 
-    // One received frame at the chain rate (160 samples at 8 kHz, 320 at 16 kHz); returns at
-    // once. At most 7 frames wait for the device; more are dropped, and a device that takes
-    // none for over a second is rebuilt.
-    void play(std::span<const std::int16_t> samples);
+    // One received frame; returns at once. A frame at another rate than the chain's (one
+    // still on its way while a call changes codec) is dropped. At most 7 frames wait for the
+    // device; more are dropped, and a device that takes none for over a second is rebuilt.
+    void play(const Frame& frame);
 
     // Plays the speaker test chime on the device with this id (the default output when absent
     // or unusable) and returns the name of the device that plays it, or "Fehler: " and why.

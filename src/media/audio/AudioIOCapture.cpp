@@ -2,7 +2,8 @@
 // conversion, processing and cutting into frames.
 #include "media/audio/AudioIO.h"
 
-#include "media/base/QuotedName.h"
+#include "media/MediaTexts.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -83,18 +84,18 @@ void AudioIO::startCapture(const AudioRoute& route)
         device = defaultCaptureDevice(list);
     if (!device) {
         std::lock_guard guard(lock_);
-        stats_.lastError = "Kein Mikrofon gefunden.";
+        stats_.lastError = std::string(MediaTexts::noMicrophone);
         return;
     }
     if (startSession(*device))
         return;
     const auto fallback = defaultCaptureDevice(devices_.list());
     if (fallback && fallback->uid != device->uid && startSession(*fallback)) {
-        notice(quotedName(device->name) + " funktioniert nicht als Mikrofon – verwende " + quotedName(fallback->name) + ".");
+        notice(MediaTexts::microphoneFallback(device->name, fallback->name));
         return;
     }
     std::lock_guard guard(lock_);
-    stats_.lastError = "Mikrofon " + quotedName(device->name) + " startet nicht.";
+    stats_.lastError = MediaTexts::microphoneNotStarting(device->name);
 }
 
 AudioBackend::BufferHandler AudioIO::captureHandler()
@@ -132,11 +133,11 @@ bool AudioIO::startSession(const CaptureDevice& device)
     stats_.inputDevice = device.name;
     stats_.inputDeviceID = device.uid;
     if (info) {
-        stats_.inputKind = std::string(germanLabel(info->kind));
+        stats_.inputKind = MediaTexts::deviceKind(info->kind);
         stats_.inputChannels = info->inputChannels;
         stats_.hardwareInputVolume = info->hasHardwareInputVolume;
     }
-    if (stats_.lastError && stats_.lastError->starts_with("Mikrofon"))
+    if (stats_.lastError && MediaTexts::isMicrophoneError(*stats_.lastError))
         stats_.lastError.reset();
     return true;
 }
@@ -212,22 +213,22 @@ std::optional<AudioIO::ChannelSamples> AudioIO::extractChannel(const CaptureBuff
     std::string description;
     if (buffer.nonInterleaved && length < samples * bytesPerSample * channels) {
         used = {0};
-        description = "Eingang 1";
+        description = MediaTexts::inputChannel(1);
     } else if (setting <= 0) {
         if (channels > 2) {
             used = {0};
-            description = "Eingang 1 von " + std::to_string(channels) + " (automatisch)";
+            description = MediaTexts::firstChannelAutomatically(channels);
         } else if (channels == 2) {
             used = {0, 1};
-            description = "Stereo gemischt";
+            description = MediaTexts::stereoMixed;
         } else {
             used = {0};
-            description = "Mono";
+            description = MediaTexts::mono;
         }
     } else {
         const int chosen = std::min(setting, channels);
         used = {chosen - 1};
-        description = "Eingang " + std::to_string(chosen) + " von " + std::to_string(channels);
+        description = MediaTexts::inputChannelOf(chosen, channels);
     }
 
     ChannelSamples result;
@@ -322,10 +323,11 @@ void AudioIO::handleInput(std::span<const float> input, double rate)
         pending_.reserve(pending_.size() + processed.samples.size());
         for (float x : processed.samples)
             pending_.push_back(muted ? std::int16_t(0) : std::int16_t(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-        const std::size_t frameSize = chainRate > 12000 ? 320 : 160;
+        const int frameRate = int(chainRate);
+        const std::size_t frameSize = AudioFrame::samplesPerFrame(frameRate);
         std::size_t taken = 0;
         while (pending_.size() - taken >= frameSize) {
-            frames.emplace_back(pending_.begin() + std::ptrdiff_t(taken), pending_.begin() + std::ptrdiff_t(taken + frameSize));
+            frames.push_back({frameRate, {pending_.begin() + std::ptrdiff_t(taken), pending_.begin() + std::ptrdiff_t(taken + frameSize)}});
             taken += frameSize;
         }
         pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(taken));

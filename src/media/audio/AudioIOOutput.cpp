@@ -2,7 +2,7 @@
 // chime.
 #include "media/audio/AudioIO.h"
 
-#include "media/base/QuotedName.h"
+#include "media/MediaTexts.h"
 #include "platform/audio/PulseAudioBackend.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ void AudioIO::startOutput(const AudioRoute& route)
 {
     const AudioDeviceList list = devices_.list();
     const auto defaultOutput = list.defaultOutput();
-    std::string reportedName = defaultOutput ? defaultOutput->name : "Standard";
+    std::string reportedName = defaultOutput ? defaultOutput->name : std::string(MediaTexts::standardOutput);
     std::optional<std::string> reportedID = defaultOutput ? std::optional(defaultOutput->id) : std::nullopt;
     double rate;
     {
@@ -54,8 +54,7 @@ void AudioIO::startOutput(const AudioRoute& route)
             reportedName = route.output->name;
             reportedID = route.output->id;
         } else {
-            notice(quotedName(route.output->name) + " lässt sich nicht als Lautsprecher verwenden – Ton läuft über "
-                   + quotedName(reportedName) + ".");
+            notice(MediaTexts::speakerFallback(route.output->name, reportedName));
         }
     }
     // The default by its name, so that what the statistics name is what plays even if the
@@ -68,7 +67,7 @@ void AudioIO::startOutput(const AudioRoute& route)
         bool retry;
         {
             std::lock_guard guard(lock_);
-            stats_.lastError = "Lautsprecher konnte nicht gestartet werden: " + error;
+            stats_.lastError = MediaTexts::speakerNotStarting(error);
             ++outputRetries_;
             retry = outputRetries_ <= 3 && running_;
         }
@@ -84,7 +83,7 @@ void AudioIO::startOutput(const AudioRoute& route)
         stats_.outputDeviceUID = reportedID;
         stats_.outputDevice = reportedName;
         outputRetries_ = 0;
-        if (stats_.lastError && stats_.lastError->starts_with("Lautsprecher"))
+        if (stats_.lastError && MediaTexts::isSpeakerError(*stats_.lastError))
             stats_.lastError.reset();
         queuedBuffers_ = 0;
         lastPlayedAt_ = controlQueue_->now();
@@ -94,8 +93,9 @@ void AudioIO::startOutput(const AudioRoute& route)
     observeConfigurationChanges(observer);
 }
 
-void AudioIO::play(std::span<const std::int16_t> samples)
+void AudioIO::play(const Frame& frame)
 {
+    const std::span<const std::int16_t> samples = frame.samples;
     if (samples.empty())
         return;
     double sum = 0;
@@ -121,7 +121,7 @@ void AudioIO::play(std::span<const std::int16_t> samples)
             scheduleOutputRebuild(100ms);
             return;
         }
-        if (!running_ || !output_ || queuedBuffers_ > 6) {
+        if (!running_ || !output_ || queuedBuffers_ > 6 || frame.sampleRate != formatRate_) {
             ++stats_.buffersDropped;
             return;
         }
@@ -182,7 +182,7 @@ std::string AudioIO::playTestSound(AudioBackend& backend, const std::optional<st
 {
     const AudioDeviceList list = AudioDevices(backend.soundServer()).list();
     const auto defaultOutput = list.defaultOutput();
-    const std::string defaultName = defaultOutput ? defaultOutput->name : "Standard";
+    const std::string defaultName = defaultOutput ? defaultOutput->name : std::string(MediaTexts::standardOutput);
     std::vector<float> samples = testSoundSamples();
     if (outputUID) {
         const auto device = list.device(*outputUID);
@@ -192,7 +192,7 @@ std::string AudioIO::playTestSound(AudioBackend& backend, const std::optional<st
     }
     // Any failure with the chosen device quietly leaves the default output.
     if (auto error = backend.playDetached("", testSoundRate, std::move(samples), 2000ms))
-        return "Fehler: " + *error;
+        return MediaTexts::testSoundFailed(*error);
     return defaultName;
 }
 

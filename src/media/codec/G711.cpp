@@ -96,11 +96,11 @@ std::uint8_t encodeULaw(std::int16_t sample)
     return static_cast<std::uint8_t>(((segment << 4) | ((value >> (segment + 1)) & 0x0F)) ^ mask);
 }
 
-std::vector<std::uint8_t> encode(std::span<const std::int16_t> samples, std::uint8_t payloadType)
+std::vector<std::uint8_t> encode(std::span<const std::int16_t> samples, Law law)
 {
     std::vector<std::uint8_t> codes;
     codes.reserve(samples.size());
-    if (payloadType == 0) {
+    if (law == Law::uLaw) {
         for (std::int16_t sample : samples)
             codes.push_back(encodeULaw(sample));
     } else {
@@ -110,16 +110,26 @@ std::vector<std::uint8_t> encode(std::span<const std::int16_t> samples, std::uin
     return codes;
 }
 
-std::vector<std::int16_t> decode(std::span<const std::uint8_t> codes, std::uint8_t payloadType)
+std::vector<std::int16_t> decode(std::span<const std::uint8_t> codes, Law law)
 {
     std::vector<std::int16_t> samples;
     if (codes.empty())
         return samples;
-    const Table& table = payloadType == 0 ? uLawTable() : aLawTable();
+    const Table& table = law == Law::uLaw ? uLawTable() : aLawTable();
     samples.reserve(codes.size());
     for (std::uint8_t code : codes)
         samples.push_back(table[code]);
     return samples;
+}
+
+std::vector<std::uint8_t> encode(std::span<const std::int16_t> samples, std::uint8_t payloadType)
+{
+    return encode(samples, payloadType == 0 ? Law::uLaw : Law::aLaw);
+}
+
+std::vector<std::int16_t> decode(std::span<const std::uint8_t> codes, std::uint8_t payloadType)
+{
+    return decode(codes, payloadType == 0 ? Law::uLaw : Law::aLaw);
 }
 
 } // namespace rz::G711

@@ -1,5 +1,7 @@
 #include "media/devices/AudioDeviceInfo.h"
 
+#include "media/MediaTexts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -49,16 +51,14 @@ std::string AudioDeviceInfo::symbol() const
 
 std::string AudioDeviceInfo::menuTitle() const
 {
-    return name + " · " + std::string(germanLabel(kind));
+    return MediaTexts::deviceMenuTitle(name, kind);
 }
 
 std::string AudioDeviceInfo::formatText() const
 {
     if (!(sampleRate > 0) || !std::isfinite(sampleRate))
-        return "? Hz";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f Hz", std::trunc(sampleRate));
-    return text;
+        return MediaTexts::sampleRate(std::nullopt);
+    return MediaTexts::sampleRate(sampleRate);
 }
 
 } // namespace rz

@@ -23,21 +23,4 @@ constexpr std::string_view rawValue(AudioDeviceKind kind)
     return "other";
 }
 
-// The German label of a kind, shown in device menus and in the audio statistics.
-constexpr std::string_view germanLabel(AudioDeviceKind kind)
-{
-    switch (kind) {
-    case AudioDeviceKind::builtIn: return "eingebaut";
-    case AudioDeviceKind::bluetooth: return "Bluetooth";
-    case AudioDeviceKind::usb: return "USB";
-    case AudioDeviceKind::interface: return "Audio-Interface";
-    case AudioDeviceKind::display: return "Monitor";
-    case AudioDeviceKind::airPlay: return "AirPlay";
-    case AudioDeviceKind::virtualDevice: return "virtuell";
-    case AudioDeviceKind::aggregate: return "kombiniert";
-    case AudioDeviceKind::other: return "Gerät";
-    }
-    return "Gerät";
-}
-
 } // namespace rz

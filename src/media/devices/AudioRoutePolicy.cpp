@@ -1,7 +1,7 @@
 #include "media/devices/AudioRoutePolicy.h"
 
+#include "media/MediaTexts.h"
 #include "media/devices/AudioDevices.h"
-#include "media/base/QuotedName.h"
 
 namespace rz {
 
@@ -19,14 +19,14 @@ AudioProcessingPlan AudioRoutePolicy::plan(const std::optional<AudioDeviceInfo>&
         plan.noise = settings.noiseSuppression;
         plan.agc = settings.agc;
         plan.highPass = settings.highPass;
-        plan.reason = "Manuelle Einstellung";
+        plan.reason = MediaTexts::manualSetting;
         switch (settings.echoMode) {
         case EchoMode::appleVoiceProcessing:
             if (bothDefaults) {
                 plan.useVoiceProcessing = true;
             } else {
                 plan.echoDucking = true;
-                plan.reason = "Manuell – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Dämpfung aktiv";
+                plan.reason = MediaTexts::manualDuckingOnly;
             }
             break;
         case EchoMode::ducking: plan.echoDucking = true; break;
@@ -35,15 +35,13 @@ AudioProcessingPlan AudioRoutePolicy::plan(const std::optional<AudioDeviceInfo>&
         return plan;
     }
 
-    const std::string micName = input ? input->name : "Mikrofon";
-    const std::string outName = output ? output->name : "Lautsprecher";
+    const std::string micName = input ? input->name : std::string(MediaTexts::someMicrophone);
+    const std::string outName = output ? output->name : std::string(MediaTexts::someSpeaker);
     plan.highPass = true;
     if (headset) {
         plan.noise = NoiseSuppression::light;
         plan.agc = settings.agc;
-        plan.reason = input && input->looksLikeAirPods()
-                          ? "AirPods: Mikrofon und Ton am Ohr – kein Echo, die AirPods filtern selbst."
-                          : quotedName(micName) + " mit Kopfhörer/Headset – kaum Echo.";
+        plan.reason = input && input->looksLikeAirPods() ? std::string(MediaTexts::airPodsReason) : MediaTexts::headsetReason(micName);
         return plan;
     }
     const bool usbOrInterfaceMic = input && (input->kind == AudioDeviceKind::usb || input->kind == AudioDeviceKind::interface);
@@ -51,12 +49,11 @@ AudioProcessingPlan AudioRoutePolicy::plan(const std::optional<AudioDeviceInfo>&
     if (bothDefaults) {
         plan.useVoiceProcessing = true;
         plan.agc = true; // the voice processing brings its own gain control
-        plan.reason = quotedName(micName) + " + " + quotedName(outName) + " (Lautsprecher im Raum) – Apple-Echounterdrückung.";
+        plan.reason = MediaTexts::roomReason(micName, outName);
     } else {
         plan.echoDucking = true;
         plan.agc = settings.agc;
-        plan.reason = quotedName(micName) + " + " + quotedName(outName)
-                      + " – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Echo-Dämpfung aktiv.";
+        plan.reason = MediaTexts::duckingReason(micName, outName);
     }
     return plan;
 }

@@ -1,6 +1,6 @@
 #include "media/net/NetUtil.h"
 
-#include "media/base/QuotedName.h"
+#include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
 
 #include <arpa/inet.h>
@@ -40,7 +40,7 @@ IPv4Address resolve(const std::string& host, std::uint16_t port)
     if (results)
         freeaddrinfo(results);
     if (!found)
-        throw SIPError("Die Adresse " + quotedName(host) + " wurde nicht gefunden. Ist der Mac im FRITZ!Box-Netz?");
+        throw SIPError(MediaTexts::hostNotFound(host));
     return *found;
 }
 

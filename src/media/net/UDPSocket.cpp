@@ -1,5 +1,6 @@
 #include "media/net/UDPSocket.h"
 
+#include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
 
 #include <asio/io_context.hpp>
@@ -96,7 +97,7 @@ UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue) : q
 {
     int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (fd < 0)
-        throw SIPError("Netzwerk-Socket konnte nicht geöffnet werden.");
+        throw SIPError(std::string(MediaTexts::socketNotOpened));
     // No SO_REUSEADDR: on Linux it lets a UDP socket share its port with any other socket
     // that set it too, even when the system picks the port, and the kernel then hands each
     // datagram to only one of them. Our sockets always ask for a port of their own.
@@ -105,7 +106,7 @@ UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue) : q
     sockaddr_in bindAddress = any.toSockaddr();
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&bindAddress), sizeof bindAddress) != 0) {
         ::close(fd);
-        throw SIPError("UDP-Port " + std::to_string(port) + " ist belegt. Ist noch ein anderes Telefonprogramm offen?");
+        throw SIPError(MediaTexts::portTaken(port));
     }
     sockaddr_in bound;
     socklen_t length = sizeof bound;
@@ -118,7 +119,7 @@ UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue) : q
     state_->socket.assign(asio::ip::udp::v4(), fd, error);
     if (error) {
         ::close(fd);
-        throw SIPError("Netzwerk-Socket konnte nicht geöffnet werden.");
+        throw SIPError(std::string(MediaTexts::socketNotOpened));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "media/resample/SampleRateConverter.h"
 
+#include "media/MediaTexts.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -95,10 +97,8 @@ std::vector<float> SampleRateConverter::process(std::span<const float> samples)
 std::string SampleRateConverter::name() const
 {
     if (differ(inputRate_, outputRate_))
-        return converter_ ? "Apple AVAudioConverter (höchste Qualität)" : "einfach (Rückfall)";
-    char kiloHertz[32];
-    std::snprintf(kiloHertz, sizeof kiloHertz, "%.0f", std::trunc(outputRate_ / 1000));
-    return "keine (bereits " + std::string(kiloHertz) + " kHz)";
+        return std::string(converter_ ? MediaTexts::converterHighQuality : MediaTexts::converterFallback);
+    return MediaTexts::noConversion(int(std::trunc(outputRate_ / 1000)));
 }
 
 } // namespace rz

@@ -1,15 +1,28 @@
 #include "media/rtp/RTPStream.h"
 
-#include "media/codec/G711.h"
+#include "media/MediaTexts.h"
 #include "media/net/NetUtil.h"
-#include "media/rtp/RTPPacket.h"
 #include "media/resample/WidebandResample.h"
+#include "media/rtp/RTPPacket.h"
 
 namespace rz {
 
 namespace {
 
-constexpr std::uint32_t samplesPerFrame = 160; // the 8000 Hz RTP clock for every codec
+// The largest payload of a 20 ms frame: G.722 and G.711 both send 160 bytes.
+constexpr std::size_t framePayloadBytes = 160;
+
+// A frame at the codec's rate, whatever rate it came at.
+AudioFrame atRate(AudioFrame frame, int rate)
+{
+    if (frame.sampleRate == rate)
+        return frame;
+    if (frame.sampleRate == 2 * rate)
+        return {rate, WidebandResample::down(frame.samples)};
+    if (2 * frame.sampleRate == rate)
+        return {rate, WidebandResample::up(frame.samples)};
+    return AudioFrame::silence(rate);
+}
 
 std::string addressText(const IPv4Address& address)
 {
@@ -28,8 +41,8 @@ RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_pt
     , socketQueue_(queues->makeQueue("reziziriza.rtp"))
     , paceQueue_(queues->makeQueue("reziziriza.rtp.pace"))
     , playoutQueue_(queues->makeQueue("reziziriza.rtp.playout"))
-    , g722Encoder_(std::make_shared<G722Encoder>())
-    , g722Decoder_(std::make_shared<G722Decoder>())
+    , encoder_(codec_->makeEncoder())
+    , decoder_(codec_->makeDecoder())
 {
     sequence_ = random_->nextUInt16();
     timestamp_ = random_->nextUInt32();
@@ -57,11 +70,12 @@ void RTPStream::configure(const IPv4Address& remote, std::uint8_t payloadType, s
     std::lock_guard guard(lock_);
     remote_ = remote;
     configuredRemote_ = remote;
-    if (payloadType != payloadType_) {
-        g722Encoder_ = std::make_shared<G722Encoder>();
-        g722Decoder_ = std::make_shared<G722Decoder>();
+    const AudioCodec& codec = AudioCodec::of(payloadType);
+    if (&codec != codec_) {
+        codec_ = &codec;
+        encoder_ = codec.makeEncoder();
+        decoder_ = codec.makeDecoder();
     }
-    payloadType_ = payloadType;
     if (dtmfPayloadType)
         dtmfPayloadType_ = *dtmfPayloadType;
     resetReceiveBufferLocked(false);
@@ -183,7 +197,7 @@ RTPStream::AudioHandler RTPStream::onAudio() const
 std::vector<std::uint8_t> RTPStream::makeHeaderLocked(std::uint8_t payloadType, bool marker, std::optional<std::uint32_t> fixedTimestamp)
 {
     std::vector<std::uint8_t> packet;
-    packet.reserve(RTPPacket::headerSize + 2 * samplesPerFrame);
+    packet.reserve(RTPPacket::headerSize + framePayloadBytes);
     RTPPacket::writeHeader(packet, marker, payloadType, sequence_, fixedTimestamp.value_or(timestamp_), ssrc_);
     ++sequence_;
     return packet;
@@ -192,16 +206,18 @@ std::vector<std::uint8_t> RTPStream::makeHeaderLocked(std::uint8_t payloadType, 
 void RTPStream::paceTick()
 {
     std::unique_lock guard(lock_);
+    const std::uint32_t step = codec_->timestampsPerFrame();
     if (!sendEnabled_) {
-        timestamp_ += samplesPerFrame;
+        timestamp_ += step;
         return;
     }
     if (frameSource_) {
         FrameSource source = frameSource_;
+        const int rate = codec_->sampleRate;
         guard.unlock();
         Frame frame = source();
-        if (frame.size() != samplesPerFrame)
-            frame.assign(samplesPerFrame, 0);
+        if (!frame.isWhole())
+            frame = AudioFrame::silence(rate);
         send(std::move(frame));
         return;
     }
@@ -209,7 +225,7 @@ void RTPStream::paceTick()
     // does not at once starve the clock.
     if (!primed_) {
         if (outQueue_.size() < 2) {
-            timestamp_ += samplesPerFrame;
+            timestamp_ += step;
             return;
         }
         primed_ = true;
@@ -217,7 +233,7 @@ void RTPStream::paceTick()
     if (outQueue_.empty()) {
         // The timestamp runs on through the gap; the sequence number does not.
         primed_ = false;
-        timestamp_ += samplesPerFrame;
+        timestamp_ += step;
         return;
     }
     Frame frame = std::move(outQueue_.front());
@@ -231,25 +247,16 @@ void RTPStream::send(Frame frame)
     std::unique_lock guard(lock_);
     if (!remote_ || !sendEnabled_)
         return;
-    std::vector<std::uint8_t> packet = makeHeaderLocked(payloadType_, false, std::nullopt);
-    timestamp_ += samplesPerFrame;
+    std::vector<std::uint8_t> packet = makeHeaderLocked(codec_->payloadType, false, std::nullopt);
+    timestamp_ += codec_->timestampsPerFrame();
     ++packetsSent_;
-    const std::uint8_t payloadType = payloadType_;
+    const int rate = codec_->sampleRate;
     const IPv4Address to = *remote_;
     // Only this queue encodes; the encoder is taken out so that encoding runs unlocked.
-    std::shared_ptr<G722Encoder> encoder = g722Encoder_;
+    std::shared_ptr<AudioEncoder> encoder = encoder_;
     guard.unlock();
 
-    std::vector<std::uint8_t> payload;
-    if (payloadType == g722PayloadType) {
-        if (frame.size() < 2 * samplesPerFrame)
-            frame = WidebandResample::up(frame);
-        payload = encoder->encode(frame);
-    } else {
-        if (frame.size() > samplesPerFrame)
-            frame = WidebandResample::down(frame);
-        payload = G711::encode(frame, payloadType);
-    }
+    const std::vector<std::uint8_t> payload = encoder->encode(atRate(std::move(frame), rate).samples);
     packet.insert(packet.end(), payload.begin(), payload.end());
     socket_->send(packet, to);
 }
@@ -309,9 +316,9 @@ RTPStream::Stats RTPStream::stats() const
 {
     std::lock_guard guard(lock_);
     Stats stats;
-    stats.payloadType = payloadType_;
-    stats.remote = remote_ ? addressText(*remote_) : "– (noch unbekannt)";
-    stats.lastSource = lastSource_ ? addressText(*lastSource_) : "–";
+    stats.payloadType = codec_->payloadType;
+    stats.remote = remote_ ? addressText(*remote_) : std::string(MediaTexts::remoteUnknown);
+    stats.lastSource = lastSource_ ? addressText(*lastSource_) : std::string(MediaTexts::none);
     stats.sent = packetsSent_;
     stats.received = packetsReceived_;
     stats.ignored = packetsIgnored_;

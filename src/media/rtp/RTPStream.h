@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/codec/G722Decoder.h"
-#include "media/codec/G722Encoder.h"
+#include "media/base/AudioFrame.h"
+#include "media/codec/AudioCodec.h"
 #include "media/net/IPv4Address.h"
 #include "media/rtp/MediaDirection.h"
 #include "media/net/UDPSocket.h"
@@ -24,22 +24,22 @@ namespace rz {
 
 // The voice of one call leg over its own UDP port: one RTP packet every 20 ms from a strict
 // send clock, a small jitter buffer played out on a second strict 20 ms clock with short
-// gaps concealed, G.711 and G.722, RFC 4733 DTMF and counters for the diagnostics. No RTCP.
+// gaps concealed, the codecs of AudioCodec, RFC 4733 DTMF and counters for the diagnostics.
+// No RTCP.
 //
-// Frames are 20 ms of signed 16-bit mono: 160 samples at 8 kHz, or 320 at 16 kHz while the
-// codec is G.722 (payload type 9). Everything may be called from any thread; one lock guards
-// the state and is never held while calling the frame source or the audio handler.
+// Frames are 20 ms of signed 16-bit mono at the rate they carry. Frames to send are brought
+// to the codec's rate; played frames come at the codec's rate (8 kHz for G.711, 16 kHz for
+// G.722). Everything may be called from any thread; one lock guards the state and is never
+// held while calling the frame source or the audio handler.
 class RTPStream : public std::enable_shared_from_this<RTPStream> {
 public:
-    using Frame = std::vector<std::int16_t>;
-    // Yields the next 160-sample 8 kHz frame to send.
+    using Frame = AudioFrame;
+    // Yields the next frame to send; one that is not 20 ms long at its rate sends silence.
     using FrameSource = std::function<Frame()>;
     using AudioHandler = std::function<void(const Frame&)>;
 
-    static constexpr std::uint8_t defaultPayloadType = 8;
+    static constexpr std::uint8_t defaultPayloadType = AudioCodec::standardPayloadType;
     static constexpr std::uint8_t defaultDTMFPayloadType = 101;
-    // The one wideband codec: 16 kHz audio, 20 ms frames of 320 samples.
-    static constexpr std::uint8_t g722PayloadType = 9;
     static constexpr std::size_t targetJitterPackets = 3;
     static constexpr std::size_t maxJitterPackets = 12;
     static constexpr int maxConcealedInARow = 5;
@@ -76,8 +76,9 @@ public:
 
     std::uint16_t localPort() const;
 
-    // Where the peer's SDP says to send, and the negotiated codec; absent DTMF type keeps the
-    // current one. A new codec gets fresh G.722 state. Resets the receive side.
+    // Where the peer's SDP says to send, and the negotiated codec (a type outside AudioCodec's
+    // table counts as the standard codec); absent DTMF type keeps the current one. A new codec
+    // gets a fresh encoder and decoder. Resets the receive side.
     void configure(const IPv4Address& remote, std::uint8_t payloadType,
                    std::optional<std::uint8_t> dtmfPayloadType = std::nullopt);
     void setDirection(bool send, bool receive);
@@ -86,7 +87,7 @@ public:
     // Stops both clocks, closes the socket and drops the callbacks; the statistics stay.
     void stop();
 
-    // A microphone frame (160 or 320 samples). Only the newest six wait for the send clock.
+    // A microphone frame. Only the newest six wait for the send clock.
     void enqueue(Frame frame);
     // Setting it, also to nothing, empties the microphone queue.
     void setFrameSource(FrameSource source);
@@ -116,7 +117,6 @@ private:
     std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
                                                std::optional<std::uint32_t> fixedTimestamp);
     void resetReceiveBufferLocked(bool keepSequenceState);
-    std::size_t frameLengthLocked() const;
     Frame conceal(const Frame& lastFrame) const;
 
     std::shared_ptr<RandomSource> random_;
@@ -130,7 +130,7 @@ private:
     std::optional<IPv4Address> remote_;
     // The address the peer's SDP named. Latching follows only senders at this IPv4 address.
     std::optional<IPv4Address> configuredRemote_;
-    std::uint8_t payloadType_ = defaultPayloadType;
+    const AudioCodec* codec_ = &AudioCodec::of(defaultPayloadType);
     std::uint8_t dtmfPayloadType_ = defaultDTMFPayloadType;
     bool sendEnabled_ = true;
     bool receiveEnabled_ = true;
@@ -146,11 +146,11 @@ private:
     AudioHandler onAudio_;
     FrameSource frameSource_;
     std::map<std::int64_t, std::vector<std::uint8_t>> jitterBuffer_;
-    std::shared_ptr<G722Encoder> g722Encoder_;
-    std::shared_ptr<G722Decoder> g722Decoder_;
+    std::shared_ptr<AudioEncoder> encoder_;
+    std::unique_ptr<AudioDecoder> decoder_;
     std::optional<std::int64_t> playoutSequence_;
     bool playoutPrimed_ = false;
-    Frame lastPlayoutFrame_ = Frame(160, 0);
+    Frame lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
     int consecutiveMissing_ = 0;
 
     std::int64_t packetsSent_ = 0;

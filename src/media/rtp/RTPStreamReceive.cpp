@@ -2,7 +2,6 @@
 // that decodes or conceals one frame every 20 ms.
 #include "media/rtp/RTPStream.h"
 
-#include "media/codec/G711.h"
 #include "media/rtp/RTPPacket.h"
 
 #include <cmath>
@@ -29,7 +28,7 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
 
     std::lock_guard guard(lock_);
     lastSource_ = from;
-    if (packet->payloadType != payloadType_) {
+    if (packet->payloadType != codec_->payloadType) {
         // Also the peer's own telephone events end here.
         ++packetsIgnored_;
         lastIgnoredType_ = packet->payloadType;
@@ -117,7 +116,7 @@ void RTPStream::playoutTick()
     if (entry != jitterBuffer_.end()) {
         const std::vector<std::uint8_t> payload = std::move(entry->second);
         jitterBuffer_.erase(entry);
-        frame = payloadType_ == g722PayloadType ? g722Decoder_->decode(payload) : G711::decode(payload, payloadType_);
+        frame = {codec_->sampleRate, decoder_->decode(payload)};
         lastPlayoutFrame_ = frame;
         consecutiveMissing_ = 0;
     } else {
@@ -126,7 +125,7 @@ void RTPStream::playoutTick()
             playoutSequence_.reset();
             playoutPrimed_ = false;
             consecutiveMissing_ = 0;
-            lastPlayoutFrame_.assign(frameLengthLocked(), 0);
+            lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
             return;
         }
         frame = conceal(lastPlayoutFrame_);
@@ -145,7 +144,7 @@ void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
     playoutSequence_.reset();
     playoutPrimed_ = false;
     consecutiveMissing_ = 0;
-    lastPlayoutFrame_.assign(frameLengthLocked(), 0);
+    lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
     lastTransit_.reset();
     jitterMs_ = 0;
     if (!keepSequenceState) {
@@ -156,20 +155,15 @@ void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
     }
 }
 
-std::size_t RTPStream::frameLengthLocked() const
-{
-    return payloadType_ == g722PayloadType ? 320 : 160;
-}
-
 RTPStream::Frame RTPStream::conceal(const Frame& lastFrame) const
 {
-    const std::size_t length = frameLengthLocked();
-    if (lastFrame.size() != length)
-        return Frame(length, 0);
-    Frame faded(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const float value = std::clamp(static_cast<float>(lastFrame[i]) * 0.94f, -32768.0f, 32767.0f);
-        faded[i] = static_cast<std::int16_t>(value);
+    const int rate = codec_->sampleRate;
+    if (lastFrame.sampleRate != rate || lastFrame.samples.size() != codec_->samplesPerFrame)
+        return AudioFrame::silence(rate);
+    Frame faded{rate, std::vector<std::int16_t>(lastFrame.samples.size())};
+    for (std::size_t i = 0; i < faded.samples.size(); ++i) {
+        const float value = std::clamp(static_cast<float>(lastFrame.samples[i]) * 0.94f, -32768.0f, 32767.0f);
+        faded.samples[i] = static_cast<std::int16_t>(value);
     }
     return faded;
 }

@@ -40,7 +40,7 @@ AnnouncementPlayer::AnnouncementPlayer(const AnnouncementPlan& plan)
 
 AnnouncementPlayer::Frame AnnouncementPlayer::nextFrame()
 {
-    Frame frame(frameLength, 0);
+    Frame frame = AudioFrame::silence(TelephoneAudio::sampleRate);
     std::function<void()> finished;
     {
         std::lock_guard guard(lock_);
@@ -49,7 +49,7 @@ AnnouncementPlayer::Frame AnnouncementPlayer::nextFrame()
         switch (phase_) {
         case Phase::greeting: {
             std::size_t count = std::min(frameLength, greeting_.size() - position_);
-            std::copy_n(greeting_.begin() + std::ptrdiff_t(position_), count, frame.begin());
+            std::copy_n(greeting_.begin() + std::ptrdiff_t(position_), count, frame.samples.begin());
             position_ += count;
             if (position_ >= greeting_.size()) {
                 phase_ = beep_ ? Phase::beep : Phase::after;
@@ -65,7 +65,7 @@ AnnouncementPlayer::Frame AnnouncementPlayer::nextFrame()
         case Phase::beep: {
             const std::vector<std::int16_t>& beep = beepTone();
             std::size_t count = std::min(frameLength, beep.size() - std::min(afterPosition_, beep.size()));
-            std::copy_n(beep.begin() + std::ptrdiff_t(afterPosition_), count, frame.begin());
+            std::copy_n(beep.begin() + std::ptrdiff_t(afterPosition_), count, frame.samples.begin());
             if (afterPosition_ + frameLength >= beep.size()) {
                 phase_ = Phase::after;
                 afterPosition_ = 0;
@@ -78,7 +78,7 @@ AnnouncementPlayer::Frame AnnouncementPlayer::nextFrame()
             if (action_ == AnnouncementAction::ringThrough) {
                 const std::vector<std::int16_t>& ring = ringback();
                 for (std::size_t i = 0; i < frameLength; ++i)
-                    frame[i] = ring[(afterPosition_ + i) % ring.size()];
+                    frame.samples[i] = ring[(afterPosition_ + i) % ring.size()];
                 afterPosition_ = (afterPosition_ + frameLength) % ring.size();
             }
             break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/base/AudioFrame.h"
 #include "media/sound/AnnouncementPlan.h"
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace rz {
 // one 160-sample 8 kHz frame every 20 ms on the stream's pace queue. Safe from any thread.
 class AnnouncementPlayer {
 public:
-    using Frame = std::vector<std::int16_t>;
+    using Frame = AudioFrame; // telephone audio: 8 kHz
     static constexpr std::size_t frameLength = 160;
 
     // Uses the plan's samples, action and beep flag.

@@ -1,6 +1,6 @@
 #include "media/sound/LocalFile.h"
 
-#include "media/base/QuotedName.h"
+#include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
 
 #include <fcntl.h>
@@ -26,7 +26,7 @@ void LocalFile::open(const std::filesystem::path& path)
 
 std::string notOpened(const std::filesystem::path& path)
 {
-    return "Die Audiodatei " + quotedName(path.filename().string()) + " konnte nicht geöffnet werden.";
+    return MediaTexts::fileNotOpened(path.filename().string());
 }
 
 } // namespace rz::TelephoneAudio

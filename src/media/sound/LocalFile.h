@@ -26,9 +26,6 @@ struct LocalFile {
     void open(const std::filesystem::path& path);
 };
 
-// The message when a file's samples do not fit into memory.
-inline const std::string outOfMemory = "Zu wenig Speicher für die Audiodatei.";
-
 // The message when a file cannot be opened, also for a file that is no regular one.
 std::string notOpened(const std::filesystem::path& path);
 

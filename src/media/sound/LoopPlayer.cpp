@@ -19,13 +19,13 @@ LoopPlayer::LoopPlayer(std::span<const std::int16_t> samples, double pauseSecond
 
 LoopPlayer::Frame LoopPlayer::nextFrame()
 {
-    Frame frame(frameLength, 0);
+    Frame frame = AudioFrame::silence(TelephoneAudio::sampleRate);
     std::lock_guard guard(lock_);
     const std::size_t length = samples_.size();
     if (length == 0)
         return frame;
     for (std::size_t i = 0; i < frameLength; ++i)
-        frame[i] = samples_[(position_ + i) % length];
+        frame.samples[i] = samples_[(position_ + i) % length];
     position_ = (position_ + frameLength) % length;
     return frame;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/base/AudioFrame.h"
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -12,7 +13,7 @@ namespace rz {
 // the stream asks (one 160-sample 8 kHz frame every 20 ms). Safe from any thread.
 class LoopPlayer {
 public:
-    using Frame = std::vector<std::int16_t>;
+    using Frame = AudioFrame; // telephone audio: 8 kHz
     static constexpr std::size_t frameLength = 160;
 
     // The loop is the samples followed by pauseSeconds × 8000 zero samples (truncated; a

@@ -2,9 +2,9 @@
 // other files lives in TelephoneAudioDecode.cpp.
 #include "media/sound/TelephoneAudio.h"
 
-#include "media/sound/LocalFile.h"
-#include "media/base/QuotedName.h"
+#include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
+#include "media/sound/LocalFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,14 +62,14 @@ std::string reason(int error)
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return "Der Speicherplatz reicht nicht.";
+        return std::string(MediaTexts::diskFull);
     case EACCES:
     case EPERM:
     case EROFS:
-        return "Keine Schreibberechtigung.";
+        return std::string(MediaTexts::noWritePermission);
     case ENOENT:
     case ENOTDIR:
-        return "Der Ordner fehlt.";
+        return std::string(MediaTexts::folderMissing);
     default:
         return std::strerror(error);
     }
@@ -77,7 +77,7 @@ std::string reason(int error)
 
 [[noreturn]] void throwWriteError(const std::filesystem::path& file, int error)
 {
-    throw SIPError(quotedName(displayName(file)) + " konnte nicht gespeichert werden: " + reason(error));
+    throw SIPError(MediaTexts::notSaved(displayName(file), reason(error)));
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -196,8 +196,7 @@ void writeWAV(std::span<const std::int16_t> samples, const std::filesystem::path
 {
     std::optional<std::array<std::uint8_t, wavHeaderSize>> header = wavHeader(samples.size());
     if (!header)
-        throw SIPError(quotedName(displayName(file))
-                       + " konnte nicht gespeichert werden: Die Aufnahme ist zu lang für eine WAV-Datei.");
+        throw SIPError(MediaTexts::notSaved(displayName(file), MediaTexts::tooLongForWAV));
     std::vector<std::uint8_t> bytes;
     try {
         bytes.resize(wavHeaderSize + 2 * samples.size());
@@ -286,7 +285,7 @@ std::optional<Samples> parseWAV(std::span<const std::uint8_t> bytes, int rate)
 
 Samples readWAV(const std::filesystem::path& file)
 {
-    const std::string notWAV = quotedName(displayName(file)) + " ist keine WAV-Datei mit 8 kHz, Mono und 16 Bit.";
+    const std::string notWAV = MediaTexts::notTelephoneWAV(displayName(file));
     LocalFile local;
     local.open(file);
     // A telephone WAV file of the largest size its header can state, and a little more for
@@ -298,7 +297,7 @@ Samples readWAV(const std::filesystem::path& file)
     try {
         bytes.resize(static_cast<std::size_t>(local.size));
     } catch (const std::bad_alloc&) {
-        throw SIPError(outOfMemory);
+        throw SIPError(std::string(MediaTexts::outOfMemory));
     }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
@@ -306,7 +305,7 @@ Samples readWAV(const std::filesystem::path& file)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw SIPError("Die Audiodatei " + quotedName(displayName(file)) + " konnte nicht gelesen werden.");
+            throw SIPError(MediaTexts::fileNotRead(displayName(file)));
         if (got == 0)
             break;
         filled += static_cast<std::size_t>(got);

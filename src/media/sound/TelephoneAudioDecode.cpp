@@ -2,8 +2,9 @@
 // own file descriptor: FFmpeg gets no protocol, may not open any further resource (a
 // playlist entry, a reference inside a container), and only demuxers of audio files are
 // allowed, so a user's file can never make it touch the network or another file.
-#include "media/sound/LocalFile.h"
+#include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
+#include "media/sound/LocalFile.h"
 #include "media/sound/TelephoneAudio.h"
 
 #include <algorithm>
@@ -35,10 +36,11 @@ constexpr const char* audioDemuxers = "wav,w64,mp3,aac,ac3,eac3,dts,mov,flac,ogg
                                       "ape,wv,tta,asf,voc,gsm,mpc,mpc8,dsf";
 constexpr int ioBufferSize = 64 * 1024;
 
-const std::string notConvertible = "Dieses Audioformat kann nicht umgewandelt werden.";
-const std::string conversionFailed = "Die Audiodatei konnte nicht umgewandelt werden.";
-const std::string empty = "Die Audiodatei ist leer.";
-const std::string silent = "Die Audiodatei enthält keinen Ton.";
+// The error value of each way a conversion can fail.
+[[noreturn]] void fail(std::string_view text)
+{
+    throw SIPError(std::string(text));
+}
 
 void silenceLibraryLog()
 {
@@ -108,7 +110,7 @@ private:
         silenceLibraryLog();
         file_.open(path);
         if (file_.size == 0)
-            throw SIPError(empty);
+            fail(MediaTexts::fileEmpty);
         // Non-blocking was only for the open; reads wait as usual.
         int flags = ::fcntl(file_.fd, F_GETFL);
         if (flags >= 0)
@@ -118,12 +120,12 @@ private:
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
         if (!format_ || !buffer) {
             av_free(buffer);
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         }
         io_ = avio_alloc_context(buffer, ioBufferSize, 0, &file_, readFile, nullptr, seekFile);
         if (!io_) {
             av_free(buffer);
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         }
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -131,7 +133,7 @@ private:
         format_->format_whitelist = av_strdup(audioDemuxers);
         format_->protocol_whitelist = av_strdup("file");
         if (!format_->format_whitelist || !format_->protocol_whitelist)
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         AVDictionary* options = nullptr;
         av_dict_set(&options, "enable_drefs", "0", 0);
         // The path only helps probing by its extension; the file is never opened by name.
@@ -149,17 +151,17 @@ private:
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream_ < 0 || !decoder)
-            throw SIPError(notConvertible);
+            fail(MediaTexts::formatNotConvertible);
         for (unsigned i = 0; i < format_->nb_streams; ++i) {
             if (int(i) != stream_)
                 format_->streams[i]->discard = AVDISCARD_ALL;
         }
         codec_ = avcodec_alloc_context3(decoder);
         if (!codec_)
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0
             || avcodec_open2(codec_, decoder, nullptr) < 0)
-            throw SIPError(notConvertible);
+            fail(MediaTexts::formatNotConvertible);
     }
 
     void close()
@@ -175,10 +177,10 @@ private:
     [[noreturn]] void throwOpenFailure(int result, const std::filesystem::path& path) const
     {
         if (result == AVERROR(ENOMEM))
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         if (file_.readError != 0)
             throw SIPError(notOpened(path));
-        throw SIPError(notConvertible);
+        fail(MediaTexts::formatNotConvertible);
     }
 
     LocalFile file_;
@@ -237,24 +239,24 @@ private:
         swr_free(&swr_);
         av_channel_layout_uninit(&inLayout_);
         if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0)
-            throw SIPError(notConvertible);
+            fail(MediaTexts::formatNotConvertible);
         // A layout that names no channels (e.g. a WAV without channel mask) mixes down as the
         // usual layout of that many channels.
         int copied = frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
                          ? (av_channel_layout_default(&inLayout_, frame->ch_layout.nb_channels), 0)
                          : av_channel_layout_copy(&inLayout_, &frame->ch_layout);
         if (copied < 0)
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         int result = swr_alloc_set_opts2(&swr_, &mono_, AV_SAMPLE_FMT_S16, outputRate_, &inLayout_,
                                          static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
         if (result < 0 || swr_init(swr_) < 0) {
             swr_free(&swr_);
-            throw SIPError(notConvertible);
+            fail(MediaTexts::formatNotConvertible);
         }
         // The frame's own layout is what later frames are compared with.
         av_channel_layout_uninit(&inLayout_);
         if (av_channel_layout_copy(&inLayout_, &frame->ch_layout) < 0)
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
         inRate_ = frame->sample_rate;
         inFormat_ = frame->format;
     }
@@ -264,19 +266,19 @@ private:
         for (;;) {
             int room = swr_get_out_samples(swr_, count);
             if (room < 0)
-                throw SIPError(conversionFailed);
+                fail(MediaTexts::conversionFailed);
             room += 16;
             std::size_t start = out_.size();
             try {
                 out_.resize(start + static_cast<std::size_t>(room));
             } catch (const std::bad_alloc&) {
-                throw SIPError(outOfMemory);
+                fail(MediaTexts::outOfMemory);
             }
             auto* target = reinterpret_cast<std::uint8_t*>(out_.data() + start);
             int produced = swr_convert(swr_, &target, room, input, count);
             if (produced < 0) {
                 out_.resize(start);
-                throw SIPError(conversionFailed);
+                fail(MediaTexts::conversionFailed);
             }
             out_.resize(start + static_cast<std::size_t>(produced));
             // Input is taken whole in one call; only the final drain may need several rounds.
@@ -302,7 +304,7 @@ public:
         packet_.reset(av_packet_alloc());
         frame_.reset(av_frame_alloc());
         if (!packet_ || !frame_)
-            throw SIPError(outOfMemory);
+            fail(MediaTexts::outOfMemory);
     }
 
     // Decodes up to the longest length; the number of input frames used.
@@ -312,7 +314,7 @@ public:
             int result = av_read_frame(file_.format(), packet_.get());
             if (result < 0) {
                 if (file_.hadReadError())
-                    throw SIPError(conversionFailed);
+                    fail(MediaTexts::conversionFailed);
                 // The end, or a damaged tail: what was decoded so far is the audio.
                 break;
             }
@@ -339,7 +341,7 @@ private:
                 continue;
             }
             if (result == AVERROR(ENOMEM))
-                throw SIPError(outOfMemory);
+                fail(MediaTexts::outOfMemory);
             // A packet the decoder refuses is skipped, like a damaged frame in any player.
             break;
         }
@@ -354,7 +356,7 @@ private:
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
                 return;
             if (result == AVERROR(ENOMEM))
-                throw SIPError(outOfMemory);
+                fail(MediaTexts::outOfMemory);
             if (result < 0)
                 return;
             take(frame_.get());
@@ -367,7 +369,7 @@ private:
         if (full() || frame->nb_samples <= 0)
             return;
         if (frame->sample_rate <= 0)
-            throw SIPError(empty);
+            fail(MediaTexts::fileEmpty);
         if (limit_ < 0) {
             limit_ = std::int64_t(frame->sample_rate) * maxSeconds_;
         } else if (frame->sample_rate != converter_.inputRate() && converter_.inputRate() > 0) {
@@ -394,23 +396,23 @@ private:
 Samples monoSamples(const std::filesystem::path& path, int rate, int longestSeconds)
 {
     if (rate <= 0 || longestSeconds <= 0)
-        throw SIPError(notConvertible);
+        fail(MediaTexts::formatNotConvertible);
     try {
         AudioFile file(path);
         if (file.codec()->sample_rate <= 0)
-            throw SIPError(empty);
+            fail(MediaTexts::fileEmpty);
         Samples out;
         out.reserve(std::min<std::size_t>(std::size_t(longestSeconds) * std::size_t(rate), std::size_t(maxSeconds) * 48000)
                     + 4096);
         Decoding decoding(file, out, rate, longestSeconds);
         std::int64_t used = decoding.run();
         if (used == 0)
-            throw SIPError(empty);
+            fail(MediaTexts::fileEmpty);
         if (out.empty())
-            throw SIPError(silent);
+            fail(MediaTexts::fileSilent);
         return out;
     } catch (const std::bad_alloc&) {
-        throw SIPError(outOfMemory);
+        fail(MediaTexts::outOfMemory);
     }
 }
 

@@ -9,7 +9,6 @@ namespace rz {
 
 namespace {
 
-constexpr std::size_t narrowFrame = 160;
 constexpr std::size_t reservedSamples = 60 * TelephoneAudio::sampleRate;
 
 } // namespace
@@ -20,10 +19,11 @@ VoiceRecorder::VoiceRecorder(int maxSeconds)
     samples_.reserve(std::min(maxSamples_, reservedSamples));
 }
 
-void VoiceRecorder::append(std::span<const std::int16_t> frame)
+void VoiceRecorder::append(const AudioFrame& received)
 {
+    std::span<const std::int16_t> frame = received.samples;
     std::vector<std::int16_t> halved;
-    if (frame.size() > narrowFrame) {
+    if (received.sampleRate == 2 * TelephoneAudio::sampleRate) {
         halved = WidebandResample::down(frame);
         frame = halved;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/base/AudioFrame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -17,8 +19,8 @@ public:
     // once, so that appending on the playout clock does not reallocate for usual messages.
     explicit VoiceRecorder(int maxSeconds);
 
-    // One received frame; a 16 kHz frame (more than 160 samples) is first halved to 8 kHz.
-    void append(std::span<const std::int16_t> frame);
+    // One received frame, brought to 8 kHz first when it comes at another rate.
+    void append(const AudioFrame& frame);
     // Everything recorded so far; the recorder is empty afterwards.
     std::vector<std::int16_t> takeSamples();
 

@@ -1,5 +1,6 @@
 #include "AudioPanelText.h"
 
+#include "media/MediaTexts.h"
 #include "platform/desktop/DistributionName.h"
 
 #include <cmath>
@@ -30,7 +31,8 @@ std::vector<AudioPanelText::Choice> AudioPanelText::inputChannelChoices(int inpu
 
 QString AudioPanelText::deviceLine(const AudioDeviceInfo& device, bool input)
 {
-    return QString::fromUtf8(germanLabel(device.kind).data(), qsizetype(germanLabel(device.kind).size())) + QStringLiteral(" · ")
+    const std::string_view kind = MediaTexts::deviceKind(device.kind);
+    return QString::fromUtf8(kind.data(), qsizetype(kind.size())) + QStringLiteral(" · ")
            + QString::number(input ? device.inputChannels : device.outputChannels) + QStringLiteral(" Kanal · ")
            + QString::fromStdString(device.formatText());
 }

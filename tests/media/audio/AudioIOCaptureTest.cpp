@@ -255,7 +255,7 @@ TEST_F(AudioIOCapture, MutingSendsSilentFramesButKeepsMetering)
     ASSERT_EQ(frames.size(), 2u);
     for (const auto& frame : frames) {
         ASSERT_EQ(frame.size(), 160u);
-        EXPECT_EQ(frame, AudioIO::Frame(160, 0));
+        EXPECT_EQ(frame, AudioFrame::silence(8000));
     }
     const AudioIO::Stats stats = audio->stats();
     EXPECT_EQ(stats.micLevel, 0);
@@ -289,7 +289,7 @@ TEST_F(AudioIOCapture, SamplesThatAreNotNumbersAreHeardAsSilence)
     settle();
     const auto frames = takeFrames();
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0], AudioIO::Frame(160, 0));
+    EXPECT_EQ(frames[0], AudioFrame::silence(8000));
     EXPECT_GT(rms(std::span<const std::int16_t>(frames[1])), 0.2);
     EXPECT_EQ(audio->stats().clipCount, 0);
 }

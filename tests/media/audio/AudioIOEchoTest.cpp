@@ -46,7 +46,7 @@ TEST_P(AudioIOEcho, TheVoiceProcessingChainRemovesTheEchoOfWhatItPlays)
     double echoIn = 0;
     std::size_t measured = 0;
     for (std::size_t at = 0; at + frame <= far.size(); at += frame) {
-        AudioIO::Frame received(frame);
+        AudioIO::Frame received{int(rate), std::vector<std::int16_t>(frame)};
         for (std::size_t i = 0; i < frame; ++i)
             received[i] = std::int16_t(far[at + i] * 32767);
         audio->play(received);

@@ -117,7 +117,7 @@ TEST_F(AudioIOLifecycle, CaptureChainRecordsAtOnceAndBuildsItsOutputSixTenthsOfA
     EXPECT_TRUE(audio->stats().captureRunning);
     EXPECT_FALSE(audio->stats().voiceProcessing);
 
-    const AudioIO::Frame frame(160, 1000);
+    const AudioIO::Frame frame{8000, std::vector<std::int16_t>(160, 1000)};
     audio->play(frame); // no output yet
     EXPECT_EQ(audio->stats().buffersDropped, 1);
 
@@ -263,7 +263,7 @@ TEST_F(AudioIOLifecycle, FailedOutputStartsAreRetriedThreeTimesASecondApart)
     settle(10s);
     EXPECT_TRUE(sound->openOutputs().empty()); // no fifth attempt on its own
     EXPECT_EQ(audio->stats().buffersDropped, 0);
-    audio->play(AudioIO::Frame(160, 0));
+    audio->play(AudioFrame::silence(8000));
     EXPECT_EQ(audio->stats().buffersDropped, 1);
 
     // Retries are not renewed by a restart: it makes one attempt, which now succeeds.
@@ -464,7 +464,7 @@ TEST_F(AudioIOLifecycle, WithoutASoundServerTheEngineKeepsRunningAndSaysWhy)
     const AudioIO::Stats stats = audio->stats();
     EXPECT_TRUE(stats.running);
     EXPECT_EQ(stats.lastError, "Lautsprecher konnte nicht gestartet werden: Sound-Server nicht erreichbar");
-    audio->play(AudioIO::Frame(160, 0));
+    audio->play(AudioFrame::silence(8000));
     EXPECT_EQ(audio->stats().buffersDropped, 1);
     EXPECT_FALSE(audio->followSystemDevices());
 
@@ -494,7 +494,7 @@ TEST_F(AudioIOLifecycle, StartResetsTheStatisticsAndRestartsKeepThem)
 {
     startWith(plainCapture());
     settle(600ms);
-    audio->play(AudioIO::Frame(160, 100));
+    audio->play(AudioIO::Frame{8000, std::vector<std::int16_t>(160, 100)});
     ASSERT_EQ(audio->stats().buffersPlayed, 1);
     audio->restartAll();
     settle(600ms);

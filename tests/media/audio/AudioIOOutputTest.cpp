@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 AudioIO::Frame ramp(std::int16_t first, std::size_t length = 160)
 {
-    AudioIO::Frame frame(length);
+    AudioIO::Frame frame{8000, std::vector<std::int16_t>(length)};
     for (std::size_t i = 0; i < length; ++i)
         frame[i] = std::int16_t(first + std::int16_t(i));
     return frame;
@@ -53,6 +53,18 @@ TEST_F(AudioIOOutput, TheVoiceProcessingChainPlaysTheFramesToo)
     audio->play(ramp(300));
     ASSERT_EQ(sound->played().size(), 160u);
     EXPECT_FLOAT_EQ(sound->played()[0], 300 / 32768.0f);
+}
+
+TEST_F(AudioIOOutput, AFrameAtAnotherRateThanTheChainIsDroppedNotPlayedAtTheWrongSpeed)
+{
+    // A 16 kHz frame still on its way while a call falls back from G.722 to G.711.
+    startWith(plainCapture());
+    settle(600ms);
+    audio->play(AudioIO::Frame{16000, std::vector<std::int16_t>(320, 1000)});
+    EXPECT_TRUE(sound->played().empty());
+    EXPECT_EQ(audio->stats().buffersDropped, 1);
+    audio->play(ramp(0));
+    EXPECT_EQ(sound->played().size(), 160u);
 }
 
 TEST_F(AudioIOOutput, AStoppedEngineDropsFrames)

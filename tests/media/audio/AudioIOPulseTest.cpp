@@ -132,7 +132,7 @@ protected:
         int played = audio->stats().buffersPlayed;
         int inARow = 0;
         return waitUntil([&] {
-            audio->play(AudioIO::Frame(std::size_t(audio->chainRate() / 50), 0));
+            audio->play(AudioFrame::silence(int(audio->chainRate())));
             const auto stats = audio->stats();
             inARow = stats.buffersPlayed > played && stats.outputDeviceUID == device ? inARow + 1 : 0;
             played = stats.buffersPlayed;
@@ -152,7 +152,7 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t at = 0, i = 0; at + frame <= signal.size(); at += frame, ++i) {
             std::this_thread::sleep_until(start + (i > ahead ? i - ahead : 0) * 20ms);
-            AudioIO::Frame samples(frame);
+            AudioIO::Frame samples{int(rate), std::vector<std::int16_t>(frame)};
             for (std::size_t k = 0; k < frame; ++k)
                 samples[k] = std::int16_t(signal[at + k] * 32767);
             audio->play(samples);
@@ -387,7 +387,7 @@ TEST(AudioIOWithoutServer, TheEngineSaysWhyAndRunsOnWithoutBlockingItsCallers)
 
         // Every call returns; the work happens on the engine's own queue.
         audio->start();
-        audio->play(AudioIO::Frame(160, 0));
+        audio->play(AudioFrame::silence(8000));
         EXPECT_FALSE(audio->followSystemDevices());
         audio->stop();
         audio->start();

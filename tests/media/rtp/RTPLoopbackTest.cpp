@@ -21,7 +21,7 @@ using Frame = RTPStream::Frame;
 
 Frame tone(std::size_t length, double frequency, double rate, std::size_t offset)
 {
-    Frame f(length);
+    Frame f{int(rate), std::vector<std::int16_t>(length)};
     for (std::size_t i = 0; i < length; ++i)
         f[i] = static_cast<std::int16_t>(6000 * std::sin(2 * 3.14159265358979 * frequency * static_cast<double>(offset + i) / rate));
     return f;
@@ -37,11 +37,11 @@ struct CodecPath {
     Frame through(const Frame& frame)
     {
         if (payloadType == 9) {
-            const Frame wide = frame.size() < 320 ? WidebandResample::up(frame) : frame;
-            return decoder.decode(encoder.encode(wide));
+            const std::vector<std::int16_t> wide = frame.sampleRate == 8000 ? WidebandResample::up(frame) : frame.samples;
+            return {16000, decoder.decode(encoder.encode(wide))};
         }
-        const Frame narrow = frame.size() > 160 ? WidebandResample::down(frame) : frame;
-        return G711::decode(G711::encode(narrow, payloadType), payloadType);
+        const std::vector<std::int16_t> narrow = frame.sampleRate == 16000 ? WidebandResample::down(frame) : frame.samples;
+        return {8000, G711::decode(G711::encode(narrow, payloadType), payloadType)};
     }
 };
 

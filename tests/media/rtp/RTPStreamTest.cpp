@@ -43,7 +43,7 @@ Bytes payloadFor(std::uint16_t sequence)
 
 Frame frameOf(std::uint16_t sequence)
 {
-    return G711::decode(payloadFor(sequence), 8);
+    return {8000, G711::decode(payloadFor(sequence), 8)};
 }
 
 struct Datagram {
@@ -91,14 +91,15 @@ std::vector<WirePacket> packets(const std::vector<Bytes>& datagrams)
     return {datagrams.begin(), datagrams.end()};
 }
 
+// At 8 kHz, so that any other length than 160 is not 20 ms.
 Frame constantFrame(std::size_t length, std::int16_t value)
 {
-    return Frame(length, value);
+    return {8000, std::vector<std::int16_t>(length, value)};
 }
 
 Frame sine(std::size_t length, double frequency, double rate, std::size_t offset = 0)
 {
-    Frame f(length);
+    Frame f{int(rate), std::vector<std::int16_t>(length)};
     for (std::size_t i = 0; i < length; ++i)
         f[i] = static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * frequency * static_cast<double>(i + offset) / rate));
     return f;
@@ -235,6 +236,23 @@ TEST_F(RTPStreamTest, FramesAreBroughtToTheCodecRateAndANewCodecStartsAFreshEnco
     sent = packets(peer.takeAtLeast(1));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload, G722Encoder().encode(wide));
+}
+
+TEST_F(RTPStreamTest, AFrameSourceIsJudgedByTheRateItsFramesCarry)
+{
+    // 20 ms at 16 kHz is a whole frame for a narrowband call too: it is brought to 8 kHz, not
+    // taken for a frame of the wrong length.
+    connect(8);
+    const Frame wide = sine(320, 1000, 16000);
+    int calls = 0;
+    stream->setFrameSource([&] { return ++calls == 1 ? wide : Frame{16000, std::vector<std::int16_t>(160, 1234)}; });
+    stream->start();
+    tick(2);
+    const auto sent = packets(peer.takeAtLeast(2));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].payload, G711::encode(WidebandResample::down(wide), 8));
+    EXPECT_EQ(sent[1].payload, Bytes(160, 0xD5)) << "10 ms at 16 kHz sends silence";
+    EXPECT_EQ(sent[1].timestamp - sent[0].timestamp, 160u);
 }
 
 TEST_F(RTPStreamTest, NothingIsSentWithoutRemoteOrWhileSendingIsOffButTheTimestampRunsOn)
@@ -500,7 +518,7 @@ TEST_F(RTPStreamTest, WidebandPayloadsPlayAs320SamplesThroughTheStreamsDecoder)
     ASSERT_EQ(played.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(played[i].size(), 320u);
-        EXPECT_EQ(played[i], decoder.decode(payloads[i]));
+        EXPECT_EQ(played[i], (AudioFrame{16000, decoder.decode(payloads[i])}));
     }
 }
 
@@ -590,7 +608,7 @@ TEST(RTPStreamLifetime, AReleasedStreamStopsReactingToItsClocks)
         auto stream = RTPStream::create(time, std::make_shared<SeededRandom>(3));
         stream->setFrameSource([&frames] {
             ++frames;
-            return Frame(160, 0);
+            return AudioFrame::silence(8000);
         });
         stream->start();
         time->advance(40ms);

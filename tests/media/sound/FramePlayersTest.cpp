@@ -14,8 +14,13 @@
 namespace rz {
 namespace {
 
-using Frame = std::vector<std::int16_t>;
 using Samples = std::vector<std::int16_t>;
+
+// The players hand out telephone audio: 20 ms frames at 8 kHz.
+struct Frame : AudioFrame {
+    Frame(std::size_t length, std::int16_t value) : AudioFrame{TelephoneAudio::sampleRate, Samples(length, value)} {}
+    Frame(AudioFrame frame) : AudioFrame(std::move(frame)) {}
+};
 
 // A plan's greeting that shows where each sample came from (never 0, so that a sample lost
 // to silence would show).
@@ -183,7 +188,7 @@ TEST(FramePlayers, RecorderKeepsWhatReachesItsLimitAndNothingBeyond)
     VoiceRecorder recorder(3);  // five seconds at least
     EXPECT_EQ(recorder.maxSamples(), 40000u);
     // A G.722 call's 16 kHz frame is halved.
-    recorder.append(Frame(320, 1000));
+    recorder.append(AudioFrame{16000, Samples(320, 1000)});
     EXPECT_EQ(recorder.takeSamples(), Samples(160, 1000));
     EXPECT_TRUE(recorder.takeSamples().empty());
 
