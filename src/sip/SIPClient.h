@@ -179,8 +179,12 @@ private:
 
     // Posts `work` to the SIP queue; it runs only while the client still exists. Any thread.
     void perform(std::function<void(SIPClient&)> work);
-    // Hands the event to the main thread; events arrive in the order emitted.
+    // Hands the event to the main thread; events arrive in the order emitted. (The call
+    // controller includes this header where Qt's keyword macro `emit` is defined.)
+#pragma push_macro("emit")
+#undef emit
     void emit(SIPEvent event);
+#pragma pop_macro("emit")
     // One-shot and repeating timers on the SIP queue; they hold the client weakly and do
     // nothing once it is gone. Keep the timer to cancel it.
     std::shared_ptr<Timer> after(Seconds delay, std::function<void(SIPClient&)> work);
