@@ -1,0 +1,405 @@
+#include "calls/PhoneController.h"
+
+#include "media/audio/AudioIO.h"
+#include "platform/desktop/CallNotifier.h"
+#include "platform/desktop/DBusCallNotifier.h"
+#include "platform/desktop/LinuxMicrophoneAccess.h"
+#include "platform/desktop/LinuxNetworkPathMonitor.h"
+#include "platform/desktop/LogindWakeMonitor.h"
+#include "platform/desktop/MainThreadQueue.h"
+#include "platform/desktop/MicrophoneAccess.h"
+#include "platform/desktop/NetworkPathMonitor.h"
+#include "platform/desktop/Preferences.h"
+#include "platform/desktop/QtWindowActivation.h"
+#include "platform/desktop/WakeMonitor.h"
+#include "sounds/RingtonePlayer.h"
+#include "sounds/SystemSound.h"
+#include "sounds/Transcriber.h"
+#include "store/PhoneStore.h"
+#include "store/account/Keychain.h"
+#include "store/records/RawEnum.h"
+#include "store/showcase/Showcase.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <climits>
+
+namespace rz {
+
+namespace {
+
+const QString callModeKey = QStringLiteral("callMode");
+const QString audioSettingsKey = QStringLiteral("audioSettings");
+const QString ringtoneKey = QStringLiteral("ringtone");
+const QString ringVolumeKey = QStringLiteral("ringVolume");
+const QString ringCrescendoKey = QStringLiteral("ringCrescendo");
+const QString notificationsKey = QStringLiteral("notificationsEnabled");
+const QString autoReconnectKey = QStringLiteral("autoReconnect");
+const QString dialLinksKey = QStringLiteral("dialLinksImmediately");
+const QString callWaitingKey = QStringLiteral("callWaitingEnabled");
+const QString hdKey = QStringLiteral("hdEnabled");
+const QString callWaitingSecondsKey = QStringLiteral("callWaitingSeconds");
+
+constexpr std::chrono::milliseconds storeDebounce{300};
+
+// Eleven lower-case letters, new at every start of the presentation mode.
+QString randomShowcasePassword()
+{
+    QString password;
+    for (int i = 0; i < 11; ++i)
+        password.append(QChar(u'a' + QRandomGenerator::system()->bounded(26)));
+    return password;
+}
+
+} // namespace
+
+PhoneController::Environment::Environment() = default;
+PhoneController::Environment::Environment(Environment&&) noexcept = default;
+PhoneController::Environment& PhoneController::Environment::operator=(Environment&&) noexcept = default;
+PhoneController::Environment::~Environment() = default;
+
+PhoneController::Environment PhoneController::standard()
+{
+    Environment environment;
+    environment.preferences = &Showcase::defaults();
+    environment.showcase = Showcase::isOn();
+    environment.mainQueue = MainThreadQueue::instance();
+    environment.makeSIPClient = [](SIPClient::Handler handler, MainThreadHandoff handoff) {
+        SIPClient::Environment sip;
+        sip.mainThread = std::move(handoff);
+        sip.makeAudio = [] { return AudioIO::create(); };
+        return SIPClient::create(std::move(handler), std::move(sip));
+    };
+    environment.savePassword = [](const QString& password) { return Keychain::savePassword(password); };
+    environment.notifier = std::make_unique<DBusCallNotifier>();
+    environment.wakeMonitor = std::make_unique<LogindWakeMonitor>();
+    environment.networkMonitor = std::make_unique<LinuxNetworkPathMonitor>();
+    environment.microphone = std::make_unique<LinuxMicrophoneAccess>();
+    environment.windows = std::make_unique<QtWindowActivation>();
+    environment.ringer = std::make_unique<RingtonePlayer>(RingtonePlayer::Environment());
+    SystemSound::Environment knock;
+    knock.clips = PulseClipPlayer::system();
+    environment.knock = std::make_unique<SystemSound>(QStringLiteral("Tink"), std::move(knock));
+    environment.transcriber = std::make_unique<Transcriber>();
+    environment.makeShowcasePassword = randomShowcasePassword;
+    return environment;
+}
+
+PhoneController::PhoneController(Environment environment, QObject* parent)
+    : QObject(parent)
+    , env_(std::move(environment))
+    , preferences_(*env_.preferences)
+{
+    loadSettings();
+
+    QPointer<PhoneController> self(this);
+    env_.notifier->setOnAction([self](const CallNotifier::Action& action) {
+        if (self)
+            self->handleNotificationAction(action);
+    });
+    env_.notifier->setUp();
+
+    // The presentation line seems ready without ever touching a router.
+    if (env_.showcase) {
+        setRegistration(RegistrationStatus::registered());
+        setHDEnabled(true);
+    }
+
+    // The first call should ring at once, not after the tone is rendered.
+    env_.ringer->prepare(ringtone_);
+}
+
+PhoneController::~PhoneController() = default;
+
+void PhoneController::loadSettings()
+{
+    if (auto stored = preferences_.stringValue(callModeKey))
+        mode_ = fromRawValue<CallMode>(*stored).value_or(CallMode::sip);
+
+    if (auto stored = preferences_.objectValue(audioSettingsKey)) {
+        const QByteArray text = QJsonDocument(*stored).toJson(QJsonDocument::Compact);
+        audioSettings_ = AudioSettings::decode(std::string_view(text.constData(), std::size_t(text.size()))).value_or(AudioSettings());
+    }
+
+    if (auto stored = preferences_.stringValue(ringtoneKey))
+        ringtone_ = fromRawValue<Ringtone>(*stored).value_or(Ringtone::softBell);
+    ringVolume_ = preferences_.doubleValue(ringVolumeKey).value_or(defaultRingVolume);
+    ringCrescendo_ = preferences_.boolValue(ringCrescendoKey).value_or(false);
+    notificationsEnabled_ = preferences_.boolValue(notificationsKey).value_or(true);
+    autoReconnect_ = preferences_.boolValue(autoReconnectKey).value_or(true);
+    dialLinksImmediately_ = preferences_.boolValue(dialLinksKey).value_or(false);
+    callWaitingEnabled_ = preferences_.boolValue(callWaitingKey).value_or(true);
+    hdEnabled_ = preferences_.boolValue(hdKey).value_or(false);
+    const qint64 seconds = preferences_.integerValue(callWaitingSecondsKey).value_or(defaultCallWaitingSeconds);
+    callWaitingSeconds_ = seconds < 1 ? defaultCallWaitingSeconds : int(std::min<qint64>(seconds, INT_MAX));
+}
+
+void PhoneController::giveShowcaseAccount()
+{
+    SIPAccount account;
+    account.displayName = SIPAccount::defaultDisplayName();
+    account.username = QStringLiteral("buero");
+    // Made anew for this run and kept only in memory: it only makes the account complete, and
+    // nothing of the presentation mode reaches a router or the keychain.
+    account.password = env_.makeShowcasePassword ? env_.makeShowcasePassword() : randomShowcasePassword();
+    account.registrar = SIPAccount::defaultRegistrar();
+    account.port = SIPAccount::defaultPort;
+    account.autoConnect = true;
+    store_->setAccount(account);
+}
+
+// ---- Timers.
+
+std::shared_ptr<Timer> PhoneController::after(Milliseconds delay, std::function<void()> work)
+{
+    QPointer<PhoneController> self(this);
+    return env_.mainQueue->postAfter(delay, [self, work = std::move(work)] {
+        if (self)
+            work();
+    });
+}
+
+std::shared_ptr<Timer> PhoneController::repeating(Milliseconds period, std::function<void()> work)
+{
+    QPointer<PhoneController> self(this);
+    return env_.mainQueue->repeatEvery(period, [self, work = std::move(work)] {
+        if (self)
+            work();
+    });
+}
+
+void PhoneController::cancel(std::shared_ptr<Timer>& timer)
+{
+    if (timer) {
+        timer->cancel();
+        timer.reset();
+    }
+}
+
+TimePoint PhoneController::now() const
+{
+    return env_.now ? env_.now() : TimePoint::systemNow();
+}
+
+// ---- The store.
+
+void PhoneController::setStore(PhoneStore* store)
+{
+    if (store == store_.data())
+        return;
+    QObject::disconnect(storeConnection_);
+    QObject::disconnect(accountConnection_);
+    cancel(storeDebounce_);
+    store_ = store;
+    storedPassword_.reset();
+    if (store) {
+        if (env_.showcase)
+            giveShowcaseAccount();
+        else if (!store->account().password.isEmpty())
+            storedPassword_ = store->account().password; // it came from the keychain
+        storeConnection_ = QObject::connect(store, &PhoneStore::storeChanged, this, &PhoneController::storeChanged);
+        accountConnection_ = QObject::connect(store->settings(), &StoreSettings::accountChanged, this, [this] {
+            updatePasswordStored();
+            emit accountChanged();
+        });
+    }
+    updatePasswordStored();
+    emit accountChanged();
+    refreshBusyPlan();
+}
+
+const SIPAccount& PhoneController::account() const
+{
+    static const SIPAccount none;
+    return store_ ? store_->account() : none;
+}
+
+SIPAccountObject* PhoneController::accountObject() const
+{
+    return store_ ? store_->settings()->accountObject() : nullptr;
+}
+
+void PhoneController::updatePasswordStored()
+{
+    const QString& password = account().password;
+    setPasswordStored(!password.isEmpty() && storedPassword_ == password);
+}
+
+void PhoneController::storeChanged()
+{
+    // A burst of changes (a settings field typed into, a collection saved) rebuilds the busy
+    // plan, whose greeting may be long, only once.
+    cancel(storeDebounce_);
+    storeDebounce_ = after(storeDebounce, [this] {
+        storeDebounce_.reset();
+        refreshBusyPlan();
+    });
+}
+
+// ---- Published fields.
+
+void PhoneController::setRegistration(const RegistrationStatus& status)
+{
+    assign(registration_, status, &PhoneController::registrationChanged);
+}
+
+void PhoneController::setState(const PhoneCallState& state)
+{
+    assign(state_, state, &PhoneController::stateChanged);
+}
+
+void PhoneController::setLastErrorText(const QString& text)
+{
+    setLastError(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+void PhoneController::setAnnouncementStatus(const std::optional<QString>& text)
+{
+    assign(announcementStatus_, text, &PhoneController::announcementStatusChanged);
+}
+
+void PhoneController::setActiveAnnouncement(const std::optional<AnnouncementAction>& action)
+{
+    assign(activeAnnouncement_, action, &PhoneController::activeAnnouncementChanged);
+}
+
+AnnouncementActionEnum::Value PhoneController::activeAnnouncementValue() const
+{
+    return static_cast<AnnouncementActionEnum::Value>(activeAnnouncement_.value_or(AnnouncementAction::record));
+}
+
+void PhoneController::setAnnouncementReason(const std::optional<QString>& text)
+{
+    assign(announcementReason_, text, &PhoneController::announcementReasonChanged);
+}
+
+void PhoneController::setCurrentMemo(const QString& memo)
+{
+    assign(currentMemo_, memo, &PhoneController::currentMemoChanged);
+}
+
+void PhoneController::setCurrentCallbackNeeded(bool needed)
+{
+    assign(currentCallbackNeeded_, needed, &PhoneController::currentCallbackNeededChanged);
+}
+
+void PhoneController::setWaitingCaller(const std::optional<CallParty>& party)
+{
+    assign(waitingCaller_, party, &PhoneController::waitingCallerChanged);
+}
+
+void PhoneController::setHeldCall(const std::optional<CallParty>& party)
+{
+    assign(heldCall_, party, &PhoneController::heldCallChanged);
+}
+
+void PhoneController::setPreviewingTone(const std::optional<Ringtone>& tone)
+{
+    assign(previewingTone_, tone, &PhoneController::previewingToneChanged);
+}
+
+// ---- Settings: each write is stored at once, also an unchanged value.
+
+void PhoneController::setMode(CallMode mode)
+{
+    preferences_.setString(callModeKey, rawValue(mode));
+    const CallMode old = mode_;
+    if (mode == old)
+        return;
+    mode_ = mode;
+    emit modeChanged();
+    if (old == CallMode::sip)
+        disconnect();
+    refreshBusyPlan();
+}
+
+void PhoneController::setHDEnabled(bool on)
+{
+    preferences_.setBool(hdKey, on);
+    if (on == hdEnabled_)
+        return;
+    hdEnabled_ = on;
+    emit hdEnabledChanged();
+    refreshBusyPlan();
+}
+
+void PhoneController::setCallWaitingEnabled(bool on)
+{
+    preferences_.setBool(callWaitingKey, on);
+    if (on == callWaitingEnabled_)
+        return;
+    callWaitingEnabled_ = on;
+    emit callWaitingEnabledChanged();
+    refreshBusyPlan();
+}
+
+void PhoneController::setCallWaitingSeconds(int seconds)
+{
+    preferences_.setInteger(callWaitingSecondsKey, seconds);
+    if (seconds == callWaitingSeconds_)
+        return;
+    callWaitingSeconds_ = seconds;
+    emit callWaitingSecondsChanged();
+    refreshBusyPlan();
+}
+
+void PhoneController::setNotificationsEnabled(bool on)
+{
+    preferences_.setBool(notificationsKey, on);
+    assign(notificationsEnabled_, on, &PhoneController::notificationsEnabledChanged);
+}
+
+void PhoneController::setAutoReconnect(bool on)
+{
+    preferences_.setBool(autoReconnectKey, on);
+    assign(autoReconnect_, on, &PhoneController::autoReconnectChanged);
+}
+
+void PhoneController::setDialLinksImmediately(bool on)
+{
+    preferences_.setBool(dialLinksKey, on);
+    assign(dialLinksImmediately_, on, &PhoneController::dialLinksImmediatelyChanged);
+}
+
+void PhoneController::setRingtone(Ringtone tone)
+{
+    preferences_.setString(ringtoneKey, rawValue(tone));
+    if (tone == ringtone_)
+        return;
+    ringtone_ = tone;
+    emit ringtoneChanged();
+    env_.ringer->prepare(tone);
+}
+
+void PhoneController::setRingVolume(double volume)
+{
+    preferences_.setDouble(ringVolumeKey, volume);
+    assign(ringVolume_, volume, &PhoneController::ringVolumeChanged);
+}
+
+void PhoneController::setRingCrescendo(bool on)
+{
+    preferences_.setBool(ringCrescendoKey, on);
+    assign(ringCrescendo_, on, &PhoneController::ringCrescendoChanged);
+}
+
+// ---- The SIP client.
+
+SIPClient& PhoneController::sip()
+{
+    if (!sip_) {
+        QPointer<PhoneController> self(this);
+        SIPClient::Handler handler = [self](const SIPEvent& event) {
+            if (self)
+                self->handle(event);
+        };
+        std::shared_ptr<SerialQueue> main = env_.mainQueue;
+        MainThreadHandoff handoff = [main](std::function<void()> work) { main->post(std::move(work)); };
+        sip_ = env_.makeSIPClient(std::move(handler), std::move(handoff));
+    }
+    return *sip_;
+}
+
+} // namespace rz

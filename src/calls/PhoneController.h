@@ -1,0 +1,497 @@
+#pragma once
+
+#include "calls/CallParty.h"
+#include "calls/RegistrationState.h"
+#include "media/sound/AnnouncementAction.h"
+#include "media/settings/AudioSettings.h"
+#include "platform/desktop/CallNotifier.h"
+#include "platform/engine/SerialQueue.h"
+#include "sip/CallDiagnostics.h"
+#include "sip/RegistrationStatus.h"
+#include "sip/SIPClient.h"
+#include "sounds/Ringtone.h"
+#include "store/account/CallMode.h"
+#include "store/account/SIPAccount.h"
+#include "store/PhoneStore.h"
+#include "store/account/SIPAccountObject.h"
+#include "store/history/CallDirection.h"
+#include "store/messages/VoiceMessage.h"
+#include "store/records/PhoneCallState.h"
+#include "store/records/TimePoint.h"
+#include "store/settings/AnnouncementAction.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace rz {
+
+class MicrophoneAccess;
+class NetworkPathMonitor;
+class Preferences;
+class RingtonePlayer;
+class SystemSound;
+class Transcriber;
+class WakeMonitor;
+class WindowActivation;
+
+// The one object that runs calls: the call mode, the SIP account and the registration at the
+// router, the current call and a waiting and a held one, the rules that meet an incoming
+// call, the history row and the notifications each call leaves, the ringtone, and the
+// settings of all of it. One instance on the main thread for the life of the process; every
+// window reaches it, QML through the properties below.
+//
+// Everything that comes from elsewhere is handed to the main thread first: the SIP client's
+// events through its main-thread hand-off (one at a time, in the order it emitted them),
+// wake-ups, network changes and timers. Every delay (reconnection, debounce, notices, the
+// knocking tone) runs on one injected queue, the Qt main thread in production and virtual
+// time in tests; a newer delay of one kind cancels the older, and a delay that outlives the
+// controller does nothing.
+//
+// The controller is spread over files by concern: PhoneController.cpp (construction,
+// settings, the store), PhoneControllerConnection.cpp (registration and reconnection, the
+// SIP log and diagnostics), PhoneControllerEvents.cpp (the SIP client's events, waiting and
+// held calls, history rows), PhoneControllerCommands.cpp (call commands),
+// PhoneControllerRules.cpp (incoming-call rules, the standing instructions for the SIP
+// client, ringing) and PhoneControllerAudio.cpp (notices, ringtone previews, transcription).
+class PhoneController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(rz::CallModeEnum::Value mode READ mode WRITE setMode NOTIFY modeChanged)
+    // The line's SIP account, which the store keeps and QML edits field by field; none until
+    // the store is attached.
+    Q_PROPERTY(rz::SIPAccountObject* account READ accountObject NOTIFY accountChanged)
+    // The registration at the router, and the SIP client's German text when it failed.
+    Q_PROPERTY(rz::RegistrationStateEnum::Value registration READ registrationState NOTIFY registrationChanged)
+    Q_PROPERTY(QString registrationMessage READ registrationMessage NOTIFY registrationChanged)
+    // Whether the keychain is known to hold the account's password: it was loaded from there,
+    // or the last save when connecting succeeded (a save can fail).
+    Q_PROPERTY(bool passwordStored READ passwordStored NOTIFY passwordStoredChanged)
+    // The current call: its kind and the other party's number ("" while idle).
+    Q_PROPERTY(rz::PhoneCallState::Kind state READ stateKind NOTIFY stateChanged)
+    Q_PROPERTY(QString stateNumber READ stateNumber NOTIFY stateChanged)
+    Q_PROPERTY(bool remoteRinging READ remoteRinging NOTIFY remoteRingingChanged)
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
+    Q_PROPERTY(bool isHeld READ isHeld NOTIFY isHeldChanged)
+    Q_PROPERTY(bool holdPending READ holdPending NOTIFY holdPendingChanged)
+    Q_PROPERTY(bool remoteHeld READ remoteHeld NOTIFY remoteHeldChanged)
+    Q_PROPERTY(QString currentNumber READ currentNumber NOTIFY currentNumberChanged)
+    // The contact's or the signalled name; "" when there is none.
+    Q_PROPERTY(QString currentName READ currentNameText NOTIFY currentNameChanged)
+    // When the call was connected; invalid (and hasStartedAt false) while it rings or dials.
+    Q_PROPERTY(QDateTime startedAt READ startedAtDateTime NOTIFY startedAtChanged)
+    Q_PROPERTY(bool hasStartedAt READ hasStartedAt NOTIFY startedAtChanged)
+    // The German text of the last failed operation; "" when there is none.
+    Q_PROPERTY(QString lastError READ lastErrorText WRITE setLastErrorText NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString audioNotice READ audioNoticeText NOTIFY audioNoticeChanged)
+    Q_PROPERTY(QString announcementStatus READ announcementStatusText NOTIFY announcementStatusChanged)
+    Q_PROPERTY(bool hasActiveAnnouncement READ hasActiveAnnouncement NOTIFY activeAnnouncementChanged)
+    Q_PROPERTY(rz::AnnouncementActionEnum::Value activeAnnouncement READ activeAnnouncementValue NOTIFY activeAnnouncementChanged)
+    Q_PROPERTY(QString announcementReason READ announcementReasonText NOTIFY announcementReasonChanged)
+    Q_PROPERTY(QString currentMemo READ currentMemo WRITE setCurrentMemo NOTIFY currentMemoChanged)
+    Q_PROPERTY(QString dtmfTyped READ dtmfTyped NOTIFY dtmfTypedChanged)
+    Q_PROPERTY(bool transferring READ transferring NOTIFY transferringChanged)
+    Q_PROPERTY(bool currentCallbackNeeded READ currentCallbackNeeded WRITE setCurrentCallbackNeeded NOTIFY currentCallbackNeededChanged)
+    Q_PROPERTY(bool currentIsVIP READ currentIsVIP NOTIFY currentIsVIPChanged)
+    Q_PROPERTY(bool hasWaitingCaller READ hasWaitingCaller NOTIFY waitingCallerChanged)
+    Q_PROPERTY(rz::CallParty waitingCaller READ waitingCallerValue NOTIFY waitingCallerChanged)
+    Q_PROPERTY(bool hasHeldCall READ hasHeldCall NOTIFY heldCallChanged)
+    Q_PROPERTY(rz::CallParty heldCall READ heldCallValue NOTIFY heldCallChanged)
+    Q_PROPERTY(bool isHDCall READ isHDCall NOTIFY isHDCallChanged)
+    // Settings, each stored at once.
+    Q_PROPERTY(bool hdEnabled READ hdEnabled WRITE setHDEnabled NOTIFY hdEnabledChanged)
+    Q_PROPERTY(bool callWaitingEnabled READ callWaitingEnabled WRITE setCallWaitingEnabled NOTIFY callWaitingEnabledChanged)
+    Q_PROPERTY(int callWaitingSeconds READ callWaitingSeconds WRITE setCallWaitingSeconds NOTIFY callWaitingSecondsChanged)
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY notificationsEnabledChanged)
+    Q_PROPERTY(bool autoReconnect READ autoReconnect WRITE setAutoReconnect NOTIFY autoReconnectChanged)
+    Q_PROPERTY(bool dialLinksImmediately READ dialLinksImmediately WRITE setDialLinksImmediately NOTIFY dialLinksImmediatelyChanged)
+    Q_PROPERTY(rz::RingtoneEnum::Value ringtone READ ringtone WRITE setRingtone NOTIFY ringtoneChanged)
+    Q_PROPERTY(double ringVolume READ ringVolume WRITE setRingVolume NOTIFY ringVolumeChanged)
+    Q_PROPERTY(bool ringCrescendo READ ringCrescendo WRITE setRingCrescendo NOTIFY ringCrescendoChanged)
+    Q_PROPERTY(bool hasPreviewingTone READ hasPreviewingTone NOTIFY previewingToneChanged)
+    Q_PROPERTY(rz::RingtoneEnum::Value previewingTone READ previewingToneValue NOTIFY previewingToneChanged)
+
+public:
+    // Makes the SIP client, once, on first use. Its events must reach the handler through the
+    // hand-off, which runs them on the main thread in order.
+    using SIPClientFactory = std::function<std::shared_ptr<SIPClient>(SIPClient::Handler, MainThreadHandoff)>;
+
+    // Saves the SIP password in the keychain when connecting; answers whether the keychain
+    // really holds it now.
+    using PasswordSaver = std::function<bool(const QString&)>;
+
+    // Everything the controller takes from outside; standard() gives the production set, tests
+    // hand in virtual time, a temporary preference file and the in-memory platform layers.
+    struct Environment {
+        Environment();
+        Environment(Environment&&) noexcept;
+        Environment& operator=(Environment&&) noexcept;
+        ~Environment();
+
+        Preferences* preferences = nullptr;  // required
+        bool showcase = false;               // the presentation mode
+        // The main thread as a queue: every delay, and the SIP client's events. Required.
+        std::shared_ptr<SerialQueue> mainQueue;
+        // The calendar clock of history rows and call times; the system clock when empty.
+        std::function<TimePoint()> now;
+        SIPClientFactory makeSIPClient;  // required
+        PasswordSaver savePassword;      // required
+        // The platform layers; each is required.
+        std::unique_ptr<CallNotifier> notifier;
+        std::unique_ptr<WakeMonitor> wakeMonitor;
+        std::unique_ptr<NetworkPathMonitor> networkMonitor;
+        std::unique_ptr<MicrophoneAccess> microphone;
+        std::unique_ptr<WindowActivation> windows;
+        std::unique_ptr<RingtonePlayer> ringer;
+        // The knocking of a waiting call ("Tink").
+        std::unique_ptr<SystemSound> knock;
+        std::unique_ptr<Transcriber> transcriber;
+        // The presentation account's password, made anew at every start; never stored.
+        std::function<QString()> makeShowcasePassword;
+    };
+
+    // The production environment: Showcase::defaults() and its flag, the Qt main thread, the
+    // system clock, a SIP client with the session's PulseAudio, the keychain, and the Linux
+    // layers.
+    static Environment standard();
+
+    // Reads the settings once, sets up the notifications and, in the presentation mode, shows
+    // a line that seems ready. Neither registers nor watches anything yet.
+    explicit PhoneController(Environment environment, QObject* parent = nullptr);
+    ~PhoneController() override;
+
+    // --- Wiring (the application shell, when the main window is first shown).
+
+    // Follows the store's changes, debounced by 300 ms, with a refresh of the busy plan, and
+    // takes the account from it (in the presentation mode it gives it the presentation
+    // account first); the same store again does nothing.
+    void setStore(PhoneStore* store);
+    PhoneStore* store() const { return store_.data(); }
+    // Reopens the main window when showMainWindow finds none to bring forward.
+    void setOpenMainWindow(std::function<void()> open) { openMainWindow_ = std::move(open); }
+    // The start-up step, once per process: watches wake-ups and the network, and registers
+    // when the account is complete and set to connect by itself.
+    Q_INVOKABLE void autoConnectIfNeeded();
+
+    // --- Connection.
+
+    // Registers with the current account; failures go to lastError and registration.
+    Q_INVOKABLE void connect();
+    // Ends any call and unregisters; the line then stays off until connect().
+    Q_INVOKABLE void disconnect();
+    // The SIP client's message log as text for the log panel.
+    Q_INVOKABLE QString sipLogText() const;
+    // The current call's media, for the diagnostics panels; nothing outside SIP mode or
+    // without a call.
+    std::optional<CallDiagnostics> diagnostics() const;
+
+    // --- Call commands.
+
+    Q_INVOKABLE void answer();
+    Q_INVOKABLE void reject();
+    Q_INVOKABLE void hangUp();
+    // Brings the main window forward, or reopens it.
+    Q_INVOKABLE void showMainWindow();
+    // Ends a ringtone preview; a ringing call's ringtone is left alone.
+    Q_INVOKABLE void stopPreview();
+
+    // --- Published values.
+
+    CallMode mode() const { return mode_; }
+    void setMode(CallMode mode);
+    // The store's account; an empty one while no store is attached.
+    const SIPAccount& account() const;
+    SIPAccountObject* accountObject() const;
+    const RegistrationStatus& registration() const { return registration_; }
+    RegistrationStateEnum::Value registrationState() const { return RegistrationStateEnum::of(registration_.state()); }
+    QString registrationMessage() const { return QString::fromStdString(registration_.message()); }
+    bool passwordStored() const { return passwordStored_; }
+    const PhoneCallState& state() const { return state_; }
+    PhoneCallState::Kind stateKind() const { return state_.kind(); }
+    QString stateNumber() const { return state_.number(); }
+    bool remoteRinging() const { return remoteRinging_; }
+    bool isMuted() const { return isMuted_; }
+    bool isHeld() const { return isHeld_; }
+    bool holdPending() const { return holdPending_; }
+    bool remoteHeld() const { return remoteHeld_; }
+    const QString& currentNumber() const { return currentNumber_; }
+    const std::optional<QString>& currentName() const { return currentName_; }
+    QString currentNameText() const { return currentName_.value_or(QString()); }
+    const std::optional<TimePoint>& startedAt() const { return startedAt_; }
+    QDateTime startedAtDateTime() const { return startedAt_ ? startedAt_->toDateTime() : QDateTime(); }
+    bool hasStartedAt() const { return startedAt_.has_value(); }
+    const std::optional<QString>& lastError() const { return lastError_; }
+    QString lastErrorText() const { return lastError_.value_or(QString()); }
+    // The views clear the error once shown ("" clears it).
+    void setLastErrorText(const QString& text);
+    const std::optional<QString>& audioNotice() const { return audioNotice_; }
+    QString audioNoticeText() const { return audioNotice_.value_or(QString()); }
+    const std::optional<QString>& announcementStatus() const { return announcementStatus_; }
+    QString announcementStatusText() const { return announcementStatus_.value_or(QString()); }
+    const std::optional<AnnouncementAction>& activeAnnouncement() const { return activeAnnouncement_; }
+    bool hasActiveAnnouncement() const { return activeAnnouncement_.has_value(); }
+    AnnouncementActionEnum::Value activeAnnouncementValue() const;
+    const std::optional<QString>& announcementReason() const { return announcementReason_; }
+    QString announcementReasonText() const { return announcementReason_.value_or(QString()); }
+    const QString& currentMemo() const { return currentMemo_; }
+    void setCurrentMemo(const QString& memo);
+    const QString& dtmfTyped() const { return dtmfTyped_; }
+    bool transferring() const { return transferring_; }
+    bool currentCallbackNeeded() const { return currentCallbackNeeded_; }
+    void setCurrentCallbackNeeded(bool needed);
+    bool currentIsVIP() const { return currentIsVIP_; }
+    const std::optional<CallParty>& waitingCaller() const { return waitingCaller_; }
+    bool hasWaitingCaller() const { return waitingCaller_.has_value(); }
+    CallParty waitingCallerValue() const { return waitingCaller_.value_or(CallParty()); }
+    const std::optional<CallParty>& heldCall() const { return heldCall_; }
+    bool hasHeldCall() const { return heldCall_.has_value(); }
+    CallParty heldCallValue() const { return heldCall_.value_or(CallParty()); }
+    bool isHDCall() const { return isHDCall_; }
+    const AudioSettings& audioSettings() const { return audioSettings_; }
+
+    bool hdEnabled() const { return hdEnabled_; }
+    void setHDEnabled(bool on);
+    bool callWaitingEnabled() const { return callWaitingEnabled_; }
+    void setCallWaitingEnabled(bool on);
+    int callWaitingSeconds() const { return callWaitingSeconds_; }
+    // Stored as given; a value below 1 reaches the SIP client as the default.
+    void setCallWaitingSeconds(int seconds);
+    bool notificationsEnabled() const { return notificationsEnabled_; }
+    void setNotificationsEnabled(bool on);
+    bool autoReconnect() const { return autoReconnect_; }
+    void setAutoReconnect(bool on);
+    bool dialLinksImmediately() const { return dialLinksImmediately_; }
+    void setDialLinksImmediately(bool on);
+    Ringtone ringtone() const { return ringtone_; }
+    // Stores the tone and warms it, so that the next call rings at once.
+    void setRingtone(Ringtone tone);
+    double ringVolume() const { return ringVolume_; }
+    void setRingVolume(double volume);
+    bool ringCrescendo() const { return ringCrescendo_; }
+    void setRingCrescendo(bool on);
+    const std::optional<Ringtone>& previewingTone() const { return previewingTone_; }
+    bool hasPreviewingTone() const { return previewingTone_.has_value(); }
+    Ringtone previewingToneValue() const { return previewingTone_.value_or(Ringtone::softBell); }
+
+    // The back-off of the next automatic reconnection, for the diagnostics (and tests).
+    double reconnectDelay() const { return reconnectDelay_; }
+
+    // The SIP client, made on first use. The log and diagnostics panels read through it.
+    SIPClient& sip();
+
+    // The defaults of the settings that have one the views show.
+    static constexpr int defaultCallWaitingSeconds = 20;
+    static constexpr double defaultRingVolume = 0.9;
+    static constexpr double initialReconnectDelay = 30;
+    static constexpr double maxReconnectDelay = 300;
+
+signals:
+    void modeChanged();
+    void accountChanged();
+    void registrationChanged();
+    void passwordStoredChanged();
+    void stateChanged();
+    void remoteRingingChanged();
+    void isMutedChanged();
+    void isHeldChanged();
+    void holdPendingChanged();
+    void remoteHeldChanged();
+    void currentNumberChanged();
+    void currentNameChanged();
+    void startedAtChanged();
+    void lastErrorChanged();
+    void audioNoticeChanged();
+    void announcementStatusChanged();
+    void activeAnnouncementChanged();
+    void announcementReasonChanged();
+    void currentMemoChanged();
+    void dtmfTypedChanged();
+    void transferringChanged();
+    void currentCallbackNeededChanged();
+    void currentIsVIPChanged();
+    void waitingCallerChanged();
+    void heldCallChanged();
+    void isHDCallChanged();
+    void hdEnabledChanged();
+    void callWaitingEnabledChanged();
+    void callWaitingSecondsChanged();
+    void notificationsEnabledChanged();
+    void autoReconnectChanged();
+    void dialLinksImmediatelyChanged();
+    void ringtoneChanged();
+    void ringVolumeChanged();
+    void ringCrescendoChanged();
+    void previewingToneChanged();
+
+private:
+    friend class PhoneControllerTestPeer;
+    using Milliseconds = std::chrono::milliseconds;
+
+    // --- Construction and settings (PhoneController.cpp).
+    void loadSettings();
+    void giveShowcaseAccount();
+    void updatePasswordStored();
+    // Runs `work` on the main queue after `delay`, unless the timer is cancelled first or
+    // the controller is gone by then.
+    std::shared_ptr<Timer> after(Milliseconds delay, std::function<void()> work);
+    std::shared_ptr<Timer> repeating(Milliseconds period, std::function<void()> work);
+    static void cancel(std::shared_ptr<Timer>& timer);
+    TimePoint now() const;
+    void storeChanged();
+
+    // Setters of published fields: each signals only a real change.
+    template <typename T>
+    void assign(T& field, const T& value, void (PhoneController::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+    }
+    void setRegistration(const RegistrationStatus& status);
+    void setState(const PhoneCallState& state);
+    void setRemoteRinging(bool on) { assign(remoteRinging_, on, &PhoneController::remoteRingingChanged); }
+    void setMuted(bool on) { assign(isMuted_, on, &PhoneController::isMutedChanged); }
+    void setHeld(bool on) { assign(isHeld_, on, &PhoneController::isHeldChanged); }
+    void setHoldPending(bool on) { assign(holdPending_, on, &PhoneController::holdPendingChanged); }
+    void setRemoteHeld(bool on) { assign(remoteHeld_, on, &PhoneController::remoteHeldChanged); }
+    void setCurrentNumber(const QString& number) { assign(currentNumber_, number, &PhoneController::currentNumberChanged); }
+    void setCurrentName(const std::optional<QString>& name) { assign(currentName_, name, &PhoneController::currentNameChanged); }
+    void setStartedAt(const std::optional<TimePoint>& at) { assign(startedAt_, at, &PhoneController::startedAtChanged); }
+    void setLastError(const std::optional<QString>& text) { assign(lastError_, text, &PhoneController::lastErrorChanged); }
+    void setAudioNotice(const std::optional<QString>& text) { assign(audioNotice_, text, &PhoneController::audioNoticeChanged); }
+    void setAnnouncementStatus(const std::optional<QString>& text);
+    void setActiveAnnouncement(const std::optional<AnnouncementAction>& action);
+    void setAnnouncementReason(const std::optional<QString>& text);
+    void setDtmfTyped(const QString& text) { assign(dtmfTyped_, text, &PhoneController::dtmfTypedChanged); }
+    void setTransferring(bool on) { assign(transferring_, on, &PhoneController::transferringChanged); }
+    void setCurrentIsVIP(bool on) { assign(currentIsVIP_, on, &PhoneController::currentIsVIPChanged); }
+    void setWaitingCaller(const std::optional<CallParty>& party);
+    void setHeldCall(const std::optional<CallParty>& party);
+    void setHDCall(bool on) { assign(isHDCall_, on, &PhoneController::isHDCallChanged); }
+    void setPreviewingTone(const std::optional<Ringtone>& tone);
+    void setPasswordStored(bool on) { assign(passwordStored_, on, &PhoneController::passwordStoredChanged); }
+
+    // --- Connection (PhoneControllerConnection.cpp).
+    void startConnectionWatching();
+    void networkChanged(bool satisfied, const QString& signature);
+    void scheduleReconnect(double seconds);
+    void registerNow(const SIPConfig& config);
+    SIPConfig sipConfig() const;
+
+    // --- SIP events (PhoneControllerEvents.cpp).
+    void handle(const SIPEvent& event);
+    void registrationEvent(const RegistrationStatus& status);
+    void incomingCall(const QString& number, const std::optional<QString>& name);
+    void callEnded(const std::optional<QString>& reason);
+    void announcementPhase(const QString& text);
+    void voicemailRecorded(const SIPEvent::VoicemailRecorded& recorded);
+    void busyCallHandled(const QString& number, const std::optional<QString>& name);
+    void callWaiting(const QString& number, const std::optional<QString>& name);
+    void waitingEnded(const QString& number, bool announced);
+    void callsSwapped(bool acceptedNew);
+    void callConnected();
+    void heldEnded();
+    void heldResumed();
+    void finishCall(CallDirection direction);
+    CallParty currentParty() const;
+    void applyParty(const CallParty& party);
+    void stopWaitingTone();
+    // A history row at the front of the store's list, written now.
+    void addHistoryRow(const QString& number, CallDirection direction, double duration, const std::optional<QString>& note,
+                       const QString& memo, std::optional<bool> callbackNeeded);
+    // Whether a missed call from the number is to be called back by itself.
+    bool autoCallback(const QString& number) const;
+    std::optional<QString> contactName(const QString& number) const;
+
+    // --- Call commands (PhoneControllerCommands.cpp).
+    void beginCall(const QString& number, CallDirection direction, const std::optional<QString>& name);
+    void stopRingingAndPreview();
+    // What a notification's button asks for; a hook the remaining call commands fill.
+    void handleNotificationAction(const CallNotifier::Action& action);
+
+    // --- Incoming-call rules (PhoneControllerRules.cpp).
+    void handleIncomingRules(const QString& number);
+    void refreshBusyPlan();
+    void startRinging();
+    void startWaitingTone();
+
+    // --- Audio side (PhoneControllerAudio.cpp).
+    void showAudioNotice(const QString& text);
+    void transcribe(const VoiceMessage& message, bool notify);
+    // The headset's mute gesture during a SIP call; left empty until the gesture is built.
+    void enableHeadsetMuteGesture();
+    void disableHeadsetMuteGesture();
+
+    Environment env_;
+    Preferences& preferences_;
+
+    CallMode mode_ = CallMode::sip;
+    // The password the keychain is known to hold.
+    std::optional<QString> storedPassword_;
+    RegistrationStatus registration_;
+    bool passwordStored_ = false;
+    PhoneCallState state_;
+    bool remoteRinging_ = false;
+    bool isMuted_ = false;
+    bool isHeld_ = false;
+    bool holdPending_ = false;
+    bool remoteHeld_ = false;
+    QString currentNumber_;
+    std::optional<QString> currentName_;
+    std::optional<TimePoint> startedAt_;
+    std::optional<QString> lastError_;
+    AudioSettings audioSettings_;
+    std::optional<QString> audioNotice_;
+    std::shared_ptr<Timer> noticeTimer_;
+    QPointer<PhoneStore> store_;
+    QMetaObject::Connection storeConnection_;
+    QMetaObject::Connection accountConnection_;
+    std::shared_ptr<Timer> storeDebounce_;
+    std::optional<QString> announcementStatus_;
+    std::optional<AnnouncementAction> activeAnnouncement_;
+    std::shared_ptr<Timer> noAnswerTimer_;
+    bool voicemailForCurrentCall_ = false;
+    bool localHoldActive_ = false;
+    QString currentMemo_;
+    QString dtmfTyped_;
+    std::optional<QString> quickActionNote_;
+    std::optional<QString> waitingActionNote_;
+    bool transferring_ = false;
+    bool currentCallbackNeeded_ = false;
+    std::optional<QString> announcementReason_;
+    bool blockedCall_ = false;
+    bool currentIsVIP_ = false;
+    std::optional<CallParty> waitingCaller_;
+    std::optional<CallParty> heldCall_;
+    std::shared_ptr<Timer> waitingToneTimer_;
+    bool resumedFromHold_ = false;
+    bool hdEnabled_ = false;
+    bool isHDCall_ = false;
+    bool callWaitingEnabled_ = true;
+    int callWaitingSeconds_ = defaultCallWaitingSeconds;
+    std::function<void()> openMainWindow_;
+    bool notificationsEnabled_ = true;
+    bool autoReconnect_ = true;
+    bool dialLinksImmediately_ = false;
+    bool watchingConnection_ = false;
+    std::optional<QString> lastNetworkSignature_;
+    std::shared_ptr<Timer> reconnectTimer_;
+    double reconnectDelay_ = initialReconnectDelay;
+    CallDirection direction_ = CallDirection::outgoing;
+    Ringtone ringtone_ = Ringtone::softBell;
+    double ringVolume_ = defaultRingVolume;
+    bool ringCrescendo_ = false;
+    std::optional<Ringtone> previewingTone_;
+    std::shared_ptr<Timer> previewTimer_;
+    bool didAutoConnect_ = false;
+    std::shared_ptr<SIPClient> sip_;
+};
+
+} // namespace rz
