@@ -34,6 +34,12 @@ std::string portTaken(std::uint16_t port)
     return text("UDP-Port ", std::to_string(port), " ist belegt. Ist noch ein anderes Telefonprogramm offen?");
 }
 
+std::string datagramTooLong(std::size_t size, std::string_view sender, std::uint16_t port, std::size_t buffer)
+{
+    return text("UDP-Datagramm von ", sender, " an Port ", std::to_string(port),
+                text(" verworfen: ", std::to_string(size), " Bytes, mehr als die ", std::to_string(buffer), " Bytes des Empfangspuffers."));
+}
+
 std::string unknownCodec(std::uint8_t payloadType)
 {
     return text("Typ ", std::to_string(payloadType));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace MediaTexts {
 std::string hostNotFound(std::string_view host);
 inline constexpr std::string_view socketNotOpened = "Netzwerk-Socket konnte nicht geöffnet werden.";
 std::string portTaken(std::uint16_t port);
+// The log line of a datagram longer than the receive buffer, which is dropped.
+std::string datagramTooLong(std::size_t size, std::string_view sender, std::uint16_t port, std::size_t buffer);
 
 // ---- Statistics: what stands for a missing value, and the stream's peer
 inline constexpr std::string_view none = "–";

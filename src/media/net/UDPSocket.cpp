@@ -2,11 +2,15 @@
 
 #include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
+#include "media/net/NetUtil.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 #include <asio/post.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <shared_mutex>
@@ -50,7 +54,10 @@ private:
 } // namespace
 
 struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
-    explicit State(std::shared_ptr<SerialQueue> queue) : queue(std::move(queue)), socket(Reactor::shared().context()) {}
+    State(std::shared_ptr<SerialQueue> queue, std::size_t receiveBuffer)
+        : queue(std::move(queue)), socket(Reactor::shared().context()), buffer(std::max<std::size_t>(receiveBuffer, 1))
+    {
+    }
 
     std::shared_ptr<SerialQueue> queue;
     // Sends hold the lock shared; closing takes it exclusively, so no send can use the
@@ -59,10 +66,11 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
     bool closed = false;
     bool receiving = false;
     int fd = -1;
+    std::uint16_t port = 0;
     asio::ip::udp::socket socket;
     Handler handler;
-    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(maxDatagram);
-    asio::ip::udp::endpoint sender;
+    DropHandler onDropped;
+    std::vector<std::uint8_t> buffer;
 
     bool isClosed()
     {
@@ -70,30 +78,75 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
         return closed;
     }
 
-    // Runs on the reactor thread only.
+    // Runs on the reactor thread only: waits until the socket is readable, then takes what
+    // is there. Datagrams are read with recvmsg rather than through Asio, because only the
+    // MSG_TRUNC flag tells a datagram that did not fit from one that did.
     void receiveNext()
     {
-        socket.async_receive_from(asio::buffer(buffer), sender, [self = shared_from_this()](std::error_code error, std::size_t length) {
+        socket.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](std::error_code error) {
             if (error == asio::error::operation_aborted || self->isClosed())
                 return;
-            if (!error && length > 0) {
-                std::vector<std::uint8_t> datagram(self->buffer.begin(), self->buffer.begin() + static_cast<std::ptrdiff_t>(length));
-                IPv4Address from;
-                if (self->sender.address().is_v4()) {
-                    from.octets = self->sender.address().to_v4().to_bytes();
-                    from.port = self->sender.port();
-                }
-                self->queue->post([self, datagram = std::move(datagram), from]() mutable {
-                    if (!self->isClosed())
-                        self->handler(std::move(datagram), from);
-                });
-            }
+            if (!error)
+                self->readAvailable();
             self->receiveNext();
+        });
+    }
+
+    void readAvailable()
+    {
+        // A bounded batch, so that one busy socket cannot keep the others waiting.
+        for (int i = 0; i < 64; ++i) {
+            sockaddr_in sender{};
+            iovec part{buffer.data(), buffer.size()};
+            msghdr message{};
+            message.msg_name = &sender;
+            message.msg_namelen = sizeof sender;
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            // With MSG_TRUNC the call returns the datagram's real length even when it was cut.
+            const ssize_t length = ::recvmsg(socket.native_handle(), &message, MSG_DONTWAIT | MSG_TRUNC);
+            if (length < 0) {
+                if (errno == EINTR)
+                    continue;
+                // Nothing more waiting (EAGAIN), or an error reported for an earlier send,
+                // which a connectionless socket can ignore.
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return;
+                continue;
+            }
+            const IPv4Address from = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET
+                                         ? IPv4Address::fromSockaddr(sender)
+                                         : IPv4Address{};
+            if ((message.msg_flags & MSG_TRUNC) != 0) {
+                dropped(std::size_t(length), from);
+                continue;
+            }
+            if (length == 0)
+                continue;
+            std::vector<std::uint8_t> datagram(buffer.begin(), buffer.begin() + length);
+            queue->post([self = shared_from_this(), datagram = std::move(datagram), from]() mutable {
+                if (!self->isClosed())
+                    self->handler(std::move(datagram), from);
+            });
+        }
+    }
+
+    // A cut datagram is never handed on: a stump of a SIP message or an RTP packet would be
+    // read as if it were whole.
+    void dropped(std::size_t size, const IPv4Address& from)
+    {
+        const std::string line = MediaTexts::datagramTooLong(size, NetUtil::ipString(from) + ":" + std::to_string(from.port), port, buffer.size());
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (!onDropped)
+            return;
+        queue->post([self = shared_from_this(), size, from] {
+            if (!self->isClosed())
+                self->onDropped(size, from);
         });
     }
 };
 
-UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue) : queue_(queue)
+UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue, std::size_t receiveBuffer) : queue_(queue)
 {
     int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (fd < 0)
@@ -113,8 +166,9 @@ UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue) : q
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
         localPort_ = IPv4Address::fromSockaddr(bound).port;
 
-    state_ = std::make_shared<State>(std::move(queue));
+    state_ = std::make_shared<State>(std::move(queue), receiveBuffer);
     state_->fd = fd;
+    state_->port = localPort_;
     std::error_code error;
     state_->socket.assign(asio::ip::udp::v4(), fd, error);
     if (error) {
@@ -128,7 +182,7 @@ UDPSocket::~UDPSocket()
     close();
 }
 
-void UDPSocket::startReceiving(Handler handler)
+void UDPSocket::startReceiving(Handler handler, DropHandler onDropped)
 {
     {
         std::unique_lock guard(state_->lock);
@@ -136,6 +190,7 @@ void UDPSocket::startReceiving(Handler handler)
             return;
         state_->receiving = true;
         state_->handler = std::move(handler);
+        state_->onDropped = std::move(onDropped);
     }
     asio::post(Reactor::shared().context(), [state = state_] {
         if (!state->isClosed())

@@ -17,10 +17,14 @@ namespace rz {
 class UDPSocket {
 public:
     using Handler = std::function<void(std::vector<std::uint8_t> datagram, IPv4Address from)>;
-    static constexpr std::size_t maxDatagram = 8192;
+    // A datagram that did not fit the receive buffer: its real size and its sender.
+    using DropHandler = std::function<void(std::size_t size, IPv4Address from)>;
+    // The largest UDP payload a 16-bit length allows; no IPv4 datagram is longer.
+    static constexpr std::size_t maxDatagram = 65535;
 
-    // Binds 0.0.0.0:port (0 for an ephemeral port). Throws SIPError.
-    UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue);
+    // Binds 0.0.0.0:port (0 for an ephemeral port) and receives datagrams of up to
+    // `receiveBuffer` bytes whole. Throws SIPError.
+    UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue, std::size_t receiveBuffer = maxDatagram);
     ~UDPSocket();
     UDPSocket(const UDPSocket&) = delete;
     UDPSocket& operator=(const UDPSocket&) = delete;
@@ -28,8 +32,10 @@ public:
     std::uint16_t localPort() const { return localPort_; }
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
-    // Call once. Datagrams of more than 8192 bytes arrive cut to 8192; empty ones never.
-    void startReceiving(Handler handler);
+    // Call once. Every datagram arrives whole, on the owner's queue; empty ones never. One
+    // longer than the receive buffer is never handed on cut short: it is dropped, written to
+    // the standard error and told to `onDropped` (on the owner's queue) when given.
+    void startReceiving(Handler handler, DropHandler onDropped = nullptr);
     // Errors are neither reported nor retried.
     void send(std::span<const std::uint8_t> bytes, const IPv4Address& to);
     // Closes the descriptor exactly once; no datagram is handed over afterwards.

@@ -103,10 +103,18 @@ void RTPStream::start()
         started_ = true;
     }
     std::weak_ptr<RTPStream> weak = weak_from_this();
-    socket_->startReceiving([weak](std::vector<std::uint8_t> datagram, IPv4Address from) {
-        if (auto self = weak.lock())
-            self->handle(datagram, from);
-    });
+    socket_->startReceiving(
+        [weak](std::vector<std::uint8_t> datagram, IPv4Address from) {
+            if (auto self = weak.lock())
+                self->handle(datagram, from);
+        },
+        [weak](std::size_t, IPv4Address) {
+            // Too long to be read whole: a packet that cannot be parsed, like any other.
+            if (auto self = weak.lock()) {
+                std::lock_guard guard(self->lock_);
+                ++self->packetsMalformed_;
+            }
+        });
     auto pace = paceQueue_->repeatEvery(framePeriod, [weak] {
         if (auto self = weak.lock())
             self->paceTick();

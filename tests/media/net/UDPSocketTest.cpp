@@ -96,7 +96,7 @@ TEST(UDPSocket, BusyPortFailsWithGermanTextAndLeaksNoDescriptor)
     }
 }
 
-TEST(UDPSocket, DeliversDatagramsOnItsQueueWithSenderAndCutsLongOnes)
+TEST(UDPSocket, DeliversDatagramsWholeOnItsQueueWithSender)
 {
     auto queue = std::make_shared<AsioQueue>("reziziriza.test");
     UDPSocket receiver(0, queue);
@@ -104,22 +104,62 @@ TEST(UDPSocket, DeliversDatagramsOnItsQueueWithSenderAndCutsLongOnes)
     Inbox inbox;
     receiver.startReceiving(inbox.handler(queue));
 
+    // 65,507 bytes: the longest payload an IPv4 UDP datagram can carry.
     std::vector<std::uint8_t> small{1, 2, 3};
     std::vector<std::uint8_t> empty;
-    std::vector<std::uint8_t> huge(9000, 0xAB);
+    std::vector<std::uint8_t> large(9000, 0xAB);
+    std::vector<std::uint8_t> largest(65507, 0xCD);
     sender.send(small, loopback(receiver.localPort()));
     sender.send(empty, loopback(receiver.localPort()));
-    sender.send(huge, loopback(receiver.localPort()));
+    sender.send(large, loopback(receiver.localPort()));
+    sender.send(largest, loopback(receiver.localPort()));
     sender.send(small, loopback(receiver.localPort()));
-    ASSERT_TRUE(inbox.waitFor(3));
+    ASSERT_TRUE(inbox.waitFor(4));
 
     std::lock_guard guard(inbox.mutex);
-    ASSERT_EQ(inbox.datagrams.size(), 3u); // the empty datagram never arrives
+    ASSERT_EQ(inbox.datagrams.size(), 4u); // the empty datagram never arrives
     EXPECT_EQ(inbox.datagrams[0].first, small);
-    EXPECT_EQ(inbox.datagrams[1].first.size(), UDPSocket::maxDatagram);
-    EXPECT_EQ(inbox.datagrams[2].first, small);
+    EXPECT_EQ(inbox.datagrams[1].first, large);
+    EXPECT_EQ(inbox.datagrams[2].first, largest);
+    EXPECT_EQ(inbox.datagrams[3].first, small);
     EXPECT_EQ(inbox.datagrams[0].second, loopback(sender.localPort()));
     EXPECT_TRUE(inbox.allOnQueue);
+}
+
+TEST(UDPSocket, ADatagramLongerThanTheBufferIsDroppedAndReportedNeverHandedOnCut)
+{
+    auto queue = std::make_shared<AsioQueue>("reziziriza.test");
+    UDPSocket receiver(0, queue, 64);
+    UDPSocket sender(0, std::make_shared<AsioQueue>("reziziriza.test2"));
+    Inbox inbox;
+    std::mutex droppedMutex;
+    std::vector<std::pair<std::size_t, IPv4Address>> dropped;
+    std::atomic<bool> droppedOnQueue{true};
+    receiver.startReceiving(inbox.handler(queue), [&](std::size_t size, IPv4Address from) {
+        droppedOnQueue = droppedOnQueue && queue->isCurrent();
+        std::lock_guard guard(droppedMutex);
+        dropped.emplace_back(size, from);
+    });
+
+    const std::vector<std::uint8_t> fits(64, 1);
+    const std::vector<std::uint8_t> tooLong(65, 2);
+    const std::vector<std::uint8_t> last{3};
+    for (const auto* datagram : {&fits, &tooLong, &last})
+        sender.send(*datagram, loopback(receiver.localPort()));
+    ASSERT_TRUE(inbox.waitFor(2));
+
+    {
+        std::lock_guard guard(inbox.mutex);
+        ASSERT_EQ(inbox.datagrams.size(), 2u);
+        EXPECT_EQ(inbox.datagrams[0].first, fits);
+        EXPECT_EQ(inbox.datagrams[1].first, last);
+    }
+    // The report is posted before the datagram after it, on the same queue.
+    std::lock_guard guard(droppedMutex);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].first, 65u);
+    EXPECT_EQ(dropped[0].second, loopback(sender.localPort()));
+    EXPECT_TRUE(droppedOnQueue);
 }
 
 TEST(UDPSocket, CloseClosesExactlyOnceWhetherReceivingOrNot)
