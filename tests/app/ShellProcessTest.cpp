@@ -13,7 +13,9 @@
 #include "support/qt/XdgSandbox.h"
 #include "support/qt/XvfbDisplay.h"
 
+#include <QFile>
 #include <QImage>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,30 @@ TEST_F(ShellOnX, TheTrayItemOpensItsWindowAndClosingTheMainWindowKeepsTheProgram
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
     EXPECT_TRUE(program.waitForExit(10s));
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The desktop's opener stands in for the browser: it writes down what it was asked to open.
+TEST_F(ShellOnX, F1AndCtrlQuestionMarkOpenTheInstalledGermanHelpPage)
+{
+    test::TempDir tools("rz-opener");
+    const QString opened = QString::fromStdString((tools / "opened").string());
+    test::writeFile(QString::fromStdString((tools / "xdg-open").string()),
+                    QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    QFile::setPermissions(QString::fromStdString((tools / "xdg-open").string()), QFile::ReadOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = test::programEnvironment(x.name(), bus.address(), runtime());
+    environment.insert(QStringLiteral("PATH"), QString::fromStdString(tools.path().string()) + u':' + environment.value(QStringLiteral("PATH")));
+    runs.push_back(std::make_unique<test::ProgramRun>(environment, QStringList{}));
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << runs.back()->output().toStdString();
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    for (const char* keys : {"F1", "ctrl+question"}) {
+        test::writeFile(opened, QByteArray());
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+        ASSERT_TRUE(test::processEventsUntil([&] { return !test::readFile(opened).isEmpty(); }, 5s)) << keys;
+        const QString page = QString::fromUtf8(test::readFile(opened)).trimmed();
+        EXPECT_TRUE(page.endsWith(QStringLiteral("/share/reziziriza/hilfe/index.html"))) << page.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(test::readFile(QUrl(page).toLocalFile())).contains(QStringLiteral("<html lang=\"de\">")));
+    }
 }
 
 TEST_F(ShellOnX, WithoutATrayClosingTheWindowEndsTheProgram)
