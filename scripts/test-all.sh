@@ -14,7 +14,7 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Build und Tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRZ_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRZ_WERROR=ON -DRZ_TESTS=ON -DRZ_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 cmake --build build --target all_qmllint   # every QML module, as qmllint judges it
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
