@@ -26,7 +26,7 @@ constexpr std::string_view speakerErrorStart = "Lautsprecher konnte nicht gestar
 
 std::string hostNotFound(std::string_view host)
 {
-    return text("Die Adresse ", quotedName(host), " wurde nicht gefunden. Ist der Mac im FRITZ!Box-Netz?");
+    return text("Die Adresse ", quotedName(host), " wurde nicht gefunden. Ist der Computer im FRITZ!Box-Netz?");
 }
 
 std::string portTaken(std::uint16_t port)
@@ -102,13 +102,13 @@ std::string headsetReason(std::string_view microphone)
 
 std::string roomReason(std::string_view microphone, std::string_view speaker)
 {
-    return text(quotedName(microphone), " + ", quotedName(speaker), " (Lautsprecher im Raum) – Apple-Echounterdrückung.");
+    return text(quotedName(microphone), " + ", quotedName(speaker), " (Lautsprecher im Raum) – WebRTC-Echounterdrückung.");
 }
 
 std::string duckingReason(std::string_view microphone, std::string_view speaker)
 {
     return text(quotedName(microphone), " + ", quotedName(speaker),
-                " – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Echo-Dämpfung aktiv.");
+                " – WebRTC-AEC nur mit Systemstandard-Geräten möglich, einfache Echo-Dämpfung aktiv.");
 }
 
 std::string microphoneUnavailable(std::string_view used)

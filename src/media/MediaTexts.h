@@ -64,7 +64,7 @@ inline constexpr std::string_view someSpeaker = "Lautsprecher";
 // ---- Route policy: why a call's microphone is processed the way it is
 inline constexpr std::string_view manualSetting = "Manuelle Einstellung";
 inline constexpr std::string_view manualDuckingOnly =
-    "Manuell – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Dämpfung aktiv";
+    "Manuell – WebRTC-AEC nur mit Systemstandard-Geräten möglich, einfache Dämpfung aktiv";
 inline constexpr std::string_view airPodsReason = "AirPods: Mikrofon und Ton am Ohr – kein Echo, die AirPods filtern selbst.";
 std::string headsetReason(std::string_view microphone);
 std::string roomReason(std::string_view microphone, std::string_view speaker);
@@ -73,11 +73,11 @@ std::string duckingReason(std::string_view microphone, std::string_view speaker)
 // ---- Audio engine: notices, errors and statistics
 std::string microphoneUnavailable(std::string_view used);
 std::string speakerUnavailable(std::string_view used);
-inline constexpr std::string_view voiceProcessingFailedReason = " Apple-AEC ließ sich nicht starten – einfache Echo-Dämpfung aktiv.";
+inline constexpr std::string_view voiceProcessingFailedReason = " WebRTC-AEC ließ sich nicht starten – einfache Echo-Dämpfung aktiv.";
 inline constexpr std::string_view voiceProcessingUnavailable =
-    "Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.";
-inline constexpr std::string_view voiceProcessingChannel = "Apple-Sprachverarbeitung";
-inline constexpr std::string_view echoVoiceProcessing = "AN (Apple)";
+    "Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.";
+inline constexpr std::string_view voiceProcessingChannel = "WebRTC-Sprachverarbeitung";
+inline constexpr std::string_view echoVoiceProcessing = "AN (WebRTC)";
 inline constexpr std::string_view echoDucking = "einfach (Dämpfung)";
 inline constexpr std::string_view echoOff = "AUS";
 std::string_view noiseLevel(NoiseSuppression level);
@@ -98,7 +98,7 @@ std::string inputChannelOf(int channel, int channels);
 std::string firstChannelAutomatically(int channels);
 
 // ---- The rate converter in use
-inline constexpr std::string_view converterHighQuality = "Apple AVAudioConverter (höchste Qualität)";
+inline constexpr std::string_view converterHighQuality = "FFmpeg-Resampler (höchste Qualität)";
 inline constexpr std::string_view converterFallback = "einfach (Rückfall)";
 std::string noConversion(int kiloHertz);
 

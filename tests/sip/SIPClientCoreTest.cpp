@@ -242,7 +242,7 @@ TEST(SIPClientEvents, ArriveOnTheMainThreadInEmissionOrder)
         EXPECT_EQ(received[static_cast<std::size_t>(i)], std::to_string(i));
     EXPECT_EQ(received[100], "registration(registering)");
     EXPECT_EQ(received[101],
-              "registration(failed(\"Die Adresse \u201Eno-such-host.invalid\u201C wurde nicht gefunden. Ist der Mac im FRITZ!Box-Netz?\"))");
+              "registration(failed(\"Die Adresse \u201Eno-such-host.invalid\u201C wurde nicht gefunden. Ist der Computer im FRITZ!Box-Netz?\"))");
     EXPECT_FALSE(onSIPQueue);
 }
 

@@ -34,11 +34,11 @@ TEST_F(AudioIOLifecycle, DefaultDevicesRunTheVoiceProcessingChainAtTheChainRate)
     EXPECT_TRUE(stats.running);
     EXPECT_TRUE(stats.captureRunning);
     EXPECT_TRUE(stats.voiceProcessing);
-    EXPECT_EQ(stats.echoText, "AN (Apple)");
-    EXPECT_EQ(stats.noiseText, "AN (Apple)");
+    EXPECT_EQ(stats.echoText, "AN (WebRTC)");
+    EXPECT_EQ(stats.noiseText, "AN (WebRTC)");
     EXPECT_TRUE(stats.agc);
     EXPECT_TRUE(stats.highPass);
-    EXPECT_EQ(stats.usedChannel, "Apple-Sprachverarbeitung");
+    EXPECT_EQ(stats.usedChannel, "WebRTC-Sprachverarbeitung");
     EXPECT_EQ(stats.inputDevice, "Mikrofon");
     EXPECT_EQ(stats.inputDeviceID, "fake_mic");
     EXPECT_EQ(stats.outputDevice, "Lautsprecher");
@@ -47,7 +47,7 @@ TEST_F(AudioIOLifecycle, DefaultDevicesRunTheVoiceProcessingChainAtTheChainRate)
     EXPECT_EQ(stats.outputSampleRate, 48000);
     EXPECT_EQ(stats.outputChannels, 2);
     EXPECT_EQ(stats.inputChannels, 1);
-    EXPECT_EQ(stats.planReason, "„Mikrofon“ + „Lautsprecher“ (Lautsprecher im Raum) – Apple-Echounterdrückung.");
+    EXPECT_EQ(stats.planReason, "„Mikrofon“ + „Lautsprecher“ (Lautsprecher im Raum) – WebRTC-Echounterdrückung.");
     EXPECT_FALSE(stats.lastError);
     EXPECT_TRUE(takeNotices().empty());
 
@@ -136,13 +136,13 @@ TEST_F(AudioIOLifecycle, VoiceProcessingThatCannotStartFallsBackToEchoDampingWit
     settle();
 
     EXPECT_EQ(takeNotices(), std::vector<std::string>{
-                                 "Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar."});
+                                 "Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar."});
     const AudioIO::Stats stats = audio->stats();
     EXPECT_FALSE(stats.voiceProcessing);
     EXPECT_EQ(stats.echoText, "einfach (Dämpfung)");
     EXPECT_EQ(stats.noiseText, "Mittel");
-    EXPECT_EQ(stats.planReason, "„Mikrofon“ + „Lautsprecher“ (Lautsprecher im Raum) – Apple-Echounterdrückung. "
-                                "Apple-AEC ließ sich nicht starten – einfache Echo-Dämpfung aktiv.");
+    EXPECT_EQ(stats.planReason, "„Mikrofon“ + „Lautsprecher“ (Lautsprecher im Raum) – WebRTC-Echounterdrückung. "
+                                "WebRTC-AEC ließ sich nicht starten – einfache Echo-Dämpfung aktiv.");
     EXPECT_TRUE(audio->plan().echoDucking);
     ASSERT_EQ(sound->openCaptures().size(), 1u);
     EXPECT_EQ(sound->openCaptures()[0].format.rate, 0);
@@ -458,7 +458,7 @@ TEST_F(AudioIOLifecycle, WithoutASoundServerTheEngineKeepsRunningAndSaysWhy)
     audio->start();
     settle();
     EXPECT_EQ(takeNotices(), std::vector<std::string>{
-                                 "Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar."});
+                                 "Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar."});
     EXPECT_EQ(audio->stats().lastError, "Kein Mikrofon gefunden.");
     settle(10s);
     const AudioIO::Stats stats = audio->stats();

@@ -237,7 +237,7 @@ TEST_F(AudioIOOnPulse, TheVoiceProcessingChainRunsOnTheDefaultDevices)
     audio->start();
     ASSERT_TRUE(waitFor([](const auto& s) { return s.voiceProcessing && s.captureRunning; }));
     EXPECT_TRUE(takeNotices().empty());
-    EXPECT_EQ(audio->stats().usedChannel, "Apple-Sprachverarbeitung");
+    EXPECT_EQ(audio->stats().usedChannel, "WebRTC-Sprachverarbeitung");
     EXPECT_EQ(audio->stats().outputDevice, "Lautsprecher");
 
     ASSERT_TRUE(waitUntilPlaying("speakers"));
@@ -398,7 +398,7 @@ TEST(AudioIOWithoutServer, TheEngineSaysWhyAndRunsOnWithoutBlockingItsCallers)
         const auto notices = listener.takeNotices();
         ASSERT_FALSE(notices.empty());
         EXPECT_EQ(notices.back(),
-                  "Echounterdrückung eingeschränkt: Apple-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.");
+                  "Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar.");
         EXPECT_EQ(AudioIO::playTestSound(*backend, std::nullopt), "Fehler: Sound-Server nicht erreichbar");
         bool granted = true;
         AudioIO::requestMicrophoneAccess(*backend, [&](bool answer) { granted = answer; });

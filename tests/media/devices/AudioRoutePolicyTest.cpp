@@ -48,8 +48,8 @@ struct PlanCase {
     AudioProcessingPlan expected;
 };
 
-const std::string onlyWithDefaults = " – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Echo-Dämpfung aktiv.";
-const std::string manualDamping = "Manuell – Apple-AEC nur mit Systemstandard-Geräten möglich, einfache Dämpfung aktiv";
+const std::string onlyWithDefaults = " – WebRTC-AEC nur mit Systemstandard-Geräten möglich, einfache Echo-Dämpfung aktiv.";
+const std::string manualDamping = "Manuell – WebRTC-AEC nur mit Systemstandard-Geräten möglich, einfache Dämpfung aktiv";
 
 TEST(AudioRoutePolicy, PlanTable)
 {
@@ -60,7 +60,7 @@ TEST(AudioRoutePolicy, PlanTable)
         {"built-in pair as defaults: voice processing, with gain control even when switched off",
          builtInMic, builtInSpeakers, false, true, true, automaticNoGain,
          {true, false, N::medium, true, true,
-          "„Eingebautes Mikrofon“ + „Eingebaute Lautsprecher“ (Lautsprecher im Raum) – Apple-Echounterdrückung."}},
+          "„Eingebautes Mikrofon“ + „Eingebaute Lautsprecher“ (Lautsprecher im Raum) – WebRTC-Echounterdrückung."}},
         {"built-in pair with the speakers chosen while another output is default: damping",
          builtInMic, builtInSpeakers, false, true, false, automaticNoGain,
          {false, true, N::medium, false, true, "„Eingebautes Mikrofon“ + „Eingebaute Lautsprecher“" + onlyWithDefaults}},
@@ -77,7 +77,7 @@ TEST(AudioRoutePolicy, PlanTable)
         {"AirPods only as output with the built-in microphone", builtInMic, airPods, false, true, true, automatic,
          {false, false, N::light, true, true, "„Eingebautes Mikrofon“ mit Kopfhörer/Headset – kaum Echo."}},
         {"no devices at all, both counting as default", std::nullopt, std::nullopt, false, true, true, automaticNoGain,
-         {true, false, N::medium, true, true, "„Mikrofon“ + „Lautsprecher“ (Lautsprecher im Raum) – Apple-Echounterdrückung."}},
+         {true, false, N::medium, true, true, "„Mikrofon“ + „Lautsprecher“ (Lautsprecher im Raum) – WebRTC-Echounterdrückung."}},
         {"no microphone with a chosen output", std::nullopt, builtInSpeakers, false, true, false, automatic,
          {false, true, N::medium, true, true, "„Mikrofon“ + „Eingebaute Lautsprecher“" + onlyWithDefaults}},
         {"USB interface microphone with built-in speakers, not both defaults", interfaceMic, builtInSpeakers, false,
@@ -85,7 +85,7 @@ TEST(AudioRoutePolicy, PlanTable)
          {false, true, N::light, true, true, "„Scarlett“ + „Eingebaute Lautsprecher“" + onlyWithDefaults}},
         {"USB microphone as defaults: light gate with voice processing", usbMic, builtInSpeakers, false, true, true,
          automatic,
-         {true, false, N::light, true, true, "„Yeti“ + „Eingebaute Lautsprecher“ (Lautsprecher im Raum) – Apple-Echounterdrückung."}},
+         {true, false, N::light, true, true, "„Yeti“ + „Eingebaute Lautsprecher“ (Lautsprecher im Raum) – WebRTC-Echounterdrückung."}},
         {"manual voice processing with both defaults", builtInMic, builtInSpeakers, false, true, true,
          settings(ProcessingMode::manual, EchoMode::appleVoiceProcessing, false, N::strong, false),
          {true, false, N::strong, false, false, "Manuelle Einstellung"}},

@@ -22,7 +22,7 @@ TEST(NetUtil, UnknownNameThrowsTheGermanTextWithTheNameInQuotes)
         NetUtil::resolve("no-such-host.invalid", 5060);
         FAIL();
     } catch (const SIPError& error) {
-        EXPECT_EQ(error.message(), "Die Adresse „no-such-host.invalid“ wurde nicht gefunden. Ist der Mac im FRITZ!Box-Netz?");
+        EXPECT_EQ(error.message(), "Die Adresse „no-such-host.invalid“ wurde nicht gefunden. Ist der Computer im FRITZ!Box-Netz?");
     }
 }
 

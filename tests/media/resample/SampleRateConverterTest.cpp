@@ -100,8 +100,8 @@ TEST(SampleRateConverter, NamesAndPassThrough)
         const char* name;
     };
     for (Case c : {Case{16000, 16000, "keine (bereits 16 kHz)"}, Case{8000, 8000, "keine (bereits 8 kHz)"},
-                   Case{8000.4, 8000, "keine (bereits 8 kHz)"}, Case{48000, 8000, "Apple AVAudioConverter (höchste Qualität)"},
-                   Case{44100, 16000, "Apple AVAudioConverter (höchste Qualität)"}, Case{0, 8000, "einfach (Rückfall)"}}) {
+                   Case{8000.4, 8000, "keine (bereits 8 kHz)"}, Case{48000, 8000, "FFmpeg-Resampler (höchste Qualität)"},
+                   Case{44100, 16000, "FFmpeg-Resampler (höchste Qualität)"}, Case{0, 8000, "einfach (Rückfall)"}}) {
         SampleRateConverter converter(c.in, c.out);
         EXPECT_EQ(converter.name(), c.name) << c.in << " → " << c.out;
     }
