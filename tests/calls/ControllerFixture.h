@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/PhoneController.h"
+#include "support/calls/PhoneControllerTestPeer.h"
 #include "platform/audio/FakeClipPlayer.h"
 #include "platform/desktop/FakeCallNotifier.h"
 #include "platform/desktop/FakeMicrophoneAccess.h"
@@ -110,35 +111,3 @@ private:
 };
 
 } // namespace rz::test
-
-namespace rz {
-
-// Reaches the controller's private state, to set up what the rules of incoming calls would
-// have set before the end of a call (an announcement, its reason, a blocked caller, a quick
-// action's note).
-class PhoneControllerTestPeer {
-public:
-    explicit PhoneControllerTestPeer(PhoneController& controller) : c_(controller) {}
-
-    void setActiveAnnouncement(std::optional<AnnouncementAction> action) { c_.setActiveAnnouncement(action); }
-    void setAnnouncementReason(std::optional<QString> reason) { c_.setAnnouncementReason(reason); }
-    void setBlockedCall(bool blocked) { c_.blockedCall_ = blocked; }
-    void setQuickActionNote(std::optional<QString> note) { c_.quickActionNote_ = std::move(note); }
-    void setWaitingActionNote(std::optional<QString> note) { c_.waitingActionNote_ = std::move(note); }
-    // An outgoing call being set up, as dialling starts one.
-    void beginOutgoing(const QString& number)
-    {
-        c_.beginCall(number, CallDirection::outgoing, std::nullopt);
-        c_.setState(PhoneCallState::calling(number));
-    }
-    bool resumedFromHold() const { return c_.resumedFromHold_; }
-    bool voicemailForCurrentCall() const { return c_.voicemailForCurrentCall_; }
-    bool reconnectPending() const { return c_.reconnectTimer_ != nullptr; }
-    bool waitingToneRuns() const { return c_.waitingToneTimer_ != nullptr; }
-    CallDirection direction() const { return c_.direction_; }
-
-private:
-    PhoneController& c_;
-};
-
-} // namespace rz

@@ -3,6 +3,7 @@
 namespace rz {
 
 class FritzBoxSync;
+class PhoneController;
 class PhoneStore;
 class ThemeSettings;
 
@@ -16,6 +17,7 @@ public:
         PhoneStore* store = nullptr;
         ThemeSettings* theme = nullptr;
         FritzBoxSync* fritzBox = nullptr;
+        PhoneController* phone = nullptr;
     };
 
     static void set(const Instances& instances);

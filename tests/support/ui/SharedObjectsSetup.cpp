@@ -1,11 +1,14 @@
 #include "support/ui/SharedObjectsSetup.h"
 
 #include "app/ThemeSettings.h"
+#include "calls/PhoneController.h"
 #include "platform/desktop/DockBadge.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"
+#include "support/calls/TestPhone.h"
+#include "support/ui/PhoneTestAPI.h"
 #include "ui/shared/AppPalette.h"
 #include "ui/shared/SharedObjects.h"
 #include "ui/shared/SymbolMap.h"
@@ -38,6 +41,13 @@ SharedObjectsSetup::SharedObjectsSetup()
 SharedObjectsSetup::~SharedObjectsSetup()
 {
     SharedObjects::set({});
+    phoneAPI_.reset();
+    phone_.reset();
+}
+
+PhoneController& SharedObjectsSetup::phone()
+{
+    return phone_->controller();
 }
 
 void SharedObjectsSetup::applicationAvailable()
@@ -71,7 +81,11 @@ void SharedObjectsSetup::makeSharedObjects()
     router.loadPassword = [] { return QString(); };
     router.savePassword = [](const QString&) {};
     fritzBox_ = std::make_unique<FritzBoxSync>(std::move(router));
-    SharedObjects::set({store_.get(), theme_.get(), fritzBox_.get()});
+    phone_ = std::make_unique<TestPhone>(Showcase::defaults(), [this] { return clock_; });
+    phone_->controller().setStore(store_.get());
+    phone_->settle();
+    phoneAPI_ = std::make_unique<PhoneTestAPI>(*phone_);
+    SharedObjects::set({store_.get(), theme_.get(), fritzBox_.get(), &phone_->controller()});
 
     qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "Harness", this);
     setAppearance(appearance_);

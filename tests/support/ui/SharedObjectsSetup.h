@@ -17,6 +17,7 @@ class QQuickItem;
 
 namespace rz {
 class FritzBoxSync;
+class PhoneController;
 class PhoneStore;
 class ThemeSettings;
 } // namespace rz
@@ -24,12 +25,16 @@ class ThemeSettings;
 namespace rz::test {
 
 class FakeBadge;
+class PhoneTestAPI;
+class TestPhone;
 
 // The set-up of the views' Qt Quick Tests and, as the QML singleton Harness of
 // ReziziRiza.Testing, their test API. Once per program it builds the four shared objects as
 // test instances — on temporary XDG folders (so the preference file and data folder are
 // temporary), with fakes for the desktop and a clock the test sets — and hands them to
 // SharedObjects, so that Store, Phone, FritzBox and Theme in QML are exactly these objects.
+// The phone controller runs in virtual time with the store attached and never reaches a
+// network; Harness.phone (PhoneTestAPI) puts it into any published state.
 // Controls draw in the style Fusion with the palette of the chosen appearance.
 //   QUICK_TEST_MAIN_WITH_SETUP(ui_shared, rz::test::SharedObjectsSetup)
 class SharedObjectsSetup : public QuickTestSetup {
@@ -39,6 +44,7 @@ class SharedObjectsSetup : public QuickTestSetup {
     Q_PROPERTY(bool screenshotsOn READ screenshotsOn CONSTANT)
     Q_PROPERTY(QString dataFolder READ dataFolder CONSTANT)
     Q_PROPERTY(QString configFolder READ configFolder CONSTANT)
+    Q_PROPERTY(rz::test::PhoneTestAPI* phone READ phoneTestAPI CONSTANT)
 
 public:
     SharedObjectsSetup();
@@ -47,6 +53,8 @@ public:
     PhoneStore& store() { return *store_; }
     ThemeSettings& theme() { return *theme_; }
     FritzBoxSync& fritzBox() { return *fritzBox_; }
+    PhoneController& phone();
+    PhoneTestAPI* phoneTestAPI() const { return phoneAPI_.get(); }
 
     QString appearance() const { return appearance_; }
     void setAppearance(const QString& appearance);
@@ -95,6 +103,8 @@ private:
     std::unique_ptr<ThemeSettings> theme_;
     // Not attached, so it never syncs by itself; its password lives in memory only.
     std::unique_ptr<FritzBoxSync> fritzBox_;
+    std::unique_ptr<TestPhone> phone_;
+    std::unique_ptr<PhoneTestAPI> phoneAPI_;
     ScreenshotFolder screenshots_ = ScreenshotFolder::fromEnvironment();
     QString appearance_ = QStringLiteral("light");
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "calls/PhoneController.h"
+#include "platform/engine/VirtualTime.h"
+#include "store/records/TimePoint.h"
+
+#include <functional>
+#include <memory>
+
+namespace rz {
+class FakeCallNotifier;
+class FakeClipPlayer;
+class FakeMicrophoneAccess;
+class FakeSpeechRecognizer;
+class PhoneStore;
+class Preferences;
+} // namespace rz
+
+namespace rz::test {
+
+// A phone controller for tests of the views: on the given preference store and clock, in
+// virtual time (its delays move only with advance()), with the in-memory platform layers,
+// silent ringtones and a SIP client that never registers (nothing reaches a network). Views
+// see exactly what the program's controller publishes; PhoneControllerTestPeer puts it into
+// any state.
+class TestPhone {
+public:
+    TestPhone(Preferences& preferences, std::function<TimePoint()> now);
+    ~TestPhone();
+
+    PhoneController& controller() { return *controller_; }
+    FakeCallNotifier& notifier() { return *notifier_; }
+    FakeMicrophoneAccess& microphone() { return *microphone_; }
+
+    // Runs what is due now (also work Qt queued), then moves virtual time on.
+    void settle();
+    void advance(std::chrono::milliseconds span);
+
+private:
+    std::shared_ptr<VirtualTime> time_ = VirtualTime::create();
+    std::shared_ptr<SerialQueue> mainQueue_ = time_->makeQueue("reziziriza.main");
+    std::shared_ptr<FakeClipPlayer> clips_;
+    std::unique_ptr<FakeSpeechRecognizer> speech_;
+    FakeCallNotifier* notifier_ = nullptr;
+    FakeMicrophoneAccess* microphone_ = nullptr;
+    std::unique_ptr<PhoneController> controller_;
+};
+
+} // namespace rz::test
