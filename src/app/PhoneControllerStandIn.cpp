@@ -1,9 +1,7 @@
 #include "app/PhoneControllerStandIn.h"
 
-#include "platform/desktop/Preferences.h"
-#include "store/account/Keychain.h"
+#include "calls/PhoneController.h"
 #include "store/account/SIPAccount.h"
-#include "store/showcase/Showcase.h"
 
 #include <QRegularExpression>
 
@@ -16,19 +14,7 @@ PhoneControllerStandIn::PhoneControllerStandIn(QObject* parent)
 
 QString PhoneControllerStandIn::registrar() const
 {
-    std::optional<SIPAccount> account = SIPAccount::fromJson(Showcase::defaults().value(QStringLiteral("sipAccount")));
-    return account ? account->registrar : SIPAccount::defaultRegistrar();
-}
-
-bool PhoneControllerStandIn::accountIsComplete() const
-{
-    if (Showcase::isOn())
-        return true;
-    std::optional<SIPAccount> account = SIPAccount::fromJson(Showcase::defaults().value(QStringLiteral("sipAccount")));
-    if (!account || account->username.trimmed().isEmpty() || account->registrar.trimmed().isEmpty())
-        return false;
-    account->password = Keychain::loadPassword();
-    return account->isComplete();
+    return controller_ ? controller_->account().registrar : SIPAccount::defaultRegistrar();
 }
 
 void PhoneControllerStandIn::setRequestedSection(const QString& section)

@@ -10,11 +10,13 @@
 
 namespace rz {
 
-class PhoneStore;
+class PhoneController;
 
-// Holds the place of the phone controller in the application shell until the controller
-// itself is built: the members the shell and its placeholder pages use, under the
-// controller's names, so the QML that binds to them stays as it is. It places no calls.
+// Holds the place of the phone controller's later parts in the application shell until they
+// are built: telephone links with the navigation requests they make, the presentation's two
+// commands, the device watching, and what the router sync asks of the controller (the
+// registrar of the real controller's account). Under the controller's names, so the callers
+// stay as they are. It places no calls.
 class PhoneControllerStandIn : public RouterPhone {
     Q_OBJECT
     Q_PROPERTY(QString requestedSection READ requestedSection WRITE setRequestedSection NOTIFY requestedSectionChanged)
@@ -23,14 +25,10 @@ class PhoneControllerStandIn : public RouterPhone {
 public:
     explicit PhoneControllerStandIn(QObject* parent = nullptr);
 
-    void setStore(PhoneStore* store) { store_ = store; }
-    PhoneStore* store() const { return store_; }
+    // The controller whose account names the registrar; none: the default registrar.
+    void setController(const PhoneController* controller) { controller_ = controller; }
     void setOpenMainWindow(std::function<void()> open) { openMainWindow_ = std::move(open); }
-    void autoConnectIfNeeded() {}
     void startWatchingAudioDevices() {}
-    // The stored account has a user name, a registrar and a password (always so in the
-    // presentation mode).
-    bool accountIsComplete() const;
     // What the router sync asks of the controller.
     QString registrar() const override;
     void notifyBoxMessage(const QString&, const QString&, const QString&) override {}
@@ -51,7 +49,7 @@ signals:
     void requestedDialNumberChanged();
 
 private:
-    PhoneStore* store_ = nullptr;
+    const PhoneController* controller_ = nullptr;
     std::function<void()> openMainWindow_;
     QString requestedSection_;
     QString requestedDialNumber_;

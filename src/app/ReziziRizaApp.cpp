@@ -4,6 +4,7 @@
 #include "app/ColorSchemeWatcher.h"
 #include "app/HelpPages.h"
 #include "app/PhoneControllerStandIn.h"
+#include "calls/PhoneController.h"
 #include "app/QuickPalette.h"
 #include "app/SetupRule.h"
 #include "app/ThemeSettings.h"
@@ -70,8 +71,8 @@ ReziziRizaApp::ReziziRizaApp(Objects objects, QDBusConnection bus, PaletteMaker 
     connect(objects_.store->history(), &CallHistory::unseenMissedCountChanged, this, &ReziziRizaApp::trayCountChanged);
     connect(objects_.store->mailbox(), &VoiceMailbox::newMessageCountChanged, this, &ReziziRizaApp::trayCountChanged);
     connect(objects_.store, &PhoneStore::boxNewMessageCountChanged, this, &ReziziRizaApp::trayCountChanged);
-    connect(objects_.phone, &PhoneControllerStandIn::requestedSectionChanged, this, &ReziziRizaApp::applyRequests);
-    connect(objects_.phone, &PhoneControllerStandIn::requestedDialNumberChanged, this, &ReziziRizaApp::applyRequests);
+    connect(objects_.phoneRequests, &PhoneControllerStandIn::requestedSectionChanged, this, &ReziziRizaApp::applyRequests);
+    connect(objects_.phoneRequests, &PhoneControllerStandIn::requestedDialNumberChanged, this, &ReziziRizaApp::applyRequests);
 }
 
 ReziziRizaApp::~ReziziRizaApp()
@@ -113,6 +114,9 @@ bool ReziziRizaApp::start()
     connect(tray_.get(), &TrayIcon::openRequested, this, &ReziziRizaApp::showMainWindow);
     connect(tray_.get(), &TrayIcon::quitRequested, this, &ReziziRizaApp::quit);
     tray_->setWanted(showMenuBarIcon_);
+    if (showMenuBarIcon_ && !tray_->isShown())
+        printError(QStringLiteral("Hinweis: Der Desktop zeigt keine Statussymbole – ReziziRiza hat kein Symbol dort, "
+                                  "und das Schließen des Fensters beendet das Programm."));
 
     if (mainWindow_->isVisible())
         wireMainWindow();
@@ -134,25 +138,28 @@ void ReziziRizaApp::wireMainWindow()
     wired_ = true;
     objects_.phone->setStore(objects_.store);
     objects_.phone->setOpenMainWindow([this] { showMainWindow(); });
-    objects_.fritzBox->attach(objects_.store, objects_.phone);
+    objects_.phoneRequests->setController(objects_.phone);
+    objects_.phoneRequests->setOpenMainWindow([this] { objects_.phone->showMainWindow(); });
+    objects_.fritzBox->attach(objects_.store, objects_.phoneRequests);
     objects_.phone->autoConnectIfNeeded();
-    objects_.phone->startWatchingAudioDevices();
+    objects_.phoneRequests->startWatchingAudioDevices();
     applyRequests();
     Showcase::prepareWindow();
-    setSetupNeeded(SetupRule::wizardOpens(Showcase::defaults(), objects_.phone->accountIsComplete()));
+    setSetupNeeded(SetupRule::wizardOpens(Showcase::defaults(), objects_.phone->account().isComplete()));
 }
 
 void ReziziRizaApp::applyRequests()
 {
     if (!wired_)
         return;
-    if (!objects_.phone->requestedDialNumber().isEmpty()) {
-        setDialNumber(objects_.phone->requestedDialNumber());
-        objects_.phone->setRequestedDialNumber(QString());
+    PhoneControllerStandIn* requests = objects_.phoneRequests;
+    if (!requests->requestedDialNumber().isEmpty()) {
+        setDialNumber(requests->requestedDialNumber());
+        requests->setRequestedDialNumber(QString());
     }
-    if (!objects_.phone->requestedSection().isEmpty()) {
-        setSection(objects_.phone->requestedSection());
-        objects_.phone->setRequestedSection(QString());
+    if (!requests->requestedSection().isEmpty()) {
+        setSection(requests->requestedSection());
+        requests->setRequestedSection(QString());
     }
 }
 
@@ -280,7 +287,7 @@ QString ReziziRizaApp::contactLabel() const
 
 void ReziziRizaApp::openLink(const QString& link)
 {
-    objects_.phone->handleOpenURL(QUrl(link));
+    objects_.phoneRequests->handleOpenURL(QUrl(link));
 }
 
 QAbstractItemModel* ReziziRizaApp::sectionRows(const QString& section) const
@@ -358,13 +365,13 @@ void ReziziRizaApp::openContactPage()
 
 void ReziziRizaApp::presentIncomingCall()
 {
-    objects_.phone->simulateIncomingCall();
+    objects_.phoneRequests->simulateIncomingCall();
 }
 
 void ReziziRizaApp::presentSampleCall()
 {
     const QList<Contact>& contacts = objects_.store->contacts();
-    objects_.phone->dial(contacts.size() > 1 ? contacts[1].phone : sampleLandline());
+    objects_.phoneRequests->dial(contacts.size() > 1 ? contacts[1].phone : sampleLandline());
 }
 
 QString ReziziRizaApp::sampleLandline()

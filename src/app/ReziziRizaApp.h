@@ -18,6 +18,7 @@ namespace rz {
 
 class ColorSchemeWatcher;
 class FritzBoxSync;
+class PhoneController;
 class PhoneControllerStandIn;
 class PhoneStore;
 class ThemeSettings;
@@ -54,7 +55,9 @@ class ReziziRizaApp : public QObject {
 public:
     struct Objects {
         PhoneStore* store = nullptr;
-        PhoneControllerStandIn* phone = nullptr;
+        PhoneController* phone = nullptr;
+        // The controller's parts that are not built yet (links, requests, presentation).
+        PhoneControllerStandIn* phoneRequests = nullptr;
         FritzBoxSync* fritzBox = nullptr;
         ThemeSettings* theme = nullptr;
     };
@@ -72,7 +75,8 @@ public:
     bool start();
 
     PhoneStore& store() { return *objects_.store; }
-    PhoneControllerStandIn& phone() { return *objects_.phone; }
+    PhoneController& phone() { return *objects_.phone; }
+    PhoneControllerStandIn& phoneRequests() { return *objects_.phoneRequests; }
     ThemeSettings& theme() { return *objects_.theme; }
 
     bool showcase() const;

@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -163,7 +164,11 @@ TEST(PresentationRun, TouchesNoUserFileAndNoNetworkAndShowsTheSamples)
     ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
     EXPECT_EQ(networkSockets(getpid()).filter(QStringLiteral("(udp)")).size(), 1);
     close(probe);
-    EXPECT_EQ(networkSockets(program.pid()), QStringList());
+    // A netlink socket, with which the controller's network path monitor follows the
+    // interfaces, talks to the kernel only and carries no traffic.
+    const QStringList sockets = networkSockets(program.pid());
+    const QStringList network = QStringList(sockets).filter(QRegularExpression(QStringLiteral("\\((?!netlink\\))")));
+    EXPECT_TRUE(network.isEmpty()) << network.join(u", ").toStdString();
 
     // The three sample messages are in the presentation's message folder and play: each
     // decodes to the length its record gives.

@@ -4,6 +4,7 @@
 #include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
+#include "calls/PhoneController.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"
@@ -126,12 +127,13 @@ protected:
 
     test::XdgSandbox xdg;
     PhoneStore store;
-    PhoneControllerStandIn phone;
+    PhoneController phone{PhoneController::standard()};
+    PhoneControllerStandIn phoneRequests;
     FritzBoxSync fritzBox;
     ThemeSettings theme;
     std::unique_ptr<ReziziRizaApp> app = [this] {
         SharedObjects::set({&store, &theme, &fritzBox});
-        return std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store, &phone, &fritzBox, &theme},
+        return std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store, &phone, &phoneRequests, &fritzBox, &theme},
                                                QDBusConnection(QStringLiteral("none")), &Shell::palette);
     }();
 };
@@ -155,8 +157,8 @@ TEST_F(Shell, ALinkPutsItsNumberIntoTheDialPadAndShowsIt)
     EXPECT_EQ(app->dialNumber(), QStringLiteral("+49301234"));
     EXPECT_EQ(app->section(), QStringLiteral("dial"));
     // The requests are taken, so the same link later shows again.
-    EXPECT_EQ(app->phone().requestedDialNumber(), QString());
-    EXPECT_EQ(app->phone().requestedSection(), QString());
+    EXPECT_EQ(app->phoneRequests().requestedDialNumber(), QString());
+    EXPECT_EQ(app->phoneRequests().requestedSection(), QString());
     app->openLink(QStringLiteral("callto:0301234"));
     EXPECT_EQ(app->dialNumber(), QStringLiteral("0301234"));
 }

@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/TelephoneLink.h"
 #include "app/ThemeSettings.h"
+#include "calls/PhoneController.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
 #include "store/files/LegacyMigration.h"
@@ -110,11 +111,12 @@ int main(int argc, char** argv)
     // The four shared objects, once each for the life of the process, in the order each
     // needs the one before.
     rz::PhoneStore store;
-    rz::PhoneControllerStandIn phone;
+    rz::PhoneController phone(rz::PhoneController::standard());
+    rz::PhoneControllerStandIn phoneRequests;
     rz::FritzBoxSync fritzBox;
     rz::ThemeSettings theme;
     rz::SharedObjects::set({&store, &theme, &fritzBox});
-    rz::ReziziRizaApp shell({&store, &phone, &fritzBox, &theme}, bus, [](bool dark, const QColor& accent) {
+    rz::ReziziRizaApp shell({&store, &phone, &phoneRequests, &fritzBox, &theme}, bus, [](bool dark, const QColor& accent) {
         return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent);
     });
     if (!shell.start())
