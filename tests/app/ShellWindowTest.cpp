@@ -132,7 +132,7 @@ protected:
     FritzBoxSync fritzBox;
     ThemeSettings theme;
     std::unique_ptr<ReziziRizaApp> app = [this] {
-        SharedObjects::set({&store, &theme, &fritzBox});
+        SharedObjects::set({&store, &theme, &fritzBox, &phone});
         return std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store, &phone, &phoneRequests, &fritzBox, &theme},
                                                QDBusConnection(QStringLiteral("none")), &Shell::palette);
     }();

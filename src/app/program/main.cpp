@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     rz::PhoneControllerStandIn phoneRequests;
     rz::FritzBoxSync fritzBox;
     rz::ThemeSettings theme;
-    rz::SharedObjects::set({&store, &theme, &fritzBox});
+    rz::SharedObjects::set({&store, &theme, &fritzBox, &phone});
     rz::ReziziRizaApp shell({&store, &phone, &phoneRequests, &fritzBox, &theme}, bus, [](bool dark, const QColor& accent) {
         return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent);
     });
