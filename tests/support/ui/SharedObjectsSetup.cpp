@@ -1,5 +1,6 @@
 #include "support/ui/SharedObjectsSetup.h"
 
+#include "app/QuickPalette.h"
 #include "app/ThemeSettings.h"
 #include "calls/PhoneController.h"
 #include "platform/desktop/DockBadge.h"
@@ -73,6 +74,9 @@ void SharedObjectsSetup::makeSharedObjects()
     environment.now = [this] { return clock_; };
     environment.badge = badge_;
     environment.temporaryFolder = QString::fromStdString(temporary_.path().string());
+    environment.showcase = screenshots_.isOn();
+    environment.appleContacts = systemContacts();
+    environment.showcaseAudioFolder = QStringLiteral(RZ_BUILD_SHARE_DIR "/reziziriza/vorfuehrung");
     store_ = std::make_unique<PhoneStore>(std::move(environment));
     theme_ = std::make_unique<ThemeSettings>(Showcase::defaults());
     FritzBoxSync::Environment router;
@@ -89,6 +93,7 @@ void SharedObjectsSetup::makeSharedObjects()
 
     qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "Harness", this);
     setAppearance(appearance_);
+    sharedObjectsMade();
 }
 
 void SharedObjectsSetup::setAppearance(const QString& appearance)
@@ -97,7 +102,11 @@ void SharedObjectsSetup::setAppearance(const QString& appearance)
     appearance_ = dark ? QStringLiteral("dark") : QStringLiteral("light");
     if (theme_)
         theme_->setAppearance(dark ? AppearanceMode::dark : AppearanceMode::light);
-    QGuiApplication::setPalette(dark ? AppPalette::dark() : AppPalette::light());
+    const QPalette palette = dark ? AppPalette::dark() : AppPalette::light();
+    QGuiApplication::setPalette(palette);
+    // As the program does: the windows' own palettes, which their popups follow too.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        QuickPalette::apply(qobject_cast<QQuickWindow*>(window), palette);
     emit appearanceChanged();
 }
 

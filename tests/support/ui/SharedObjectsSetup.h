@@ -10,12 +10,14 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
 class QQuickItem;
 
 namespace rz {
+class AppleContacts;
 class FritzBoxSync;
 class PhoneController;
 class PhoneStore;
@@ -35,7 +37,8 @@ class TestPhone;
 // SharedObjects, so that Store, Phone, FritzBox and Theme in QML are exactly these objects.
 // The phone controller runs in virtual time with the store attached and never reaches a
 // network; Harness.phone (PhoneTestAPI) puts it into any published state.
-// Controls draw in the style Fusion with the palette of the chosen appearance.
+// Controls draw in the style Fusion with the palette of the chosen appearance. While
+// screenshots are taken, the store holds the presentation mode's sample data.
 //   QUICK_TEST_MAIN_WITH_SETUP(ui_shared, rz::test::SharedObjectsSetup)
 class SharedObjectsSetup : public QuickTestSetup {
     Q_OBJECT
@@ -91,6 +94,10 @@ signals:
 
 protected:
     void prepareEngine(QQmlEngine& engine) override;
+    // Called once, right after the shared objects are made and handed over.
+    virtual void sharedObjectsMade() {}
+    // The store's system contacts; the vCard folder in the temporary data home when empty.
+    virtual std::function<std::shared_ptr<AppleContacts>(const QString& folder)> systemContacts() { return {}; }
 
 private:
     void makeSharedObjects();
