@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/ColorSchemeWatcher.h"
 #include "app/HelpPages.h"
+#include "app/MainWindowStartup.h"
 #include "app/PhoneControllerStandIn.h"
 #include "calls/PhoneController.h"
 #include "app/QuickPalette.h"
@@ -12,10 +13,10 @@
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
-#include "store/contacts/ContactBook.h"
 #include "store/history/CallHistory.h"
-#include "store/models/RecordListModel.h"
 #include "store/messages/VoiceMailbox.h"
+#include "store/records/PhoneSection.h"
+#include "store/records/RawEnum.h"
 #include "store/showcase/Showcase.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,27 @@ namespace {
 
 const QString showMenuBarIconKey = QStringLiteral("showMenuBarIcon");
 ReziziRizaApp* theInstance = nullptr;
+
+// The controller as the start-up sees it, with the stand-in for what it does not do yet
+// (watching the audio devices).
+struct StartupPhone {
+    PhoneController& controller;
+    PhoneControllerStandIn& rest;
+
+    void setStore(PhoneStore* store) { controller.setStore(store); }
+    void setOpenMainWindow(std::function<void()> open) { controller.setOpenMainWindow(std::move(open)); }
+    void autoConnectIfNeeded() { controller.autoConnectIfNeeded(); }
+    void startWatchingAudioDevices() { rest.startWatchingAudioDevices(); }
+    bool accountIsComplete() const { return controller.account().isComplete(); }
+};
+
+// The router sync reaches the controller through the stand-in, which answers what it asks.
+struct StartupRouterSync {
+    FritzBoxSync& sync;
+    PhoneControllerStandIn& peer;
+
+    void attach(PhoneStore* store, StartupPhone*) { sync.attach(store, &peer); }
+};
 
 void printError(const QString& line)
 {
@@ -117,37 +139,43 @@ bool ReziziRizaApp::start()
     if (showMenuBarIcon_ && !tray_->isShown())
         printError(QStringLiteral("Hinweis: Der Desktop zeigt keine Statussymbole – ReziziRiza hat kein Symbol dort, "
                                   "und das Schließen des Fensters beendet das Programm."));
-
-    if (mainWindow_->isVisible())
-        wireMainWindow();
-    else
-        connect(mainWindow_, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible)
-                wireMainWindow();
-        });
+    // The main window's content runs the start-up when it first shows (mainWindowShown).
     return true;
 }
 
-// The main window's first appearance, in the order the controller expects: store and
-// reopening first, the router sync, the line, the devices, waiting requests, the
-// presentation's window, then the wizard decision.
-void ReziziRizaApp::wireMainWindow()
+bool ReziziRizaApp::mainWindowShown()
 {
-    if (wired_)
-        return;
     wired_ = true;
-    objects_.phone->setStore(objects_.store);
-    objects_.phone->setOpenMainWindow([this] { showMainWindow(); });
     objects_.phoneRequests->setController(objects_.phone);
     objects_.phoneRequests->setOpenMainWindow([this] { objects_.phone->showMainWindow(); });
-    objects_.fritzBox->attach(objects_.store, objects_.phoneRequests);
-    objects_.phone->autoConnectIfNeeded();
-    objects_.phoneRequests->startWatchingAudioDevices();
-    applyRequests();
-    Showcase::prepareWindow();
-    setSetupNeeded(SetupRule::wizardOpens(Showcase::defaults(), objects_.phone->account().isComplete()));
+    MainWindowStartup::Window window;
+    window.reopen = [this] { showMainWindow(); };
+    window.applyRequests = [this] { applyRequests(); };
+    window.prepareWindow = [] { Showcase::prepareWindow(); };
+    StartupPhone phone{*objects_.phone, *objects_.phoneRequests};
+    StartupRouterSync routerSync{*objects_.fritzBox, *objects_.phoneRequests};
+    const bool wizard = MainWindowStartup::run(phone, routerSync, *objects_.store, Showcase::defaults(), window);
+    setSetupNeeded(wizard);
+    return wizard;
 }
 
+void ReziziRizaApp::requestSetup()
+{
+    emit openSetupRequested();
+}
+
+void ReziziRizaApp::requestNewContact(const QString& phone)
+{
+    emit newContactRequested(phone);
+}
+
+void ReziziRizaApp::markSetupCompleted()
+{
+    SetupRule::markCompleted(Showcase::defaults());
+}
+
+// The dial number first, then the section: a requester that wants the dial page asks for
+// both. Requests are taken even when they name no section, so that they do not linger.
 void ReziziRizaApp::applyRequests()
 {
     if (!wired_)
@@ -158,8 +186,10 @@ void ReziziRizaApp::applyRequests()
         requests->setRequestedDialNumber(QString());
     }
     if (!requests->requestedSection().isEmpty()) {
-        setSection(requests->requestedSection());
+        const QString requested = requests->requestedSection();
         requests->setRequestedSection(QString());
+        if (fromRawValue<PhoneSection>(requested))
+            setSection(requested);
     }
 }
 
@@ -288,20 +318,6 @@ QString ReziziRizaApp::contactLabel() const
 void ReziziRizaApp::openLink(const QString& link)
 {
     objects_.phoneRequests->handleOpenURL(QUrl(link));
-}
-
-QAbstractItemModel* ReziziRizaApp::sectionRows(const QString& section) const
-{
-    PhoneStore* store = objects_.store;
-    if (section == u"contacts")
-        return store->contactBook()->ownModel();
-    if (section == u"favorites")
-        return store->contactBook()->favoritesModel();
-    if (section == u"history")
-        return store->history()->callsModel();
-    if (section == u"messages")
-        return store->mailbox()->messagesModel();
-    return nullptr;
 }
 
 void ReziziRizaApp::showMainWindow()

@@ -6,11 +6,11 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QAbstractItemModel;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -42,10 +42,11 @@ class ReziziRizaApp : public QObject {
     Q_PROPERTY(bool trayShown READ trayShown NOTIFY trayShownChanged)
     // Missed calls, new messages and new router messages, as the tray icon shows them.
     Q_PROPERTY(int trayCount READ trayCount NOTIFY trayCountChanged)
-    // The setup wizard is to cover the main window (decided when it first shows).
+    // The setup wizard is to cover the main window (the setup rule's answer when the main
+    // window was last first shown).
     Q_PROPERTY(bool setupNeeded READ setupNeeded WRITE setSetupNeeded NOTIFY setupNeededChanged)
-    // The section the main window shows (a raw value of the sections) and the number the dial
-    // pad holds; requests of the controller land here.
+    // The section the main window shows (a raw value of the sections, "" for the overview) and
+    // the number the dial pad holds; requests of the controller land here.
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString dialNumber READ dialNumber WRITE setDialNumber NOTIFY dialNumberChanged)
     Q_PROPERTY(bool helpAvailable READ helpAvailable CONSTANT)
@@ -100,12 +101,20 @@ public:
     bool contactAvailable() const;
     QString contactLabel() const;
 
-    // A telephone link from the command line or a second start.
-    void openLink(const QString& link);
+    // A telephone link from the command line, a second start or the window: handed unchanged
+    // to the controller, which alone reads it.
+    Q_INVOKABLE void openLink(const QString& link);
 
-    // The rows a placeholder page lists for its section (contacts, favourites, history,
-    // messages), until the main window's own pages take their places; null for the others.
-    Q_INVOKABLE QAbstractItemModel* sectionRows(const QString& section) const;
+    // The main window's start-up (MainWindowStartup), run by each main window when it is
+    // first shown; true when the setup wizard is to cover it.
+    Q_INVOKABLE bool mainWindowShown();
+    // Asks the main window to show the setup wizard (openSetupRequested); the settings offer it.
+    Q_INVOKABLE void requestSetup();
+    // The wizard was ended with "Fertig" or "Probeanruf machen": it does not open again.
+    Q_INVOKABLE void markSetupCompleted();
+    // A page asks for the contact editor with a new contact of that number ("" for none);
+    // every request opens it anew (newContactRequested).
+    Q_INVOKABLE void requestNewContact(const QString& phone);
 
     Q_INVOKABLE void showMainWindow();
     Q_INVOKABLE void toggleTrayWindow();
@@ -128,9 +137,10 @@ signals:
     void setupNeededChanged();
     void sectionChanged();
     void dialNumberChanged();
+    void openSetupRequested();
+    void newContactRequested(const QString& phone);
 
 private:
-    void wireMainWindow();
     void applyRequests();
     void applyPalette();
     void traceFirstFrame();

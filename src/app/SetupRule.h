@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace rz {
 
 class Preferences;
@@ -13,6 +15,10 @@ class SetupRule {
 public:
     static QString completedKey();  // "setupCompleted"
     static bool wizardOpens(Preferences& preferences, bool accountComplete);
+    // The same, asking about the account only when the wizard was never finished.
+    static bool wizardOpens(Preferences& preferences, const std::function<bool()>& accountComplete);
+    // The wizard was ended with "Fertig" or "Probeanruf machen".
+    static void markCompleted(Preferences& preferences);
 };
 
 } // namespace rz

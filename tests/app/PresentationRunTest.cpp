@@ -141,7 +141,7 @@ TEST(PresentationRun, TouchesNoUserFileAndNoNetworkAndShowsTheSamples)
     ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
     ASSERT_TRUE(test::processEventsUntil([&] { return x.geometry(window).size() == QSize(1280, 800); }, 5s));
 
-    // The samples on the contacts, history and messages pages.
+    // The contacts, history and messages pages (rows of the sidebar below its search field).
     const QRect area = x.geometry(window);
     const struct {
         const char* name;
@@ -149,7 +149,7 @@ TEST(PresentationRun, TouchesNoUserFileAndNoNetworkAndShowsTheSamples)
     } pages[] = {{"kontakte", 2}, {"anrufliste", 3}, {"nachrichten", 4}};
     for (const auto& page : pages) {
         x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(area.x() + 60),
-                                          QString::number(area.y() + 38 + 26 * page.row), QStringLiteral("click"),
+                                          QString::number(area.y() + 143 + 27 * page.row), QStringLiteral("click"),
                                           QStringLiteral("1")});
         test::processEventsUntil([] { return false; }, 400ms);
         EXPECT_TRUE(x.screenshot(QStringLiteral(RZ_SCREENSHOT_DIR "/presentation-%1.png").arg(QString::fromLatin1(page.name)), area));

@@ -1,5 +1,4 @@
-// The main window "main". Its content is the navigation shell of the main window; until
-// that is built, a sidebar of the sections and a plain page per section stand in for it.
+// The main window "main": its menus and, as its content, the navigation shell ContentView.
 import QtQuick
 import QtQuick.Controls
 import ReziziRiza.Main
@@ -70,40 +69,7 @@ ApplicationWindow {
         onActivated: App.openHelp()
     }
 
-    readonly property var sections: [
-        { key: "overview", title: "Übersicht" },
-        { key: "favorites", title: "Favoriten" },
-        { key: "contacts", title: "Kontakte" },
-        { key: "history", title: "Anrufliste" },
-        { key: "messages", title: "Nachrichten" },
-        { key: "dial", title: "Wählen" },
-        { key: "settings", title: "Einstellungen" }
-    ]
-    readonly property string currentSection: App.section === "" ? "overview" : App.section
-
-    SplitView {
+    ContentView {
         anchors.fill: parent
-
-        ListView {
-            id: sidebar
-            SplitView.preferredWidth: 220
-            SplitView.minimumWidth: 160
-            model: window.sections
-            currentIndex: window.sections.findIndex(s => s.key === window.currentSection)
-            delegate: ItemDelegate {
-                required property var modelData
-                required property int index
-                width: ListView.view.width
-                text: modelData.title
-                highlighted: ListView.isCurrentItem
-                onClicked: App.section = modelData.key
-            }
-        }
-
-        SectionPlaceholder {
-            SplitView.fillWidth: true
-            section: window.currentSection
-            title: window.sections[Math.max(0, sidebar.currentIndex)].title
-        }
     }
 }
