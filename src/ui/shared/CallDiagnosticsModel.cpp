@@ -1,5 +1,7 @@
 #include "CallDiagnosticsModel.h"
 
+#include "calls/PhoneController.h"
+
 #include <QDateTime>
 #include <QVariantMap>
 
@@ -15,6 +17,38 @@ CallDiagnosticsModel::CallDiagnosticsModel(QObject* parent)
 void CallDiagnosticsModel::setSource(Source source)
 {
     source_ = std::move(source);
+    refresh();
+}
+
+CallDiagnosticsModel::Snapshot CallDiagnosticsModel::read(PhoneController& phone)
+{
+    Snapshot snapshot;
+    snapshot.diagnostics = phone.diagnostics();
+    snapshot.call = {phone.registration(), phone.state(),    phone.remoteRinging(),
+                     phone.holdPending(),  phone.isHeld(),   phone.remoteHeld()};
+    if (snapshot.diagnostics)
+        snapshot.log = phone.sip().logEntries();
+    return snapshot;
+}
+
+void CallDiagnosticsModel::setPhone(PhoneController* phone)
+{
+    if (phone == phone_)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(phoneConnections_))
+        disconnect(connection);
+    phoneConnections_.clear();
+    phone_ = phone;
+    if (phone) {
+        for (auto changed : {&PhoneController::registrationChanged, &PhoneController::stateChanged,
+                             &PhoneController::remoteRingingChanged, &PhoneController::holdPendingChanged,
+                             &PhoneController::isHeldChanged, &PhoneController::remoteHeldChanged, &PhoneController::modeChanged})
+            phoneConnections_.append(connect(phone, changed, this, &CallDiagnosticsModel::refresh));
+        source_ = [this]() { return phone_ ? read(*phone_) : Snapshot{}; };
+    } else {
+        source_ = {};
+    }
+    emit phoneChanged();
     refresh();
 }
 

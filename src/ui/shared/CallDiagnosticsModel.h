@@ -1,8 +1,10 @@
 #pragma once
 
+#include "calls/PhoneController.h"
 #include "DiagnosticsRows.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqml.h>
@@ -19,6 +21,8 @@ namespace rz {
 class CallDiagnosticsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The controller whose call is shown; its published changes refresh at once.
+    Q_PROPERTY(rz::PhoneController* phone READ phone WRITE setPhone NOTIFY phoneChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     // False outside SIP mode, while idle and before the call has a media stream: the view
     // then shows only "Noch keine Daten.".
@@ -39,8 +43,13 @@ public:
 
     explicit CallDiagnosticsModel(QObject* parent = nullptr);
 
-    // Where refresh() reads from; the view's phone controller in the program.
+    // Where refresh() reads from; setPhone() reads the controller.
     void setSource(Source source);
+    PhoneController* phone() const { return phone_; }
+    void setPhone(PhoneController* phone);
+    // What the panel reads of a controller: the snapshot of its call's media, its states, and
+    // only with a snapshot a copy of the SIP log.
+    static Snapshot read(PhoneController& phone);
 
     bool running() const { return timer_.isActive(); }
     void setRunning(bool running);
@@ -56,10 +65,13 @@ public:
     static QString timeOfDay(std::chrono::system_clock::time_point date);
 
 signals:
+    void phoneChanged();
     void runningChanged();
     void refreshed();
 
 private:
+    QPointer<PhoneController> phone_;
+    QList<QMetaObject::Connection> phoneConnections_;
     Source source_;
     QTimer timer_;
     bool hasData_ = false;

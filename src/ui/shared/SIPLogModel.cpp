@@ -1,6 +1,7 @@
 #include "SIPLogModel.h"
 
 #include "CallDiagnosticsModel.h"
+#include "calls/PhoneController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,6 +21,24 @@ void SIPLogModel::setSource(Source source)
 {
     source_ = std::move(source);
     refresh();
+}
+
+void SIPLogModel::setPhone(PhoneController* phone)
+{
+    if (phone == phone_)
+        return;
+    phone_ = phone;
+    if (phone) {
+        setSource({[this] { return phone_ ? phone_->sip().logEntries() : std::vector<SIPLogEntry>{}; },
+                   [this] {
+                       if (phone_)
+                           phone_->sip().setLogEntries({});
+                   },
+                   [this] { return phone_ ? phone_->sipLogText() : QString(); }});
+    } else {
+        setSource({});
+    }
+    emit phoneChanged();
 }
 
 void SIPLogModel::setRunning(bool running)

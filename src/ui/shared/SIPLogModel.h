@@ -1,8 +1,10 @@
 #pragma once
 
+#include "calls/PhoneController.h"
 #include "sip/SIPLogEntry.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqml.h>
 
@@ -17,6 +19,9 @@ namespace rz {
 class SIPLogModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
+    // The controller whose SIP client's log is listed (reading it makes the client when the
+    // controller has none yet).
+    Q_PROPERTY(rz::PhoneController* phone READ phone WRITE setPhone NOTIFY phoneChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -34,6 +39,8 @@ public:
     explicit SIPLogModel(QObject* parent = nullptr);
 
     void setSource(Source source);
+    PhoneController* phone() const { return phone_; }
+    void setPhone(PhoneController* phone);
 
     bool running() const { return timer_.isActive(); }
     void setRunning(bool running);
@@ -52,10 +59,12 @@ public:
     void show(std::vector<SIPLogEntry> log);
 
 signals:
+    void phoneChanged();
     void runningChanged();
     void countChanged();
 
 private:
+    QPointer<PhoneController> phone_;
     Source source_;
     QTimer timer_;
     std::vector<SIPLogEntry> entries_;  // oldest first, as the client keeps them

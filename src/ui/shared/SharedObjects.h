@@ -3,8 +3,10 @@
 namespace rz {
 
 class FritzBoxSync;
+class MicrophoneAccess;
 class PhoneController;
 class PhoneStore;
+class SettingsPanes;
 class ThemeSettings;
 
 // The four shared objects as QML reaches them: the singletons Store, Phone, FritzBox and
@@ -18,6 +20,10 @@ public:
         ThemeSettings* theme = nullptr;
         FritzBoxSync* fritzBox = nullptr;
         PhoneController* phone = nullptr;
+        // The desktop layers the shared panels reach themselves: the microphone permission
+        // and the settings programs (the permissions section, the audio panel).
+        MicrophoneAccess* microphone = nullptr;
+        SettingsPanes* settingsPanes = nullptr;
     };
 
     static void set(const Instances& instances);

@@ -34,8 +34,8 @@ TestPhone::TestPhone(Preferences& preferences, std::function<TimePoint()> now)
         sip.random = std::make_shared<SeededRandom>(29);
         return SIPClient::create(std::move(handler), std::move(sip));
     };
-    // A keychain that keeps nothing.
-    environment.savePassword = [](const QString&) { return false; };
+    // A keychain that keeps nothing, unless the test says it works.
+    environment.savePassword = [this](const QString& password) { return keychainWorks_ && !password.isEmpty(); };
     auto notifier = std::make_unique<FakeCallNotifier>();
     notifier_ = notifier.get();
     environment.notifier = std::move(notifier);

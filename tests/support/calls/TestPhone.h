@@ -20,7 +20,8 @@ namespace rz::test {
 
 // A phone controller for tests of the views: on the given preference store and clock, in
 // virtual time (its delays move only with advance()), with the in-memory platform layers,
-// silent ringtones and a SIP client that never registers (nothing reaches a network). Views
+// silent ringtones and a SIP client that reaches only what a test points it at (a scripted
+// router on 127.0.0.1), never a network. Views
 // see exactly what the program's controller publishes; PhoneControllerTestPeer puts it into
 // any state.
 class TestPhone {
@@ -31,6 +32,12 @@ public:
     PhoneController& controller() { return *controller_; }
     FakeCallNotifier& notifier() { return *notifier_; }
     FakeMicrophoneAccess& microphone() { return *microphone_; }
+
+    // Whether the keychain keeps the password when the controller saves it on connecting
+    // (at first it keeps nothing).
+    void setKeychainWorks(bool works) { keychainWorks_ = works; }
+    // The virtual time the controller and its SIP client run on.
+    VirtualTime& time() { return *time_; }
 
     // Runs what is due now (also work Qt queued), then moves virtual time on.
     void settle();
@@ -43,6 +50,7 @@ private:
     std::unique_ptr<FakeSpeechRecognizer> speech_;
     FakeCallNotifier* notifier_ = nullptr;
     FakeMicrophoneAccess* microphone_ = nullptr;
+    bool keychainWorks_ = false;
     std::unique_ptr<PhoneController> controller_;
 };
 

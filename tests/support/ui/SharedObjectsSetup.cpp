@@ -3,18 +3,24 @@
 #include "app/QuickPalette.h"
 #include "app/ThemeSettings.h"
 #include "calls/PhoneController.h"
+#include "media/net/NetUtil.h"
 #include "platform/desktop/DockBadge.h"
+#include "platform/desktop/FakeMicrophoneAccess.h"
+#include "platform/desktop/LinuxSettingsPanes.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"
 #include "support/calls/TestPhone.h"
 #include "support/ui/PhoneTestAPI.h"
+#include "sip/SIPTestPeer.h"
 #include "ui/shared/AppPalette.h"
+#include "ui/shared/CallDiagnosticsModel.h"
 #include "ui/shared/SharedObjects.h"
 #include "ui/shared/SymbolMap.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QClipboard>
 #include <QImage>
 #include <QDirIterator>
@@ -26,6 +32,8 @@
 #include <QQuickWindow>
 
 namespace rz::test {
+
+using namespace std::chrono_literals;
 
 class FakeBadge : public DockBadge {
 public:
@@ -44,6 +52,7 @@ SharedObjectsSetup::~SharedObjectsSetup()
     SharedObjects::set({});
     phoneAPI_.reset();
     phone_.reset();
+    router_.reset();
 }
 
 PhoneController& SharedObjectsSetup::phone()
@@ -89,7 +98,10 @@ void SharedObjectsSetup::makeSharedObjects()
     phone_->controller().setStore(store_.get());
     phone_->settle();
     phoneAPI_ = std::make_unique<PhoneTestAPI>(*phone_);
-    SharedObjects::set({store_.get(), theme_.get(), fritzBox_.get(), &phone_->controller()});
+    microphone_ = std::make_unique<FakeMicrophoneAccess>(MicrophoneAccess::Status::authorized);
+    settingsPanes_ = std::make_unique<LinuxSettingsPanes>();
+    SharedObjects::set({store_.get(), theme_.get(), fritzBox_.get(), &phone_->controller(), microphone_.get(),
+                        settingsPanes_.get()});
 
     qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "Harness", this);
     setAppearance(appearance_);
@@ -189,6 +201,149 @@ QString SharedObjectsSetup::clipboardText() const
 void SharedObjectsSetup::setClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
+}
+
+bool SharedObjectsSetup::registerAtTestRouter(const QString& password, bool keychainWorks)
+{
+    phone_->setKeychainWorks(keychainWorks);
+    router_ = std::make_unique<SIPTestPeer>();
+    SIPAccount account = store_->account();
+    account.username = QStringLiteral("620");
+    account.password = password;
+    account.registrar = QString::fromStdString(NetUtil::ipString(router_->address()));
+    account.port = router_->port();
+    store_->setAccount(account);
+    phone_->settle();
+    PhoneController& controller = phone_->controller();
+    controller.connect();
+    // The router asks for a digest login once, then takes the second REGISTER.
+    for (int answer = 0; answer < 2; ++answer) {
+        phone_->time().runUntil([&] { return router_->poll(); }, Duration::zero(), 2000ms);
+        phone_->settle();
+        const auto request = router_->take();
+        if (!request)
+            return false;
+        if (answer == 0)
+            router_->respond(request->message, 401, "Unauthorized",
+                             {"WWW-Authenticate: Digest realm=\"fritz.box\", nonce=\"5A3C2B1D\", qop=\"auth\""}, request->from);
+        else
+            router_->respond(request->message, 200, "OK", {"Expires: 3600"}, request->from);
+    }
+    phone_->time().runUntil(
+        [&] {
+            phone_->settle();
+            return controller.registration().state() == RegistrationStatus::State::registered;
+        },
+        Duration::zero(), 2000ms);
+    return controller.registration().state() == RegistrationStatus::State::registered;
+}
+
+void SharedObjectsSetup::fillSipLog(int count)
+{
+    std::vector<SIPLogEntry> entries;
+    for (int n = 0; n < count; ++n) {
+        const bool outgoing = n % 2 == 0;
+        const std::string summary = outgoing ? "REGISTER" : "200 OK · REGISTER";
+        entries.push_back({"LOG-" + std::to_string(n), std::chrono::system_clock::time_point(std::chrono::seconds(1710406800 + n)),
+                           outgoing, summary + " " + std::to_string(n),
+                           (outgoing ? "REGISTER sip:fritz.box SIP/2.0\nCSeq: " : "SIP/2.0 200 OK\nCSeq: ") + std::to_string(n)
+                               + " REGISTER\n"});
+    }
+    phone().sip().setLogEntries(std::move(entries));
+}
+
+int SharedObjectsSetup::sipLogSize()
+{
+    return int(phone().sip().logEntries().size());
+}
+
+void SharedObjectsSetup::showDiagnostics(QObject* object, const QVariantMap& fields)
+{
+    auto* model = qobject_cast<CallDiagnosticsModel*>(object);
+    if (!model)
+        return;
+    CallDiagnostics d;
+    d.codec = "G.722 HD (16 kHz)";
+    d.localRTP = "192.168.178.20:40000";
+    d.remoteRTP = fields.value(QStringLiteral("remoteRTP"), QStringLiteral("192.168.178.1:7078")).toString().toStdString();
+    d.lastSource = fields.value(QStringLiteral("lastSource"), QStringLiteral("192.168.178.1:7078")).toString().toStdString();
+    d.packetsSent = fields.value(QStringLiteral("packetsSent"), 1510).toLongLong();
+    d.packetsReceived = fields.value(QStringLiteral("packetsReceived"), 1500).toLongLong();
+    d.packetsLost = fields.value(QStringLiteral("packetsLost"), 2).toLongLong();
+    d.packetsConcealed = fields.value(QStringLiteral("packetsConcealed"), 0).toLongLong();
+    d.packetsIgnored = fields.value(QStringLiteral("packetsIgnored"), 0).toLongLong();
+    d.jitterMs = fields.value(QStringLiteral("jitterMs"), 4.5).toDouble();
+    d.bufferedPackets = 3;
+    d.microphonePermission = "erlaubt";
+    d.automaticSwitching = "nicht verfügbar";
+    AudioIO::Stats& a = d.audio;
+    a.running = a.captureRunning = true;
+    a.inputDevice = a.outputDevice = "USB-Headset";
+    a.inputKind = a.outputKind = "USB";
+    a.inputSampleRate = a.outputSampleRate = 48000;
+    a.inputChannels = 1;
+    a.outputChannels = 2;
+    a.usedChannel = "Kanal 1";
+    a.converter = "FFmpeg (swresample)";
+    a.rmsDB = fields.value(QStringLiteral("rmsDB"), -24.5).toFloat();
+    a.peakDB = fields.value(QStringLiteral("peakDB"), -9.25).toFloat();
+    a.echoText = "einfach (Dämpfung)";
+    a.noiseText = "Leicht";
+    a.agc = true;
+    a.agcGainDB = 3.5f;
+    a.planReason = "Headset: keine Echounterdrückung nötig";
+    a.buffersPlayed = 1490;
+    PhoneController* controller = &phone();
+    model->setSource([controller, d] {
+        CallDiagnosticsModel::Snapshot snapshot = CallDiagnosticsModel::read(*controller);
+        snapshot.diagnostics = d;
+        snapshot.log = controller->sip().logEntries();
+        return snapshot;
+    });
+}
+
+void SharedObjectsSetup::setMicrophoneStatus(int status)
+{
+    microphone_->setStatus(MicrophoneAccess::Status(status));
+}
+
+void SharedObjectsSetup::answerMicrophone(bool granted)
+{
+    microphone_->answer(granted);
+}
+
+int SharedObjectsSetup::microphoneRequests() const
+{
+    return microphone_->requests();
+}
+
+void SharedObjectsSetup::stubSettingsPrograms(const QStringList& programs)
+{
+    const QString folder = QString::fromStdString(stubs_.path().string());
+    // Only these programs, and no calls of earlier ones.
+    for (const QString& old : QDir(folder).entryList(QDir::Files))
+        QFile::remove(folder + u'/' + old);
+    for (const QString& program : programs) {
+        QFile stub(folder + u'/' + program);
+        stub.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // Each call appends one line: the program's name and its arguments.
+        stub.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"%1\" >> \"%2/calls\"\nfor a in \"$@\"; do printf ' %s' \"$a\" >> \"%2/calls\"; done\n"
+                                  "printf '\\n' >> \"%2/calls\"\n")
+                       .arg(program, folder)
+                       .toUtf8());
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", folder.toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+}
+
+QStringList SharedObjectsSetup::stubProgramCalls() const
+{
+    QFile calls(QString::fromStdString((stubs_.path() / "calls").string()));
+    if (!calls.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace rz::test

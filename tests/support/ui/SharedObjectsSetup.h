@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -24,9 +25,15 @@ class PhoneStore;
 class ThemeSettings;
 } // namespace rz
 
+namespace rz {
+class FakeMicrophoneAccess;
+class LinuxSettingsPanes;
+} // namespace rz
+
 namespace rz::test {
 
 class FakeBadge;
+class SIPTestPeer;
 class PhoneTestAPI;
 class TestPhone;
 
@@ -36,7 +43,10 @@ class TestPhone;
 // temporary), with fakes for the desktop and a clock the test sets — and hands them to
 // SharedObjects, so that Store, Phone, FritzBox and Theme in QML are exactly these objects.
 // The phone controller runs in virtual time with the store attached and never reaches a
-// network; Harness.phone (PhoneTestAPI) puts it into any published state.
+// network but a scripted router on 127.0.0.1 (registerAtTestRouter); Harness.phone
+// (PhoneTestAPI) puts it into any published state. The panels' own desktop layers are a
+// fake microphone permission and the real settings panes, which find their programs on PATH
+// (stubSettingsPrograms puts stubs there).
 // Controls draw in the style Fusion with the palette of the chosen appearance. While
 // screenshots are taken, the store holds the presentation mode's sample data.
 //   QUICK_TEST_MAIN_WITH_SETUP(ui_shared, rz::test::SharedObjectsSetup)
@@ -81,6 +91,28 @@ public:
     // A small PNG picture, and bytes that are none, as a contact photo would come.
     Q_INVOKABLE QByteArray samplePhoto() const;
     Q_INVOKABLE QByteArray bytes(const QString& text) const { return text.toUtf8(); }
+    // --- The SIP client and the panels' desktop layers.
+    // Registers for real at a scripted router on 127.0.0.1 that asks for a digest login and
+    // then accepts, so that the SIP log holds both exchanges. With `keychainWorks` false the
+    // keychain refuses the password, as a failed save would.
+    Q_INVOKABLE bool registerAtTestRouter(const QString& password, bool keychainWorks = true);
+    // The SIP client's log: `count` alternating messages, REGISTER and its answers.
+    Q_INVOKABLE void fillSipLog(int count);
+    Q_INVOKABLE int sipLogSize();
+    // Gives a CallDiagnosticsModel a media snapshot as a running call's stream would report
+    // it (a healthy call, with the given fields changed: packetsReceived, packetsLost,
+    // packetsConcealed, packetsIgnored, jitterMs, peakDB, rmsDB, remoteRTP, lastSource);
+    // registration, call state and SIP log stay the real controller's.
+    Q_INVOKABLE void showDiagnostics(QObject* model, const QVariantMap& fields);
+    // The panels' microphone permission: 0 undecided, 1 restricted, 2 denied, 3 allowed; a
+    // request while undecided waits for answerMicrophone().
+    Q_INVOKABLE void setMicrophoneStatus(int status);
+    Q_INVOKABLE void answerMicrophone(bool granted);
+    Q_INVOKABLE int microphoneRequests() const;
+    // Puts a stub of each settings program (and nothing else) on PATH, each writing its
+    // arguments to a file; stubProgramCalls() reads them back as "program arg …" lines.
+    Q_INVOKABLE void stubSettingsPrograms(const QStringList& programs);
+    Q_INVOKABLE QStringList stubProgramCalls() const;
     // What is on the clipboard as plain text.
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE void setClipboardText(const QString& text);
@@ -112,6 +144,10 @@ private:
     std::unique_ptr<FritzBoxSync> fritzBox_;
     std::unique_ptr<TestPhone> phone_;
     std::unique_ptr<PhoneTestAPI> phoneAPI_;
+    std::unique_ptr<SIPTestPeer> router_;
+    std::unique_ptr<FakeMicrophoneAccess> microphone_;
+    std::unique_ptr<LinuxSettingsPanes> settingsPanes_;
+    TempDir stubs_{"rz-quick-stubs"};
     ScreenshotFolder screenshots_ = ScreenshotFolder::fromEnvironment();
     QString appearance_ = QStringLiteral("light");
 };

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ReziziRiza.Shared
+
+// One row of the permissions section: the thing's symbol, its title with a green or orange
+// mark, its status below, and its button when it has one.
+RowLayout {
+    id: row
+
+    required property string key
+    required property string symbol
+    required property string title
+    required property string status
+    required property bool ok
+    required property string buttonTitle
+    signal activated()
+
+    objectName: "row-" + key
+    spacing: 10
+
+    SymbolIcon {
+        symbol: row.symbol
+        size: 18
+        color: palette.placeholderText
+        Layout.preferredWidth: 20
+        Layout.alignment: Qt.AlignTop
+    }
+    ColumnLayout {
+        spacing: 2
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
+
+        RowLayout {
+            spacing: 6
+            Label {
+                text: row.title
+            }
+            SymbolIcon {
+                objectName: "mark"
+                symbol: row.ok ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
+                color: row.ok ? SystemColors.green : SystemColors.orange
+                size: TextStyles.caption + 2
+            }
+        }
+        Label {
+            objectName: "status"
+            text: row.status
+            font.pixelSize: TextStyles.caption
+            color: palette.placeholderText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    Button {
+        objectName: "button"
+        visible: row.buttonTitle !== ""
+        text: row.buttonTitle
+        onClicked: row.activated()
+        Layout.alignment: Qt.AlignTop
+    }
+}
