@@ -7,18 +7,13 @@ import ReziziRiza.Shared
 // text; "Kopieren" puts the whole log (oldest first, as the controller writes it out) on the
 // clipboard, "Leeren" empties it at once, "Schließen" and Escape close the sheet. While it is
 // open the list is read from the SIP client once a second.
-Popup {
+Sheet {
     id: sheet
 
     property alias log: logModel
 
-    modal: true
-    focus: true
     width: 760
     height: 560
-    padding: 0
-    anchors.centerIn: Overlay.overlay
-    closePolicy: Popup.CloseOnEscape
 
     SIPLogModel {
         id: logModel
@@ -68,15 +63,18 @@ Popup {
             padding: 0
             Layout.fillWidth: true
         }
-        EmptyState {
-            objectName: "placeholder"
+        Item {
             visible: logModel.count === 0
-            symbol: "list.bullet.rectangle"
-            title: "Noch keine Nachrichten"
-            description: "Sobald die App mit der FRITZ!Box spricht, erscheint hier jede Nachricht."
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 40
+
+            EmptyStateView {
+                objectName: "placeholder"
+                anchors.centerIn: parent
+                symbol: "list.bullet.rectangle"
+                title: "Noch keine Nachrichten"
+                description: "Sobald die App mit der FRITZ!Box spricht, erscheint hier jede Nachricht."
+            }
         }
         ListView {
             objectName: "entries"
