@@ -1,5 +1,7 @@
 #include "app/AppIcon.h"
 
+#include "app/SymbolFont.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,7 +23,7 @@ QString AppIcon::countText(int count)
     return QString::number(count);
 }
 
-QImage AppIcon::render(int size, int count)
+QImage AppIcon::render(int size, int count, const QString& stateSymbol)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -29,6 +31,18 @@ QImage AppIcon::render(int size, int count)
     painter.setRenderHint(QPainter::Antialiasing);
     QSvgRenderer picture(resourcePath());
     picture.render(&painter, QRectF(0, 0, size, size));
+
+    // The state symbol in a dark disc at the bottom left, half the icon's size, so that it
+    // stays a shape one can tell at tray sizes.
+    const QImage glyph = SymbolFont::image(stateSymbol, std::max(6, int(size * 0.38)), Qt::white);
+    if (!glyph.isNull()) {
+        const qreal disc = size * 0.52;
+        const QRectF circle(0, size - disc, disc, disc);
+        painter.setBrush(QColor(0x1D, 0x1D, 0x1F));
+        painter.setPen(QPen(Qt::white, std::max(1.0, size / 32.0)));
+        painter.drawEllipse(circle);
+        painter.drawImage(QPointF(circle.center().x() - glyph.width() / 2.0, circle.center().y() - glyph.height() / 2.0), glyph);
+    }
 
     const QString text = countText(count);
     if (text.isEmpty())
@@ -52,11 +66,11 @@ QImage AppIcon::render(int size, int count)
     return image;
 }
 
-QIcon AppIcon::icon(int count)
+QIcon AppIcon::icon(int count, const QString& stateSymbol)
 {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(render(size, count)));
+        icon.addPixmap(QPixmap::fromImage(render(size, count, stateSymbol)));
     return icon;
 }
 

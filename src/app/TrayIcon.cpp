@@ -33,7 +33,16 @@ void TrayIcon::setCount(int count)
         return;
     count_ = count;
     if (icon_)
-        icon_->setIcon(AppIcon::icon(count_));
+        icon_->setIcon(AppIcon::icon(count_, stateSymbol_));
+}
+
+void TrayIcon::setStateSymbol(const QString& symbol)
+{
+    if (symbol == stateSymbol_)
+        return;
+    stateSymbol_ = symbol;
+    if (icon_)
+        icon_->setIcon(AppIcon::icon(count_, stateSymbol_));
 }
 
 QRect TrayIcon::geometry() const
@@ -49,7 +58,7 @@ void TrayIcon::update()
         connect(menu_->addAction(QStringLiteral("ReziziRiza öffnen")), &QAction::triggered, this, &TrayIcon::openRequested);
         menu_->addSeparator();
         connect(menu_->addAction(QStringLiteral("Beenden")), &QAction::triggered, this, &TrayIcon::quitRequested);
-        icon_ = std::make_unique<QSystemTrayIcon>(AppIcon::icon(count_));
+        icon_ = std::make_unique<QSystemTrayIcon>(AppIcon::icon(count_, stateSymbol_));
         icon_->setToolTip(QStringLiteral("ReziziRiza"));
         icon_->setContextMenu(menu_.get());
         connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
 
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     void setWanted(bool wanted);
     void setCount(int count);
     int count() const { return count_; }
+    // The line's state symbol on the icon (TrayStateSymbol); "" for none.
+    void setStateSymbol(const QString& symbol);
+    const QString& stateSymbol() const { return stateSymbol_; }
     bool isShown() const { return shown_; }
     // Where the desktop shows the item, when it says (an empty rectangle otherwise).
     QRect geometry() const;
@@ -45,6 +49,7 @@ private:
     bool wanted_ = false;
     bool shown_ = false;
     int count_ = 0;
+    QString stateSymbol_;
 };
 
 } // namespace rz

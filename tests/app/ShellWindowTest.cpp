@@ -1,6 +1,7 @@
 // The shell's windows offscreen: the main window as the program loads it, the tray icon's
 // count, the palettes and the presentation's window adjustment.
 #include "app/AppIcon.h"
+#include "app/TrayStateSymbol.h"
 #include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
@@ -56,6 +57,53 @@ TEST(TrayIconPicture, TheCountSitsInARedDiscAtTheTopRight)
         EXPECT_GT(redPixels(counted, topRight), size * size / 40) << size;
         EXPECT_EQ(redPixels(counted, QRect(0, size * 3 / 4, size / 4, size / 4)), 0) << size;
     }
+}
+
+TEST(TrayIconPicture, TheLinesStateSymbolSitsInADarkDiscAtTheBottomLeft)
+{
+    for (int size : {16, 22, 32, 64}) {
+        const QImage plain = AppIcon::render(size, 0);
+        const QImage marked = AppIcon::render(size, 0, TrayStateSymbol::symbol(PhoneCallState::Kind::idle, CallMode::sip,
+                                                                                RegistrationStatus::State::failed));
+        const QRect bottomLeft(0, size / 2, size / 2, size / 2);
+        int changed = 0;
+        int dark = 0;
+        for (int y = bottomLeft.top(); y <= bottomLeft.bottom(); ++y) {
+            for (int x = bottomLeft.left(); x <= bottomLeft.right(); ++x) {
+                changed += marked.pixel(x, y) != plain.pixel(x, y);
+                const QColor c = marked.pixelColor(x, y);
+                dark += c.alpha() > 200 && c.lightness() < 60;
+            }
+        }
+        EXPECT_GT(dark, size * size / 20) << size;
+        EXPECT_GT(changed, size * size / 16) << size;
+        // The top right, where the count goes, is untouched.
+        EXPECT_EQ(marked.copy(size * 3 / 4, 0, size / 4, size / 4), plain.copy(size * 3 / 4, 0, size / 4, size / 4)) << size;
+    }
+}
+
+TEST(TrayIconPicture, TheStateSymbolFollowsTheCallAndTheLine)
+{
+    using Kind = PhoneCallState::Kind;
+    using State = RegistrationStatus::State;
+    struct Case {
+        Kind call;
+        CallMode mode;
+        State registration;
+        const char* symbol;
+    } cases[] = {
+        {Kind::calling, CallMode::sip, State::registered, "phone.fill"},
+        {Kind::connected, CallMode::demo, State::off, "phone.fill"},
+        {Kind::ringing, CallMode::sip, State::registered, "phone.arrow.down.left"},
+        {Kind::idle, CallMode::iPhone, State::off, "phone"},
+        {Kind::idle, CallMode::demo, State::failed, "phone"},
+        {Kind::idle, CallMode::sip, State::registered, "phone"},
+        {Kind::idle, CallMode::sip, State::off, "phone.down"},
+        {Kind::idle, CallMode::sip, State::registering, "phone.down"},
+        {Kind::idle, CallMode::sip, State::failed, "phone.down"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrayStateSymbol::symbol(c.call, c.mode, c.registration).toStdString(), c.symbol);
 }
 
 class PresentationWindows : public ::testing::Test {

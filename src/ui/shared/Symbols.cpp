@@ -1,7 +1,7 @@
 #include "Symbols.h"
 
-#include "SymbolFont.h"
-#include "SymbolMap.h"
+#include "app/SymbolFont.h"
+#include "app/SymbolMap.h"
 
 namespace rz {
 

@@ -17,7 +17,7 @@
 #include "ui/shared/AppPalette.h"
 #include "ui/shared/CallDiagnosticsModel.h"
 #include "ui/shared/SharedObjects.h"
-#include "ui/shared/SymbolMap.h"
+#include "app/SymbolMap.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SymbolMap.h"
+#include "app/SymbolMap.h"
 
 #include <QHash>
 

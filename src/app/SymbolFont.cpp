@@ -1,6 +1,6 @@
-#include "SymbolFont.h"
+#include "app/SymbolFont.h"
 
-#include "SymbolMap.h"
+#include "app/SymbolMap.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -10,7 +10,7 @@ namespace rz {
 
 QString SymbolFont::fontResource()
 {
-    return QStringLiteral(":/ReziziRiza/Shared/fonts/MaterialIcons-Regular.ttf");
+    return QStringLiteral(":/ReziziRiza/fonts/MaterialIcons-Regular.ttf");
 }
 
 QString SymbolFont::family()
@@ -49,7 +49,7 @@ QImage SymbolFont::image(const QString& symbol, int pixelSize, const QColor& col
 
 QString SymbolFont::licenseText()
 {
-    QFile file(QStringLiteral(":/ReziziRiza/Shared/fonts/MaterialIcons-LICENSE.txt"));
+    QFile file(QStringLiteral(":/ReziziRiza/fonts/MaterialIcons-LICENSE.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

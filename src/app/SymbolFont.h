@@ -20,7 +20,7 @@ public:
     static QImage image(const QString& symbol, int pixelSize, const QColor& color);
     // The font's copyright and licence, as shipped with the program.
     static QString licenseText();
-    static QString fontResource();  // ":/ReziziRiza/Shared/fonts/MaterialIcons-Regular.ttf"
+    static QString fontResource();  // ":/ReziziRiza/fonts/MaterialIcons-Regular.ttf"
 };
 
 } // namespace rz
