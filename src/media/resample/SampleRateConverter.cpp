@@ -35,11 +35,7 @@ SwrContext* makeConverter(int inputRate, int outputRate)
                             nullptr)
         < 0)
         return nullptr;
-    // A long windowed-sinc filter: flat to 3.4 kHz and more than 90 dB down above 4.5 kHz
-    // for a telephone call, yet only about 4 ms of delay. (The SoX engine filters no better
-    // for speech here and holds back 35 to 130 ms of the microphone.)
-    av_opt_set_int(context, "filter_size", 64, 0);
-    av_opt_set_int(context, "phase_shift", 10, 0);
+    SampleRateConverter::chooseFilter(context);
     if (swr_init(context) < 0) {
         swr_free(&context);
         return nullptr;
@@ -48,6 +44,17 @@ SwrContext* makeConverter(int inputRate, int outputRate)
 }
 
 } // namespace
+
+void SampleRateConverter::chooseFilter(SwrContext* context)
+{
+    // A long windowed-sinc filter: flat to 3.4 kHz and more than 90 dB down above 4.5 kHz
+    // for a telephone call (images and aliases of tones up to 3.4 kHz), yet only about 4 ms
+    // of delay. libswresample's default filter is half as long and leaves a tone just above
+    // the band edge folded back only some 20 dB down. (The SoX engine filters no better for
+    // speech here and holds back 35 to 130 ms of the microphone.)
+    av_opt_set_int(context, "filter_size", 64, 0);
+    av_opt_set_int(context, "phase_shift", 10, 0);
+}
 
 SampleRateConverter::SampleRateConverter(double inputRate, double outputRate)
     : inputRate_(inputRate), outputRate_(outputRate), fallback_(inputRate, outputRate)

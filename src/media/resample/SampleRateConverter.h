@@ -10,9 +10,10 @@ struct SwrContext;
 
 namespace rz {
 
-// Brings each captured block from the device's rate to the call's rate (8000 or 16000 Hz).
-// It uses the high-quality converter of FFmpeg's libswresample and,
-// when that cannot be set up or fails on a block, its own simple Resampler. Both keep their
+// The engine's one sample-rate converter: brings each captured block from the device's rate
+// to the call's rate (8000 or 16000 Hz), and frames from one rate to another through
+// FrameResampler. It uses the high-quality converter of FFmpeg's libswresample and, only
+// when that cannot be set up (no memory) or fails on a block, its own simple Resampler. Both keep their
 // state between blocks, so blocks join without clicks. One converter serves one pair of
 // rates; the engine replaces it when the rates change. Not safe for concurrent use.
 class SampleRateConverter {
@@ -33,6 +34,10 @@ public:
     // German description for the statistics: the configured converter, not necessarily the
     // one that served the last block.
     std::string name() const;
+
+    // Sets the engine's filter on a libswresample context before swr_init, for a conversion
+    // that also changes the format or the channels (decoding audio files).
+    static void chooseFilter(SwrContext* context);
 
 private:
     double inputRate_;

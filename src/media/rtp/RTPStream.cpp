@@ -2,7 +2,6 @@
 
 #include "media/MediaTexts.h"
 #include "media/net/NetUtil.h"
-#include "media/resample/WidebandResample.h"
 #include "media/rtp/RTPPacket.h"
 
 namespace rz {
@@ -11,18 +10,6 @@ namespace {
 
 // The largest payload of a 20 ms frame: G.722 and G.711 both send 160 bytes.
 constexpr std::size_t framePayloadBytes = 160;
-
-// A frame at the codec's rate, whatever rate it came at.
-AudioFrame atRate(AudioFrame frame, int rate)
-{
-    if (frame.sampleRate == rate)
-        return frame;
-    if (frame.sampleRate == 2 * rate)
-        return {rate, WidebandResample::down(frame.samples)};
-    if (2 * frame.sampleRate == rate)
-        return {rate, WidebandResample::up(frame.samples)};
-    return AudioFrame::silence(rate);
-}
 
 std::string addressText(const IPv4Address& address)
 {
@@ -264,9 +251,22 @@ void RTPStream::send(Frame frame)
     std::shared_ptr<AudioEncoder> encoder = encoder_;
     guard.unlock();
 
-    const std::vector<std::uint8_t> payload = encoder->encode(atRate(std::move(frame), rate).samples);
+    const std::vector<std::uint8_t> payload = encoder->encode(atCodecRate(std::move(frame), rate).samples);
     packet.insert(packet.end(), payload.begin(), payload.end());
     socket_->send(packet, to);
+}
+
+AudioFrame RTPStream::atCodecRate(AudioFrame frame, int rate)
+{
+    if (frame.sampleRate == rate) {
+        // A run of frames at another rate has ended (hold music gave way to the microphone):
+        // the next one starts with a fresh filter, not with the old run's tail.
+        sendResampler_.reset();
+        return frame;
+    }
+    if (!sendResampler_ || sendResampler_->inputRate() != frame.sampleRate || sendResampler_->outputRate() != rate)
+        sendResampler_ = std::make_unique<FrameResampler>(frame.sampleRate, rate);
+    return sendResampler_->convert(frame);
 }
 
 void RTPStream::sendDTMF(char digit)

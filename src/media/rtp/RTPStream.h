@@ -3,6 +3,7 @@
 #include "media/base/AudioFrame.h"
 #include "media/codec/AudioCodec.h"
 #include "media/net/IPv4Address.h"
+#include "media/resample/FrameResampler.h"
 #include "media/rtp/MediaDirection.h"
 #include "media/net/UDPSocket.h"
 #include "platform/engine/Random.h"
@@ -28,7 +29,7 @@ namespace rz {
 // No RTCP.
 //
 // Frames are 20 ms of signed 16-bit mono at the rate they carry. Frames to send are brought
-// to the codec's rate; played frames come at the codec's rate (8 kHz for G.711, 16 kHz for
+// to the codec's rate by a FrameResampler; played frames come at the codec's rate (8 kHz for G.711, 16 kHz for
 // G.722). Everything may be called from any thread; one lock guards the state and is never
 // held while calling the frame source or the audio handler.
 class RTPStream : public std::enable_shared_from_this<RTPStream> {
@@ -112,6 +113,8 @@ private:
     void paceTick();
     void playoutTick();
     void send(Frame frame);
+    // On the pace queue only.
+    AudioFrame atCodecRate(AudioFrame frame, int rate);
     void sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp,
                         std::uint8_t event, int index);
     std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
@@ -147,6 +150,9 @@ private:
     FrameSource frameSource_;
     std::map<std::int64_t, std::vector<std::uint8_t>> jitterBuffer_;
     std::shared_ptr<AudioEncoder> encoder_;
+    // Brings frames that come at another rate than the codec's (hold music and announcements
+    // at 8 kHz in a G.722 call) to the codec's rate. Used on the pace queue only, unlocked.
+    std::unique_ptr<FrameResampler> sendResampler_;
     std::unique_ptr<AudioDecoder> decoder_;
     std::optional<std::int64_t> playoutSequence_;
     bool playoutPrimed_ = false;

@@ -4,6 +4,7 @@
 // allowed, so a user's file can never make it touch the network or another file.
 #include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
+#include "media/resample/SampleRateConverter.h"
 #include "media/sound/LocalFile.h"
 #include "media/sound/TelephoneAudio.h"
 
@@ -249,6 +250,8 @@ private:
             fail(MediaTexts::outOfMemory);
         int result = swr_alloc_set_opts2(&swr_, &mono_, AV_SAMPLE_FMT_S16, outputRate_, &inLayout_,
                                          static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        if (result >= 0)
+            SampleRateConverter::chooseFilter(swr_);
         if (result < 0 || swr_init(swr_) < 0) {
             swr_free(&swr_);
             fail(MediaTexts::formatNotConvertible);

@@ -1,7 +1,6 @@
 #include "media/sound/VoiceRecorder.h"
 
 #include "media/sound/TelephoneAudio.h"
-#include "media/resample/WidebandResample.h"
 
 #include <algorithm>
 
@@ -21,13 +20,15 @@ VoiceRecorder::VoiceRecorder(int maxSeconds)
 
 void VoiceRecorder::append(const AudioFrame& received)
 {
-    std::span<const std::int16_t> frame = received.samples;
-    std::vector<std::int16_t> halved;
-    if (received.sampleRate == 2 * TelephoneAudio::sampleRate) {
-        halved = WidebandResample::down(frame);
-        frame = halved;
-    }
     std::lock_guard guard(lock_);
+    AudioFrame converted;
+    std::span<const std::int16_t> frame = received.samples;
+    if (received.sampleRate != TelephoneAudio::sampleRate) {
+        if (!resampler_ || resampler_->inputRate() != received.sampleRate)
+            resampler_ = std::make_unique<FrameResampler>(received.sampleRate, TelephoneAudio::sampleRate);
+        converted = resampler_->convert(received);
+        frame = converted.samples;
+    }
     std::size_t room = maxSamples_ - samples_.size();
     std::size_t count = std::min(frame.size(), room);
     samples_.insert(samples_.end(), frame.begin(), frame.begin() + std::ptrdiff_t(count));

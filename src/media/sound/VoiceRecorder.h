@@ -1,9 +1,11 @@
 #pragma once
 
 #include "media/base/AudioFrame.h"
+#include "media/resample/FrameResampler.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -19,7 +21,8 @@ public:
     // once, so that appending on the playout clock does not reallocate for usual messages.
     explicit VoiceRecorder(int maxSeconds);
 
-    // One received frame, brought to 8 kHz first when it comes at another rate.
+    // One received frame, brought to 8 kHz first (by a FrameResampler) when it comes at
+    // another rate.
     void append(const AudioFrame& frame);
     // Everything recorded so far; the recorder is empty afterwards.
     std::vector<std::int16_t> takeSamples();
@@ -29,6 +32,7 @@ public:
 private:
     std::mutex lock_;
     std::vector<std::int16_t> samples_;
+    std::unique_ptr<FrameResampler> resampler_;
     const std::size_t maxSamples_;
 };
 

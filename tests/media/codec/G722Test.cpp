@@ -1,6 +1,5 @@
 #include "media/codec/G722Decoder.h"
 #include "media/codec/G722Encoder.h"
-#include "media/resample/WidebandResample.h"
 
 #include <gtest/gtest.h>
 
@@ -315,23 +314,6 @@ TEST(G722, FullScaleInputNeverWrapsTheOutput)
             ++wrongSign;
     }
     EXPECT_EQ(wrongSign, 0u);
-}
-
-TEST(WidebandResample, HalvesAndDoublesWithTruncatingMeans)
-{
-    using WidebandResample::down;
-    using WidebandResample::up;
-    EXPECT_EQ(down(Samples{100, 101, -3, -4}), (Samples{100, -3}));
-    EXPECT_EQ(down(Samples{7}), Samples{7});
-    EXPECT_EQ(down(Samples{}), Samples{});
-    EXPECT_EQ(down(Samples{1, 2, 9}), Samples{1});
-    EXPECT_EQ(down(Samples{32767, 32767, -32768, -32768}), (Samples{32767, -32768}));
-    EXPECT_EQ(up(Samples{10, 20}), (Samples{10, 15, 20, 20}));
-    EXPECT_EQ(up(Samples{-3, 0}), (Samples{-3, -1, 0, 0}));
-    EXPECT_EQ(up(Samples{}), Samples{});
-    EXPECT_EQ(up(Samples{32767, -32768}), (Samples{32767, 0, -32768, -32768}));
-    EXPECT_EQ(up(Samples(160, 1)).size(), 320u);
-    EXPECT_EQ(down(Samples(320, 1)).size(), 160u);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "media/codec/G722Encoder.h"
 #include "media/net/NetUtil.h"
 #include "media/rtp/RTPStream.h"
-#include "media/resample/WidebandResample.h"
+#include "media/resample/FrameResampler.h"
 #include "platform/engine/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,16 @@ struct CodecPath {
     std::uint8_t payloadType;
     G722Encoder encoder;
     G722Decoder decoder;
+    FrameResampler up{8000, 16000};
+    FrameResampler down{16000, 8000};
 
     Frame through(const Frame& frame)
     {
         if (payloadType == 9) {
-            const std::vector<std::int16_t> wide = frame.sampleRate == 8000 ? WidebandResample::up(frame) : frame.samples;
+            const Frame wide = frame.sampleRate == 8000 ? up.convert(frame) : frame;
             return {16000, decoder.decode(encoder.encode(wide))};
         }
-        const std::vector<std::int16_t> narrow = frame.sampleRate == 16000 ? WidebandResample::down(frame) : frame.samples;
+        const Frame narrow = frame.sampleRate == 16000 ? down.convert(frame) : frame;
         return {8000, G711::decode(G711::encode(narrow, payloadType), payloadType)};
     }
 };

@@ -1,11 +1,14 @@
 #include "media/rtp/WireTap.h"
 
+#include "media/audio/AudioSignals.h"
+#include "media/audio/Spectrum.h"
 #include "media/codec/G711.h"
 #include "media/codec/G722Decoder.h"
 #include "media/codec/G722Encoder.h"
 #include "media/net/NetUtil.h"
+#include "media/resample/FrameResampler.h"
 #include "media/rtp/RTPStream.h"
-#include "media/resample/WidebandResample.h"
+#include "media/sound/LoopPlayer.h"
 #include "platform/engine/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -215,11 +218,12 @@ TEST_F(RTPStreamTest, FramesAreBroughtToTheCodecRateAndANewCodecStartsAFreshEnco
     stream->enqueue(narrow2);
     tick(2);
     G722Encoder reference;
+    FrameResampler up(8000, 16000);
     auto sent = packets(peer.takeAtLeast(2));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].payloadType, 9);
-    EXPECT_EQ(sent[0].payload, reference.encode(WidebandResample::up(narrow1)));
-    EXPECT_EQ(sent[1].payload, reference.encode(WidebandResample::up(narrow2)));
+    EXPECT_EQ(sent[0].payload, reference.encode(up.convert(narrow1)));
+    EXPECT_EQ(sent[1].payload, reference.encode(up.convert(narrow2)));
 
     const Frame wide = sine(320, 1000, 16000);
     stream->configure(peer.address(), 8);
@@ -228,7 +232,7 @@ TEST_F(RTPStreamTest, FramesAreBroughtToTheCodecRateAndANewCodecStartsAFreshEnco
     tick(1);
     sent = packets(peer.takeAtLeast(1));
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].payload, G711::encode(WidebandResample::down(wide), 8));
+    EXPECT_EQ(sent[0].payload, G711::encode(FrameResampler(16000, 8000).convert(wide), 8));
 
     // Back to G.722: the encoder starts from its initial state again.
     stream->configure(peer.address(), 9);
@@ -236,6 +240,28 @@ TEST_F(RTPStreamTest, FramesAreBroughtToTheCodecRateAndANewCodecStartsAFreshEnco
     sent = packets(peer.takeAtLeast(1));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload, G722Encoder().encode(wide));
+}
+
+TEST_F(RTPStreamTest, HoldMusicInAWidebandCallLeavesNoImage)
+{
+    // Hold music is 8 kHz telephone audio; a G.722 call sends it at 16 kHz. The 1 kHz tone's
+    // image at 7 kHz is what a far end would hear as a whistle.
+    connect(9);
+    LoopPlayer music(test::pcmTone(1000, 8000, 1.0, 0.25f), 0);
+    stream->setFrameSource([&music] { return music.nextFrame(); });
+    stream->start();
+    tick(100);
+    const auto sent = packets(peer.takeAtLeast(100));
+    ASSERT_EQ(sent.size(), 100u);
+    G722Decoder decoder;
+    std::vector<std::int16_t> heard;
+    for (const auto& packet : sent) {
+        const auto decoded = decoder.decode(packet.payload);
+        heard.insert(heard.end(), decoded.begin(), decoded.end());
+    }
+    const test::Spectrum spectrum(std::span<const std::int16_t>(heard), 16000, 32768);
+    EXPECT_NEAR(spectrum.level(1000), test::decibels(0.25), 1.0);
+    EXPECT_LE(spectrum.level(7000), spectrum.level(1000) - 60);
 }
 
 TEST_F(RTPStreamTest, AFrameSourceIsJudgedByTheRateItsFramesCarry)
@@ -250,7 +276,7 @@ TEST_F(RTPStreamTest, AFrameSourceIsJudgedByTheRateItsFramesCarry)
     tick(2);
     const auto sent = packets(peer.takeAtLeast(2));
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].payload, G711::encode(WidebandResample::down(wide), 8));
+    EXPECT_EQ(sent[0].payload, G711::encode(FrameResampler(16000, 8000).convert(wide), 8));
     EXPECT_EQ(sent[1].payload, Bytes(160, 0xD5)) << "10 ms at 16 kHz sends silence";
     EXPECT_EQ(sent[1].timestamp - sent[0].timestamp, 160u);
 }

@@ -1,3 +1,5 @@
+#include "media/audio/AudioSignals.h"
+#include "media/audio/Spectrum.h"
 #include "media/sound/AnnouncementPlayer.h"
 #include "media/sound/LoopPlayer.h"
 #include "media/sound/TelephoneAudio.h"
@@ -181,6 +183,26 @@ TEST(FramePlayers, LoopRepeatsSamplesAndPauseWithoutGap)
     EXPECT_EQ(LoopPlayer({}, 0).nextFrame(), Frame(160, 0));
     LoopPlayer pauseOnly({}, 0.5);
     EXPECT_EQ(pauseOnly.nextFrame(), Frame(160, 0));
+}
+
+TEST(FramePlayers, RecorderTakesWidebandCallsDownWithoutAliasing)
+{
+    // A 6 kHz tone beside a 1 kHz one in a G.722 call: 8 kHz cannot carry it, and it must
+    // not fold back into the message as a 2 kHz tone.
+    const auto low = test::pcmTone(1000, 16000, 1.0, 0.25f);
+    const auto high = test::pcmTone(6000, 16000, 1.0, 0.25f);
+    VoiceRecorder recorder(5);
+    for (std::size_t at = 0; at + 320 <= low.size(); at += 320) {
+        AudioFrame frame{16000, Samples(320)};
+        for (std::size_t i = 0; i < 320; ++i)
+            frame[i] = std::int16_t(low[at + i] + high[at + i]);
+        recorder.append(frame);
+    }
+    const Samples message = recorder.takeSamples();
+    ASSERT_EQ(message.size(), 8000u);
+    const test::Spectrum spectrum(std::span<const std::int16_t>(message), 8000, 32768);
+    EXPECT_NEAR(spectrum.level(1000), test::decibels(0.25), 0.5);
+    EXPECT_LE(spectrum.level(2000), spectrum.level(1000) - 60);
 }
 
 TEST(FramePlayers, RecorderKeepsWhatReachesItsLimitAndNothingBeyond)

@@ -1,3 +1,4 @@
+#include "media/audio/Spectrum.h"
 #include "media/base/SIPError.h"
 #include "media/sound/TelephoneAudio.h"
 #include "support/PeerProcess.h"
@@ -96,6 +97,9 @@ protected:
         // Three minutes of stereo 44.1 kHz, FLAC to keep the fixture small.
         make({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", path("long.flac"), "synth", "180", "sine", "300", "gain", "-9"});
         make({"sox", "-D", "-n", "-r", "44100", "-c", "1", "-b", "16", path("silent.wav"), "trim", "0", "2"});
+        // 1 kHz in one channel, 4.2 kHz (just above what 8 kHz carries) in the other.
+        make({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", path("edge.wav"), "synth", "2", "sine", "1000", "sine", "4200",
+              "gain", "-6.0206"});
         make({"sox", "-D", "-n", "-r", "8000", "-c", "1", "-b", "16", path("noframes.wav"), "trim", "0", "0"});
         std::string text;
         for (int i = 0; i < 200; ++i)
@@ -145,6 +149,13 @@ TEST_F(TelephoneAudioFiles, RealFilesBecomeTelephoneAudioOfTheRightLengthLevelAn
         EXPECT_NEAR(frequencyOf(s), c.hertz, c.hertz * 0.005);
         EXPECT_NEAR(TelephoneAudio::duration(path(c.file)), c.seconds, c.slackSeconds + 0.001);
     }
+}
+
+TEST_F(TelephoneAudioFiles, ATonePastTheBandEdgeDoesNotFoldBackIntoIt)
+{
+    const Samples s = TelephoneAudio::telephoneSamples(path("edge.wav"));
+    const test::Spectrum spectrum(std::span<const std::int16_t>(s), 8000, 32768);
+    EXPECT_LE(spectrum.level(3800), spectrum.level(1000) - 60);
 }
 
 TEST_F(TelephoneAudioFiles, OnlyTheFirstTwoMinutesOfALongFileAreUsed)
