@@ -12,6 +12,9 @@
 #include "platform/desktop/FakeMicrophoneAccess.h"
 #include "platform/desktop/FakeNetworkPathMonitor.h"
 #include "platform/desktop/FakeWakeMonitor.h"
+#include "platform/desktop/FakeHeadsetMuteMonitor.h"
+#include "platform/desktop/FakeInputMute.h"
+#include "platform/desktop/FakePhoneHandoff.h"
 #include "platform/desktop/FakeWindowActivation.h"
 #include "platform/desktop/MainThreadQueue.h"
 #include "platform/desktop/Preferences.h"
@@ -69,6 +72,9 @@ struct Rig {
         environment.networkMonitor = std::make_unique<FakeNetworkPathMonitor>();
         environment.microphone = std::make_unique<FakeMicrophoneAccess>(MicrophoneAccess::Status::authorized);
         environment.windows = std::make_unique<FakeWindowActivation>();
+        environment.phoneHandoff = std::make_unique<FakePhoneHandoff>();
+        environment.inputMute = std::make_unique<FakeInputMute>();
+        environment.headsetMute = std::make_unique<FakeHeadsetMuteMonitor>();
         clips = std::make_shared<PulseClipPlayer>(PulseClipPlayer::Options{
             .server = pulse.address(),
             .onFirstBuffer = [this](ClipPlayer::ClipId) { firstBuffer.store(Clock::now().time_since_epoch().count()); },

@@ -1,7 +1,6 @@
 // The main window over 10,000 contacts and 100,000 history rows, offscreen with Qt Quick's
 // software renderer: from loading the window to its first frame (target: at most 400 ms), and
 // from a section change to the new page's first frame (target: at most 50 ms).
-#include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -72,7 +71,7 @@ struct World {
         phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
         rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
         app = std::make_unique<rz::ReziziRizaApp>(
-            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), &phoneRequests, fritzBox.get(), theme.get()},
+            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
             QDBusConnection(QStringLiteral("none")),
             [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
     }
@@ -81,7 +80,6 @@ struct World {
     rz::test::TempDir temporary{"rz-bench-ui"};
     std::unique_ptr<rz::PhoneStore> store;
     std::unique_ptr<rz::test::TestPhone> phone;
-    rz::PhoneControllerStandIn phoneRequests;
     std::unique_ptr<rz::FritzBoxSync> fritzBox;
     std::unique_ptr<rz::ThemeSettings> theme;
     std::unique_ptr<rz::ReziziRizaApp> app;

@@ -4,7 +4,7 @@
 #include "app/ColorSchemeWatcher.h"
 #include "app/HelpPages.h"
 #include "app/MainWindowStartup.h"
-#include "app/PhoneControllerStandIn.h"
+#include "app/PhoneControllerLink.h"
 #include "calls/PhoneController.h"
 #include "app/QuickPalette.h"
 #include "app/SetupRule.h"
@@ -37,25 +37,23 @@ namespace {
 const QString showMenuBarIconKey = QStringLiteral("showMenuBarIcon");
 ReziziRizaApp* theInstance = nullptr;
 
-// The controller as the start-up sees it, with the stand-in for what it does not do yet
-// (watching the audio devices).
+// The controller as the start-up sees it.
 struct StartupPhone {
     PhoneController& controller;
-    PhoneControllerStandIn& rest;
 
     void setStore(PhoneStore* store) { controller.setStore(store); }
     void setOpenMainWindow(std::function<void()> open) { controller.setOpenMainWindow(std::move(open)); }
     void autoConnectIfNeeded() { controller.autoConnectIfNeeded(); }
-    void startWatchingAudioDevices() { rest.startWatchingAudioDevices(); }
+    void startWatchingAudioDevices() { controller.startWatchingAudioDevices(); }
     bool accountIsComplete() const { return controller.account().isComplete(); }
 };
 
-// The router sync reaches the controller through the stand-in, which answers what it asks.
+// The router sync reaches the controller through PhoneControllerLink.
 struct StartupRouterSync {
     FritzBoxSync& sync;
-    PhoneControllerStandIn& peer;
+    PhoneControllerLink& phone;
 
-    void attach(PhoneStore* store, StartupPhone*) { sync.attach(store, &peer); }
+    void attach(PhoneStore* store, StartupPhone*) { sync.attach(store, &phone); }
 };
 
 void printError(const QString& line)
@@ -93,8 +91,9 @@ ReziziRizaApp::ReziziRizaApp(Objects objects, QDBusConnection bus, PaletteMaker 
     connect(objects_.store->history(), &CallHistory::unseenMissedCountChanged, this, &ReziziRizaApp::trayCountChanged);
     connect(objects_.store->mailbox(), &VoiceMailbox::newMessageCountChanged, this, &ReziziRizaApp::trayCountChanged);
     connect(objects_.store, &PhoneStore::boxNewMessageCountChanged, this, &ReziziRizaApp::trayCountChanged);
-    connect(objects_.phoneRequests, &PhoneControllerStandIn::requestedSectionChanged, this, &ReziziRizaApp::applyRequests);
-    connect(objects_.phoneRequests, &PhoneControllerStandIn::requestedDialNumberChanged, this, &ReziziRizaApp::applyRequests);
+    routerPhone_ = std::make_unique<PhoneControllerLink>(*objects_.phone);
+    connect(objects_.phone, &PhoneController::requestedSectionChanged, this, &ReziziRizaApp::applyRequests);
+    connect(objects_.phone, &PhoneController::requestedDialNumberChanged, this, &ReziziRizaApp::applyRequests);
 }
 
 ReziziRizaApp::~ReziziRizaApp()
@@ -146,14 +145,12 @@ bool ReziziRizaApp::start()
 bool ReziziRizaApp::mainWindowShown()
 {
     wired_ = true;
-    objects_.phoneRequests->setController(objects_.phone);
-    objects_.phoneRequests->setOpenMainWindow([this] { objects_.phone->showMainWindow(); });
     MainWindowStartup::Window window;
     window.reopen = [this] { showMainWindow(); };
     window.applyRequests = [this] { applyRequests(); };
     window.prepareWindow = [] { Showcase::prepareWindow(); };
-    StartupPhone phone{*objects_.phone, *objects_.phoneRequests};
-    StartupRouterSync routerSync{*objects_.fritzBox, *objects_.phoneRequests};
+    StartupPhone phone{*objects_.phone};
+    StartupRouterSync routerSync{*objects_.fritzBox, *routerPhone_};
     const bool wizard = MainWindowStartup::run(phone, routerSync, *objects_.store, Showcase::defaults(), window);
     setSetupNeeded(wizard);
     return wizard;
@@ -180,16 +177,15 @@ void ReziziRizaApp::applyRequests()
 {
     if (!wired_)
         return;
-    PhoneControllerStandIn* requests = objects_.phoneRequests;
-    if (!requests->requestedDialNumber().isEmpty()) {
-        setDialNumber(requests->requestedDialNumber());
-        requests->setRequestedDialNumber(QString());
+    PhoneController* phone = objects_.phone;
+    if (const std::optional<QString> number = phone->requestedDialNumber()) {
+        phone->setRequestedDialNumber(std::nullopt);
+        setDialNumber(*number);
     }
-    if (!requests->requestedSection().isEmpty()) {
-        const QString requested = requests->requestedSection();
-        requests->setRequestedSection(QString());
-        if (fromRawValue<PhoneSection>(requested))
-            setSection(requested);
+    if (phone->requestedSection()) {
+        const QString requested = phone->requestedSectionText();
+        phone->setRequestedSection(std::nullopt);
+        setSection(requested);
     }
 }
 
@@ -317,7 +313,7 @@ QString ReziziRizaApp::contactLabel() const
 
 void ReziziRizaApp::openLink(const QString& link)
 {
-    objects_.phoneRequests->handleOpenURL(QUrl(link));
+    objects_.phone->handleOpenURL(link);
 }
 
 void ReziziRizaApp::showMainWindow()
@@ -381,13 +377,13 @@ void ReziziRizaApp::openContactPage()
 
 void ReziziRizaApp::presentIncomingCall()
 {
-    objects_.phoneRequests->simulateIncomingCall();
+    objects_.phone->simulateIncomingCall();
 }
 
 void ReziziRizaApp::presentSampleCall()
 {
     const QList<Contact>& contacts = objects_.store->contacts();
-    objects_.phoneRequests->dial(contacts.size() > 1 ? contacts[1].phone : sampleLandline());
+    objects_.phone->dial(contacts.size() > 1 ? contacts[1].phone : sampleLandline());
 }
 
 QString ReziziRizaApp::sampleLandline()

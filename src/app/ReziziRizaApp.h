@@ -19,7 +19,7 @@ namespace rz {
 class ColorSchemeWatcher;
 class FritzBoxSync;
 class PhoneController;
-class PhoneControllerStandIn;
+class PhoneControllerLink;
 class PhoneStore;
 class ThemeSettings;
 class TrayIcon;
@@ -57,8 +57,6 @@ public:
     struct Objects {
         PhoneStore* store = nullptr;
         PhoneController* phone = nullptr;
-        // The controller's parts that are not built yet (links, requests, presentation).
-        PhoneControllerStandIn* phoneRequests = nullptr;
         FritzBoxSync* fritzBox = nullptr;
         ThemeSettings* theme = nullptr;
     };
@@ -77,7 +75,6 @@ public:
 
     PhoneStore& store() { return *objects_.store; }
     PhoneController& phone() { return *objects_.phone; }
-    PhoneControllerStandIn& phoneRequests() { return *objects_.phoneRequests; }
     ThemeSettings& theme() { return *objects_.theme; }
 
     bool showcase() const;
@@ -146,6 +143,8 @@ private:
     void traceFirstFrame();
 
     Objects objects_;
+    // The controller as the router sync reaches it.
+    std::unique_ptr<PhoneControllerLink> routerPhone_;
     QDBusConnection bus_;
     PaletteMaker makePalette_;
     std::unique_ptr<ColorSchemeWatcher> colorScheme_;

@@ -1,6 +1,9 @@
 #include "calls/PhoneController.h"
 
+#include "calls/AudioSettingsObject.h"
 #include "media/audio/AudioIO.h"
+#include "media/devices/AudioDeviceWatcher.h"
+#include "platform/audio/PulseAudioBackend.h"
 #include "platform/desktop/CallNotifier.h"
 #include "platform/desktop/DBusCallNotifier.h"
 #include "platform/desktop/LinuxMicrophoneAccess.h"
@@ -10,8 +13,11 @@
 #include "platform/desktop/MicrophoneAccess.h"
 #include "platform/desktop/NetworkPathMonitor.h"
 #include "platform/desktop/Preferences.h"
+#include "platform/desktop/PulseHeadsetMuteMonitor.h"
+#include "platform/desktop/PulseInputMute.h"
 #include "platform/desktop/QtWindowActivation.h"
 #include "platform/desktop/WakeMonitor.h"
+#include "platform/desktop/XdgPhoneHandoff.h"
 #include "sounds/RingtonePlayer.h"
 #include "sounds/SystemSound.h"
 #include "sounds/Transcriber.h"
@@ -84,6 +90,10 @@ PhoneController::Environment PhoneController::standard()
     environment.knock = std::make_unique<SystemSound>(QStringLiteral("Tink"), std::move(knock));
     environment.transcriber = std::make_unique<Transcriber>();
     environment.makeShowcasePassword = randomShowcasePassword;
+    environment.phoneHandoff = std::make_unique<XdgPhoneHandoff>();
+    environment.inputMute = std::make_unique<PulseInputMute>();
+    environment.headsetMute = std::make_unique<PulseHeadsetMuteMonitor>();
+    environment.audioBackend = PulseAudioBackend::system();
     return environment;
 }
 
@@ -92,7 +102,10 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     , env_(std::move(environment))
     , preferences_(*env_.preferences)
 {
+    if (!env_.audioBackend)
+        env_.audioBackend = PulseAudioBackend::system();
     loadSettings();
+    audioSettingsObject_ = new AudioSettingsObject(audioSettings_, [this](const AudioSettings& changed) { setAudioSettings(changed); }, this);
 
     QPointer<PhoneController> self(this);
     env_.notifier->setOnAction([self](const CallNotifier::Action& action) {
@@ -111,7 +124,14 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     env_.ringer->prepare(ringtone_);
 }
 
-PhoneController::~PhoneController() = default;
+PhoneController::~PhoneController()
+{
+    // A running test's engine outlives nothing of ours.
+    if (testAudio_) {
+        testAudio_->setOnFrame({});
+        testAudio_->stop();
+    }
+}
 
 void PhoneController::loadSettings()
 {
@@ -298,6 +318,32 @@ void PhoneController::setHeldCall(const std::optional<CallParty>& party)
 void PhoneController::setPreviewingTone(const std::optional<Ringtone>& tone)
 {
     assign(previewingTone_, tone, &PhoneController::previewingToneChanged);
+}
+
+void PhoneController::setRequestedSection(const std::optional<PhoneSection>& section)
+{
+    assign(requestedSection_, section, &PhoneController::requestedSectionChanged);
+}
+
+QString PhoneController::requestedSectionText() const
+{
+    return requestedSection_ ? rawValue(*requestedSection_) : QString();
+}
+
+void PhoneController::setRequestedSectionText(const QString& section)
+{
+    // "" (or a name no section has) takes the request back.
+    setRequestedSection(fromRawValue<PhoneSection>(section));
+}
+
+void PhoneController::setRequestedDialNumber(const std::optional<QString>& number)
+{
+    assign(requestedDialNumber_, number, &PhoneController::requestedDialNumberChanged);
+}
+
+void PhoneController::setRequestedDialNumberText(const QString& number)
+{
+    setRequestedDialNumber(number.isEmpty() ? std::nullopt : std::optional<QString>(number));
 }
 
 // ---- Settings: each write is stored at once, also an unchanged value.

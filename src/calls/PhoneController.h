@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calls/AudioDeviceEntry.h"
+#include "calls/AudioTestMode.h"
 #include "calls/CallParty.h"
 #include "calls/RegistrationState.h"
 #include "media/sound/AnnouncementAction.h"
@@ -17,14 +19,18 @@
 #include "store/history/CallDirection.h"
 #include "store/messages/VoiceMessage.h"
 #include "store/records/PhoneCallState.h"
+#include "store/records/PhoneSection.h"
 #include "store/records/TimePoint.h"
 #include "store/settings/AnnouncementAction.h"
+#include "store/settings/QuickAction.h"
 
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <QVariantList>
 
 #include <chrono>
 #include <functional>
@@ -33,9 +39,18 @@
 
 namespace rz {
 
+class AudioBackend;
+class AudioDeviceWatcher;
+class AudioDevices;
+class AudioIO;
+class AudioSettingsObject;
+class HeadsetMuteMonitor;
+class InputMute;
 class MicrophoneAccess;
 class NetworkPathMonitor;
+class PhoneHandoff;
 class Preferences;
+class QueueFactory;
 class RingtonePlayer;
 class SystemSound;
 class Transcriber;
@@ -116,6 +131,24 @@ class PhoneController : public QObject {
     Q_PROPERTY(bool ringCrescendo READ ringCrescendo WRITE setRingCrescendo NOTIFY ringCrescendoChanged)
     Q_PROPERTY(bool hasPreviewingTone READ hasPreviewingTone NOTIFY previewingToneChanged)
     Q_PROPERTY(rz::RingtoneEnum::Value previewingTone READ previewingToneValue NOTIFY previewingToneChanged)
+    // The user's audio configuration, edited field by field; each change is stored and
+    // applied to the call's engine and a running test.
+    Q_PROPERTY(rz::AudioSettingsObject* audioSettings READ audioSettingsObject CONSTANT)
+    // The microphones and speakers the system offers (AudioDeviceEntry values), kept current
+    // by the device watcher and refreshAudioDevices().
+    Q_PROPERTY(QVariantList inputDevices READ inputDeviceEntries NOTIFY inputDevicesChanged)
+    Q_PROPERTY(QVariantList outputDevices READ outputDeviceEntries NOTIFY outputDevicesChanged)
+    // The system volume of the microphone a call would use, 0 to 1, when it has one of its own.
+    Q_PROPERTY(bool hasHardwareInputVolume READ hasHardwareInputVolume NOTIFY hardwareInputVolumeChanged)
+    Q_PROPERTY(double hardwareInputVolume READ hardwareInputVolumeValue WRITE setHardwareInputVolume NOTIFY hardwareInputVolumeChanged)
+    Q_PROPERTY(rz::AudioTestModeEnum::Value audioTest READ audioTest NOTIFY audioTestChanged)
+    // "Testton läuft auf: …" for a few seconds after the speaker test; "" otherwise.
+    Q_PROPERTY(QString speakerTestInfo READ speakerTestInfoText NOTIFY speakerTestInfoChanged)
+    // A section the main window is asked to show (a raw value of the sections: "dial",
+    // "history" …), and a number for its dial pad; "" when there is none. The main window
+    // takes a request and writes "" back.
+    Q_PROPERTY(QString requestedSection READ requestedSectionText WRITE setRequestedSectionText NOTIFY requestedSectionChanged)
+    Q_PROPERTY(QString requestedDialNumber READ requestedDialNumberText WRITE setRequestedDialNumberText NOTIFY requestedDialNumberChanged)
 
 public:
     // Makes the SIP client, once, on first use. Its events must reach the handler through the
@@ -154,6 +187,17 @@ public:
         std::unique_ptr<Transcriber> transcriber;
         // The presentation account's password, made anew at every start; never stored.
         std::function<QString()> makeShowcasePassword;
+        // The "iPhone" mode's hand-off of a number to the desktop's telephone program.
+        std::unique_ptr<PhoneHandoff> phoneHandoff;
+        // The program's own microphone mute beside the call's, and the headset's mute switch.
+        std::unique_ptr<InputMute> inputMute;
+        std::unique_ptr<HeadsetMuteMonitor> headsetMute;
+        // The sound server of the device lists, their watcher, the microphone tests and the
+        // speaker test; none: the session's PulseAudio. The SIP client's engine comes with
+        // the SIP client.
+        std::shared_ptr<AudioBackend> audioBackend;
+        // Where a test engine's queues come from; none: real queues.
+        std::shared_ptr<QueueFactory> audioQueues;
     };
 
     // The production environment: Showcase::defaults() and its flag, the Qt main thread, the
@@ -191,13 +235,59 @@ public:
     // without a call.
     std::optional<CallDiagnostics> diagnostics() const;
 
-    // --- Call commands.
+    // --- Call commands. None throws or waits; a command in a state it does not apply to does
+    // nothing, and a refusal the user must see goes to lastError.
 
+    // A "tel:" or "callto:" link: brings the main window forward and dials the number, or
+    // puts it on the dial pad (the setting, a running call, or a router service code in it).
+    Q_INVOKABLE void handleOpenURL(const QString& link);
+    void handleOpenURL(const QUrl& url) { handleOpenURL(url.toString(QUrl::FullyEncoded)); }
+    // Places a call in the current mode (always simulated in the presentation mode).
+    Q_INVOKABLE void dial(const QString& number);
     Q_INVOKABLE void answer();
     Q_INVOKABLE void reject();
     Q_INVOKABLE void hangUp();
+    // The second caller: taken (the current call goes on hold), refused, or swapped with the
+    // held call.
+    Q_INVOKABLE void acceptWaiting();
+    Q_INVOKABLE void rejectWaiting();
+    Q_INVOKABLE void swapCalls();
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void toggleHold();
+    // Restarts the call's audio (after the user changed something the engine missed).
+    Q_INVOKABLE void restartAudio();
+    // The first character of the text, when it is a key of the keypad.
+    Q_INVOKABLE void sendDTMF(const QString& digit);
+    // Rings as a caller from the contacts would, without a line (the menu's demo command).
+    Q_INVOKABLE void simulateIncomingCall();
     // Brings the main window forward, or reopens it.
     Q_INVOKABLE void showMainWindow();
+    // A quick-action button (its id) on the ringing, waiting or connected call; "" when it
+    // acted or did not apply, else the German reason it refused.
+    Q_INVOKABLE QString runQuickAction(const QString& actionId);
+    std::optional<QString> runQuickAction(const QuickAction& action);
+
+    // --- Audio.
+
+    // Loads the device lists and follows their changes from now on; once.
+    Q_INVOKABLE void startWatchingAudioDevices();
+    // Reads the device lists anew.
+    Q_INVOKABLE void refreshAudioDevices();
+    // A microphone test on an engine of its own, only while idle; it ends by itself (the
+    // meter after 15 s, the loopback after 8 s), by stopAudioTest() or by dialling.
+    Q_INVOKABLE void startAudioTest(rz::AudioTestModeEnum::Value mode);
+    Q_INVOKABLE void stopAudioTest();
+    // The chime on the speaker a call would use.
+    Q_INVOKABLE void playSpeakerTest();
+    // Chooses the ringtone and plays it once (while idle).
+    Q_INVOKABLE void selectRingtone(rz::RingtoneEnum::Value tone);
+    // Plays the ringtone once while idle; the playing one again stops it.
+    Q_INVOKABLE void previewRingtone(rz::RingtoneEnum::Value tone);
+    // Turns a stored message (its id) into text, without a notification.
+    Q_INVOKABLE void transcribeMessage(const QString& messageId);
+    // A new message on one of the router's answering machines; `title` is the caller as the
+    // user knows him.
+    void notifyBoxMessage(const QString& title, const QString& number, const QString& tamName);
     // Ends a ringtone preview; a ringing call's ringtone is left alone.
     Q_INVOKABLE void stopPreview();
 
@@ -254,6 +344,25 @@ public:
     CallParty heldCallValue() const { return heldCall_.value_or(CallParty()); }
     bool isHDCall() const { return isHDCall_; }
     const AudioSettings& audioSettings() const { return audioSettings_; }
+    // Stores the value and applies it: another device restarts the engines, any other change
+    // makes them plan again.
+    void setAudioSettings(const AudioSettings& settings);
+    AudioSettingsObject* audioSettingsObject() const;
+    const std::vector<AudioDeviceInfo>& inputDevices() const { return inputDevices_; }
+    const std::vector<AudioDeviceInfo>& outputDevices() const { return outputDevices_; }
+    QVariantList inputDeviceEntries() const { return deviceEntries(inputDevices_); }
+    QVariantList outputDeviceEntries() const { return deviceEntries(outputDevices_); }
+    // Asks the sound server each time.
+    std::optional<double> hardwareInputVolume() const;
+    bool hasHardwareInputVolume() const { return hardwareInputVolume().has_value(); }
+    double hardwareInputVolumeValue() const { return hardwareInputVolume().value_or(0); }
+    // Clamped to 0 to 1; nothing without a volume of the device's own.
+    void setHardwareInputVolume(double volume);
+    AudioTestMode audioTest() const { return audioTest_; }
+    // The engine of the running microphone test, for the level meter; none without a test.
+    const std::shared_ptr<AudioIO>& testAudio() const { return testAudio_; }
+    const std::optional<QString>& speakerTestInfo() const { return speakerTestInfo_; }
+    QString speakerTestInfoText() const { return speakerTestInfo_.value_or(QString()); }
 
     bool hdEnabled() const { return hdEnabled_; }
     void setHDEnabled(bool on);
@@ -278,6 +387,14 @@ public:
     const std::optional<Ringtone>& previewingTone() const { return previewingTone_; }
     bool hasPreviewingTone() const { return previewingTone_.has_value(); }
     Ringtone previewingToneValue() const { return previewingTone_.value_or(Ringtone::softBell); }
+    const std::optional<PhoneSection>& requestedSection() const { return requestedSection_; }
+    void setRequestedSection(const std::optional<PhoneSection>& section);
+    QString requestedSectionText() const;
+    void setRequestedSectionText(const QString& section);
+    const std::optional<QString>& requestedDialNumber() const { return requestedDialNumber_; }
+    void setRequestedDialNumber(const std::optional<QString>& number);
+    QString requestedDialNumberText() const { return requestedDialNumber_.value_or(QString()); }
+    void setRequestedDialNumberText(const QString& number);
 
     // The back-off of the next automatic reconnection, for the diagnostics (and tests).
     double reconnectDelay() const { return reconnectDelay_; }
@@ -328,6 +445,13 @@ signals:
     void ringVolumeChanged();
     void ringCrescendoChanged();
     void previewingToneChanged();
+    void requestedSectionChanged();
+    void inputDevicesChanged();
+    void outputDevicesChanged();
+    void hardwareInputVolumeChanged();
+    void audioTestChanged();
+    void speakerTestInfoChanged();
+    void requestedDialNumberChanged();
 
 private:
     friend class PhoneControllerTestPeer;
@@ -412,22 +536,57 @@ private:
 
     // --- Call commands (PhoneControllerCommands.cpp).
     void beginCall(const QString& number, CallDirection direction, const std::optional<QString>& name);
+    void callViaSIP(const QString& number);
+    void callViaIPhone(const QString& number);
+    void startDemoCall(const QString& number);
+    // The number waits on the dial pad instead of being dialled.
+    void fillDialPad(const QString& number);
     void stopRingingAndPreview();
-    // What a notification's button asks for; a hook the remaining call commands fill.
+    // Runs `work` once the microphone question is answered (at once when it was before);
+    // the answer itself does not matter.
+    void afterMicrophoneQuestion(std::function<void()> work);
     void handleNotificationAction(const CallNotifier::Action& action);
 
-    // --- Incoming-call rules (PhoneControllerRules.cpp).
+    // --- Incoming-call rules and quick actions (PhoneControllerRules.cpp).
+    struct TimedPlan {
+        AnnouncementPlan plan;
+        std::optional<QString> reason;
+    };
     void handleIncomingRules(const QString& number);
+    void handleBlockedCall(PhoneStore& store);
+    std::optional<TimedPlan> timeBasedPlan(PhoneStore& store);
     void refreshBusyPlan();
     void startRinging();
     void startWaitingTone();
+    std::optional<QString> quickActionWhileRinging(const QuickAction& action, const QString& label, const QString& target,
+                                                   PhoneStore& store);
+    std::optional<QString> quickActionInCall(const QuickAction& action, const QString& label, const QString& target,
+                                             PhoneStore& store);
+    std::optional<QString> quickActionOnWaiting(const QuickAction& action, const QString& label, const QString& target,
+                                                PhoneStore& store);
+    // Ends a transfer that never hears of its outcome.
+    void watchTransfer();
 
     // --- Audio side (PhoneControllerAudio.cpp).
+    AudioDevices devices() const;
+    void audioDevicesChanged();
+    void setDeviceList(std::vector<AudioDeviceInfo>& field, std::vector<AudioDeviceInfo> devices,
+                       void (PhoneController::*changed)());
+    static QVariantList deviceEntries(const std::vector<AudioDeviceInfo>& devices);
+    void startTestEngine(AudioTestMode mode);
+    void setAudioTest(AudioTestMode mode) { assign(audioTest_, mode, &PhoneController::audioTestChanged); }
+    void setSpeakerTestInfo(const std::optional<QString>& text)
+    {
+        assign(speakerTestInfo_, text, &PhoneController::speakerTestInfoChanged);
+    }
     void showAudioNotice(const QString& text);
     void transcribe(const VoiceMessage& message, bool notify);
-    // The headset's mute gesture during a SIP call; left empty until the gesture is built.
+    // The headset's mute switch while a SIP call is connected.
     void enableHeadsetMuteGesture();
     void disableHeadsetMuteGesture();
+    void applyHeadsetMute(bool muted);
+    // Unmuting in the program also clears a mute the headset's switch set during this call.
+    void releaseHeadsetMute();
 
     Environment env_;
     Preferences& preferences_;
@@ -448,6 +607,18 @@ private:
     std::optional<TimePoint> startedAt_;
     std::optional<QString> lastError_;
     AudioSettings audioSettings_;
+    AudioSettingsObject* audioSettingsObject_ = nullptr; // a child
+    std::vector<AudioDeviceInfo> inputDevices_;
+    std::vector<AudioDeviceInfo> outputDevices_;
+    std::unique_ptr<AudioDeviceWatcher> deviceWatcher_;
+    std::shared_ptr<Timer> deviceChangeTimer_;
+    AudioTestMode audioTest_ = AudioTestMode::none;
+    std::shared_ptr<AudioIO> testAudio_;
+    std::shared_ptr<Timer> testTimer_;
+    std::optional<QString> speakerTestInfo_;
+    std::shared_ptr<Timer> speakerTimer_;
+    // The headset's switch muted the current call and the source may still carry its flag.
+    bool headsetMutedSource_ = false;
     std::optional<QString> audioNotice_;
     std::shared_ptr<Timer> noticeTimer_;
     QPointer<PhoneStore> store_;
@@ -464,6 +635,7 @@ private:
     std::optional<QString> quickActionNote_;
     std::optional<QString> waitingActionNote_;
     bool transferring_ = false;
+    std::shared_ptr<Timer> transferWatchTimer_;
     bool currentCallbackNeeded_ = false;
     std::optional<QString> announcementReason_;
     bool blockedCall_ = false;
@@ -490,6 +662,9 @@ private:
     bool ringCrescendo_ = false;
     std::optional<Ringtone> previewingTone_;
     std::shared_ptr<Timer> previewTimer_;
+    std::shared_ptr<Timer> pendingTimer_; // the demo call's pick-up
+    std::optional<PhoneSection> requestedSection_;
+    std::optional<QString> requestedDialNumber_;
     bool didAutoConnect_ = false;
     std::shared_ptr<SIPClient> sip_;
 };

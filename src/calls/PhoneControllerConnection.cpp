@@ -146,7 +146,9 @@ void PhoneController::disconnect()
 
 void PhoneController::startConnectionWatching()
 {
-    if (watchingConnection_)
+    // The presentation line never reaches a router, so nothing is worth watching (nor a
+    // netlink socket worth holding).
+    if (watchingConnection_ || env_.showcase)
         return;
     watchingConnection_ = true;
     QPointer<PhoneController> self(this);

@@ -6,6 +6,7 @@
 #include "calls/PhoneController.h"
 
 #include "platform/desktop/CallNotifier.h"
+#include "platform/desktop/InputMute.h"
 #include "sounds/RingtonePlayer.h"
 #include "sounds/SystemSound.h"
 #include "store/PhoneStore.h"
@@ -90,6 +91,7 @@ void PhoneController::handle(const SIPEvent& event)
             } else if constexpr (std::is_same_v<E, SIPEvent::CallsSwapped>) {
                 callsSwapped(e.acceptedNew);
             } else if constexpr (std::is_same_v<E, SIPEvent::TransferFailed>) {
+                cancel(transferWatchTimer_);
                 setTransferring(false);
                 setAnnouncementStatus(std::nullopt);
                 quickActionNote_.reset();
@@ -324,6 +326,7 @@ void PhoneController::finishCall(CallDirection direction)
     if (mode_ == CallMode::sip)
         disableHeadsetMuteGesture();
     cancel(noAnswerTimer_);
+    cancel(transferWatchTimer_);
     env_.notifier->removeIncoming();
 
     const double duration = startedAt_ ? std::max(0.0, now() - *startedAt_) : 0;
@@ -421,6 +424,9 @@ void PhoneController::applyParty(const CallParty& party)
     setCurrentCallbackNeeded(party.callback);
     setCurrentIsVIP(party.isVIP);
     setMuted(false);
+    // The SIP client gives the new current call an unmuted engine; our recording follows.
+    if (env_.inputMute->isMuted())
+        env_.inputMute->setMuted(false);
     setHeld(false);
     setHoldPending(false);
     setRemoteHeld(false);

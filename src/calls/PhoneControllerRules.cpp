@@ -1,30 +1,220 @@
-// What meets an incoming call, and the SIP client's standing instructions for the next
-// calls (busy announcement, hold music, call-waiting time, HD); the ringtone and the
-// knocking of a waiting call.
+// What meets an incoming call (block list and anonymous callers, vacation, business hours,
+// the immediate and the no-answer announcement), the quick-action buttons beside a ringing,
+// waiting or running call, the SIP client's standing instructions for the next calls (busy
+// announcement, hold music, call-waiting time, HD), the ringtone and the knocking of a
+// waiting call.
 
 #include "calls/PhoneController.h"
 
+#include "calls/BusinessRules.h"
+#include "calls/CallNumber.h"
 #include "platform/desktop/CallNotifier.h"
 #include "sounds/RingtonePlayer.h"
 #include "sounds/SystemSound.h"
 #include "store/PhoneStore.h"
+
+#include <algorithm>
 
 namespace rz {
 
 namespace {
 
 constexpr std::chrono::milliseconds knockPeriod{3000};
+// A no-answer rule never answers sooner: the user needs a moment to reach the call.
+constexpr int shortestNoAnswerSeconds = 5;
+// How long a blind transfer may go without an outcome before the call counts as not
+// transferred (the SIP client gives up after 20 s and says so; this covers a request it
+// never took up).
+constexpr std::chrono::milliseconds transferWatch{30000};
+
+const QString runningText = QStringLiteral("Ansage läuft …");
+
+QString quoted(const QString& label)
+{
+    return QStringLiteral("„") + label + QStringLiteral("“");
+}
+
+QString notReadyText()
+{
+    return QStringLiteral("ReziziRiza ist noch nicht bereit.");
+}
+
+QString onlyRealCallsAnnouncementText()
+{
+    return QStringLiteral("Ansagen gehen nur bei echten Anrufen über die FRITZ!Box.");
+}
+
+QString greetingMissingText()
+{
+    return QStringLiteral("Die Ansage konnte nicht geladen werden (die Datei der Ansage fehlt).");
+}
+
+QString transferNoOutcomeText()
+{
+    return QStringLiteral("Die FRITZ!Box hat auf das Vermitteln nicht geantwortet. Das Gespräch läuft bei dir weiter.");
+}
+
+QString forwardNumberMissingText()
+{
+    return QStringLiteral("Bitte die Nummer eingeben, an die weitergeleitet wird.");
+}
+
+QString incomingLabel(AnnouncementAction action)
+{
+    switch (action) {
+    case AnnouncementAction::record:
+        return QStringLiteral("Anrufbeantworter");
+    case AnnouncementAction::hangUp:
+        return QStringLiteral("Nur Ansage");
+    case AnnouncementAction::ringThrough:
+        return QStringLiteral("Durchstellen");
+    }
+    return QString();
+}
+
+std::optional<AnnouncementAction> announcementActionOf(QuickActionKind kind)
+{
+    switch (kind) {
+    case QuickActionKind::record:
+        return AnnouncementAction::record;
+    case QuickActionKind::hangUp:
+        return AnnouncementAction::hangUp;
+    case QuickActionKind::ringThrough:
+        return AnnouncementAction::ringThrough;
+    case QuickActionKind::forward:
+    case QuickActionKind::reject:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A caller who cannot reach the user cannot wait for him either: such a greeting records.
+AnnouncementAction withoutRingThrough(AnnouncementAction action)
+{
+    return action == AnnouncementAction::ringThrough ? AnnouncementAction::record : action;
+}
 
 } // namespace
 
 void PhoneController::handleIncomingRules(const QString& number)
 {
+    PhoneStore* store = store_.data();
+    const AnnouncementSettings settings = store ? store->announcementSettings() : AnnouncementSettings();
     const QString label = currentName_.value_or(number);
+
+    if (store && store->isBlocked(number)) {
+        handleBlockedCall(*store);
+        return;
+    }
+
+    if (mode_ == CallMode::sip && store && !currentIsVIP_) {
+        if (std::optional<TimedPlan> timed = timeBasedPlan(*store)) {
+            const AnnouncementAction action = timed->plan.action;
+            setActiveAnnouncement(action);
+            setAnnouncementReason(timed->reason);
+            setAnnouncementStatus(timed->reason ? *timed->reason + QStringLiteral(" – ") + runningText : runningText);
+            sip().answerWithAnnouncement(std::move(timed->plan));
+            if (action == AnnouncementAction::ringThrough) {
+                showMainWindow();
+                startRinging();
+            }
+            if (notificationsEnabled_) {
+                env_.notifier->showIncoming(label, number,
+                                            QStringLiteral("Ansage läuft (") + incomingLabel(action)
+                                                + QStringLiteral(") – „Annehmen“ übernimmt das Gespräch"));
+            }
+            return;
+        }
+    }
+
     // The computer rings.
     showMainWindow();
     startRinging();
     if (notificationsEnabled_)
         env_.notifier->showIncoming(label, number, QStringLiteral("Eingehender Anruf"));
+
+    if (mode_ != CallMode::sip || !settings.noAnswer.enabled)
+        return;
+    const int seconds = std::max(settings.noAnswerSeconds, shortestNoAnswerSeconds);
+    cancel(noAnswerTimer_);
+    noAnswerTimer_ = after(std::chrono::seconds(seconds), [this, number] {
+        noAnswerTimer_.reset();
+        PhoneStore* store = store_.data();
+        if (state_ != PhoneCallState::ringing(number) || activeAnnouncement_ || !store)
+            return;
+        // The rule as it is now: the user may have changed it while the call rang.
+        const AnnouncementRule rule = store->announcementSettings().noAnswer;
+        std::optional<AnnouncementPlan> plan = store->plan(rule);
+        if (!plan)
+            return;
+        stopRingingAndPreview();
+        plan->action = withoutRingThrough(rule.action);
+        setActiveAnnouncement(plan->action);
+        setAnnouncementStatus(runningText);
+        sip().answerWithAnnouncement(std::move(*plan));
+    });
+}
+
+void PhoneController::handleBlockedCall(PhoneStore& store)
+{
+    blockedCall_ = true;
+    if (mode_ != CallMode::sip) {
+        reject();
+        return;
+    }
+    const CallFilterSettings filter = store.callFilter();
+    switch (filter.action) {
+    case BlockAction::silentReject:
+        reject();
+        return;
+    case BlockAction::hangUp: {
+        setActiveAnnouncement(AnnouncementAction::hangUp);
+        setAnnouncementStatus(QStringLiteral("Gesperrte Nummer – wird beendet"));
+        // 0.3 s of silence: the call is answered and ended at once.
+        AnnouncementPlan plan;
+        plan.samples.assign(2400, 0);
+        plan.action = AnnouncementAction::hangUp;
+        plan.maxRecordingSeconds = 30;
+        plan.beep = false;
+        plan.resumeAfter = false;
+        sip().answerWithAnnouncement(std::move(plan));
+        return;
+    }
+    case BlockAction::announcement: {
+        std::optional<AnnouncementPlan> plan = store.plan(AnnouncementRule{true, filter.greetingID, AnnouncementAction::hangUp});
+        if (!plan) {
+            reject();
+            return;
+        }
+        setActiveAnnouncement(AnnouncementAction::hangUp);
+        setAnnouncementStatus(QStringLiteral("Gesperrte Nummer – Ansage läuft"));
+        sip().answerWithAnnouncement(std::move(*plan));
+        return;
+    }
+    }
+}
+
+std::optional<PhoneController::TimedPlan> PhoneController::timeBasedPlan(PhoneStore& store)
+{
+    const TimePoint moment = now();
+    if (BusinessRules::isActive(store.vacation(), moment)) {
+        // The vacation keeps a ring-through greeting: the caller may still reach the user.
+        AnnouncementRule rule = store.vacation().rule;
+        rule.enabled = true;
+        if (std::optional<AnnouncementPlan> plan = store.plan(rule))
+            return TimedPlan{std::move(*plan), QStringLiteral("Urlaub")};
+    }
+    const BusinessHours& hours = store.businessHours();
+    if (hours.enabled && !BusinessRules::isOpen(hours, moment)) {
+        AnnouncementRule rule = hours.closedRule;
+        rule.enabled = true;
+        rule.action = withoutRingThrough(rule.action);
+        if (std::optional<AnnouncementPlan> plan = store.plan(rule))
+            return TimedPlan{std::move(*plan), QStringLiteral("Außerhalb der Geschäftszeiten")};
+    }
+    if (std::optional<AnnouncementPlan> plan = store.plan(store.announcementSettings().immediate))
+        return TimedPlan{std::move(*plan), std::nullopt};
+    return std::nullopt;
 }
 
 void PhoneController::refreshBusyPlan()
@@ -57,6 +247,196 @@ void PhoneController::startWaitingTone()
     cancel(waitingToneTimer_);
     env_.knock->play(false, 1.0f);
     waitingToneTimer_ = repeating(knockPeriod, [this] { env_.knock->play(false, 1.0f); });
+}
+
+// ---- Quick actions.
+
+QString PhoneController::runQuickAction(const QString& actionId)
+{
+    PhoneStore* store = store_.data();
+    if (!store)
+        return notReadyText();
+    const QUuid wanted(actionId);
+    for (const QuickActionSection& section : store->quickActions().sections) {
+        for (const QuickAction& action : section.actions) {
+            if (action.id == wanted)
+                return runQuickAction(action).value_or(QString());
+        }
+    }
+    return QString();
+}
+
+std::optional<QString> PhoneController::runQuickAction(const QuickAction& action)
+{
+    PhoneStore* store = store_.data();
+    if (!store)
+        return notReadyText();
+    if (std::optional<QString> missing = action.missing(store->greetings()))
+        return missing;
+    const QString label = action.alias.trimmed();
+    const QString target = QuickAction::cleanNumber(action.forwardNumber);
+    // A number that cleaning empties would go nowhere; the call stays where it is.
+    if (action.kind == QuickActionKind::forward && target.isEmpty())
+        return forwardNumberMissingText();
+
+    if (waitingCaller_ && state_.kind() == PhoneCallState::Kind::connected)
+        return quickActionOnWaiting(action, label, target, *store);
+    if (state_.kind() == PhoneCallState::Kind::connected)
+        return quickActionInCall(action, label, target, *store);
+    if (state_.kind() == PhoneCallState::Kind::ringing)
+        return quickActionWhileRinging(action, label, target, *store);
+    return std::nullopt;
+}
+
+std::optional<QString> PhoneController::quickActionWhileRinging(const QuickAction& action, const QString& label,
+                                                                const QString& target, PhoneStore& store)
+{
+    if (activeAnnouncement_)
+        return std::nullopt;
+    switch (action.kind) {
+    case QuickActionKind::reject:
+        quickActionNote_ = QStringLiteral("Abgelehnt (") + quoted(label) + QStringLiteral(")");
+        // reject() leaves the note to finishCall, which writes it into the row.
+        reject();
+        return std::nullopt;
+    case QuickActionKind::forward:
+        if (mode_ != CallMode::sip) {
+            quickActionNote_ = QStringLiteral("Abgelehnt (") + quoted(label) + QStringLiteral(", Weiterleiten nur über die FRITZ!Box)");
+            reject();
+            return std::nullopt;
+        }
+        stopRingingAndPreview();
+        cancel(noAnswerTimer_);
+        env_.notifier->removeIncoming();
+        sip().forwardRinging(CallNumber::dialString(target).toStdString());
+        quickActionNote_ = QStringLiteral("Weitergeleitet an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        finishCall(CallDirection::missed);
+        return std::nullopt;
+    case QuickActionKind::record:
+    case QuickActionKind::hangUp:
+    case QuickActionKind::ringThrough:
+        break;
+    }
+    if (mode_ != CallMode::sip)
+        return onlyRealCallsAnnouncementText();
+    const AnnouncementAction announced = *announcementActionOf(action.kind);
+    std::optional<AnnouncementPlan> plan = store.plan(AnnouncementRule{true, action.greetingID, announced});
+    if (!plan)
+        return greetingMissingText();
+    cancel(noAnswerTimer_);
+    setActiveAnnouncement(announced);
+    setAnnouncementReason(QStringLiteral("Aktionstaste ") + quoted(label));
+    setAnnouncementStatus(label + QStringLiteral(" – ") + runningText);
+    // A ring-through greeting keeps the computer ringing while the caller listens.
+    if (announced != AnnouncementAction::ringThrough)
+        stopRingingAndPreview();
+    env_.notifier->removeIncoming();
+    sip().answerWithAnnouncement(std::move(*plan));
+    return std::nullopt;
+}
+
+std::optional<QString> PhoneController::quickActionInCall(const QuickAction& action, const QString& label,
+                                                          const QString& target, PhoneStore& store)
+{
+    if (activeAnnouncement_ || transferring_)
+        return std::nullopt;
+    switch (action.kind) {
+    case QuickActionKind::reject:
+        quickActionNote_ = QStringLiteral("Aufgelegt (") + quoted(label) + QStringLiteral(")");
+        hangUp();
+        return std::nullopt;
+    case QuickActionKind::forward: {
+        if (mode_ != CallMode::sip)
+            return QStringLiteral("Vermitteln geht nur bei echten Anrufen über die FRITZ!Box.");
+        if (isHeld_ || holdPending_)
+            return QStringLiteral("Bitte zuerst „Fortsetzen“, dann vermitteln.");
+        setTransferring(true);
+        setAnnouncementStatus(QStringLiteral("Wird an ") + target + QStringLiteral(" vermittelt …"));
+        quickActionNote_ = QStringLiteral("Vermittelt an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        sip().transferCall(CallNumber::dialString(target).toStdString());
+        watchTransfer();
+        return std::nullopt;
+    }
+    case QuickActionKind::record:
+    case QuickActionKind::hangUp:
+    case QuickActionKind::ringThrough:
+        break;
+    }
+    if (mode_ != CallMode::sip)
+        return onlyRealCallsAnnouncementText();
+    if (isHeld_ || holdPending_)
+        return QStringLiteral("Bitte zuerst „Fortsetzen“, dann die Ansage abspielen.");
+    const AnnouncementAction announced = *announcementActionOf(action.kind);
+    std::optional<AnnouncementPlan> plan = store.plan(AnnouncementRule{true, action.greetingID, announced});
+    if (!plan)
+        return greetingMissingText();
+    setActiveAnnouncement(announced);
+    setAnnouncementStatus(label + QStringLiteral(" – ") + runningText);
+    // Only a ring-through greeting returns to the conversation.
+    plan->resumeAfter = announced == AnnouncementAction::ringThrough;
+    const QString prefix = QStringLiteral("Aktionstaste „") + label;
+    switch (announced) {
+    case AnnouncementAction::record:
+        quickActionNote_ = prefix + QStringLiteral("“ – Ansage, dann Anrufbeantworter");
+        break;
+    case AnnouncementAction::hangUp:
+        quickActionNote_ = prefix + QStringLiteral("“ – Ansage, dann aufgelegt");
+        break;
+    case AnnouncementAction::ringThrough:
+        quickActionNote_ = prefix + QStringLiteral("“ – Ansage im Gespräch");
+        break;
+    }
+    sip().playAnnouncementInCall(std::move(*plan));
+    return std::nullopt;
+}
+
+std::optional<QString> PhoneController::quickActionOnWaiting(const QuickAction& action, const QString& label,
+                                                             const QString& target, PhoneStore& store)
+{
+    if (mode_ != CallMode::sip)
+        return QStringLiteral("Nur bei echten Anrufen über die FRITZ!Box.");
+    switch (action.kind) {
+    case QuickActionKind::reject:
+        stopWaitingTone();
+        env_.notifier->removeIncoming();
+        waitingActionNote_ = QStringLiteral("Angeklopft – abgelehnt (") + quoted(label) + QStringLiteral(")");
+        sip().rejectWaiting(std::nullopt);
+        return std::nullopt;
+    case QuickActionKind::forward:
+        stopWaitingTone();
+        env_.notifier->removeIncoming();
+        waitingActionNote_ =
+            QStringLiteral("Angeklopft – weitergeleitet an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        sip().forwardWaiting(CallNumber::dialString(target).toStdString());
+        return std::nullopt;
+    case QuickActionKind::record:
+    case QuickActionKind::hangUp:
+    case QuickActionKind::ringThrough:
+        break;
+    }
+    const AnnouncementAction announced = withoutRingThrough(*announcementActionOf(action.kind));
+    std::optional<AnnouncementPlan> plan = store.plan(AnnouncementRule{true, action.greetingID, announced});
+    if (!plan)
+        return QStringLiteral("Die Ansage konnte nicht geladen werden.");
+    stopWaitingTone();
+    env_.notifier->removeIncoming();
+    sip().rejectWaiting(std::move(*plan));
+    return std::nullopt;
+}
+
+void PhoneController::watchTransfer()
+{
+    cancel(transferWatchTimer_);
+    transferWatchTimer_ = after(transferWatch, [this] {
+        transferWatchTimer_.reset();
+        if (!transferring_)
+            return;
+        setTransferring(false);
+        setAnnouncementStatus(std::nullopt);
+        quickActionNote_.reset();
+        if (state_.kind() != PhoneCallState::Kind::idle)
+            setLastError(transferNoOutcomeText());
+    });
 }
 
 } // namespace rz

@@ -1,7 +1,6 @@
 // The main window's start-up in its order, with recording fakes of the controller and the
 // router sync, and the navigation requests the shell applies.
 #include "app/MainWindowStartup.h"
-#include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -148,8 +147,8 @@ TEST_F(MainWindowStartupTest, TheSetupRuleReadsSetupCompletedAndAsksForTheAccoun
     }
 }
 
-// The shell with a controller in virtual time and the stand-in that takes links for it:
-// requests land in the dial number and the section, and are taken.
+// The shell with a controller in virtual time: its requests land in the dial number and the
+// section, and are taken.
 class NavigationRequests : public ::testing::Test {
 protected:
     static QPalette palette(bool, const QColor&) { return QPalette(); }
@@ -157,10 +156,10 @@ protected:
     test::XdgSandbox xdg;
     PhoneStore store;
     test::TestPhone testPhone{Showcase::defaults(), [] { return TimePoint::fromDateTime(QDateTime(QDate(2024, 3, 14), QTime(10, 0))); }};
-    PhoneControllerStandIn phone;
+    PhoneController& phone = testPhone.controller();
     FritzBoxSync fritzBox;
     ThemeSettings theme;
-    ReziziRizaApp app{ReziziRizaApp::Objects{&store, &testPhone.controller(), &phone, &fritzBox, &theme},
+    ReziziRizaApp app{ReziziRizaApp::Objects{&store, &phone, &fritzBox, &theme},
                       QDBusConnection(QStringLiteral("none")), &NavigationRequests::palette};
 };
 
@@ -183,13 +182,13 @@ TEST_F(NavigationRequests, ANumberFillsTheDialPadAndASectionIsShownOnlyWhenItIsO
     for (const auto& c : cases) {
         app.setSection(QStringLiteral("history"));
         app.setDialNumber(QString());
-        phone.setRequestedDialNumber(c.number);
-        phone.setRequestedSection(c.section);
+        phone.setRequestedDialNumberText(c.number);
+        phone.setRequestedSectionText(c.section);
         EXPECT_EQ(app.dialNumber(), c.expectedNumber) << c.name;
         EXPECT_EQ(app.section(), c.expectedSection) << c.name;
         // Taken: nothing lingers for the next request.
-        EXPECT_EQ(phone.requestedDialNumber(), QString()) << c.name;
-        EXPECT_EQ(phone.requestedSection(), QString()) << c.name;
+        EXPECT_EQ(phone.requestedDialNumberText(), QString()) << c.name;
+        EXPECT_EQ(phone.requestedSectionText(), QString()) << c.name;
     }
 }
 
@@ -197,11 +196,11 @@ TEST_F(NavigationRequests, RequestsMadeBeforeTheWindowShowedAreAppliedByItsStart
 {
     phone.handleOpenURL(QUrl(QStringLiteral("tel:0301234")));
     EXPECT_EQ(app.section(), QString());
-    EXPECT_EQ(phone.requestedSection(), QStringLiteral("dial"));
+    EXPECT_EQ(phone.requestedSectionText(), QStringLiteral("dial"));
     app.mainWindowShown();
     EXPECT_EQ(app.section(), QStringLiteral("dial"));
     EXPECT_EQ(app.dialNumber(), QStringLiteral("0301234"));
-    EXPECT_EQ(phone.requestedDialNumber(), QString());
+    EXPECT_EQ(phone.requestedDialNumberText(), QString());
     EXPECT_EQ(testPhone.controller().store(), &store);
 }
 

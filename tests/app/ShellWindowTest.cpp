@@ -2,7 +2,6 @@
 // count, the palettes and the presentation's window adjustment.
 #include "app/AppIcon.h"
 #include "app/TrayStateSymbol.h"
-#include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "calls/PhoneController.h"
@@ -176,12 +175,11 @@ protected:
     test::XdgSandbox xdg;
     PhoneStore store;
     PhoneController phone{PhoneController::standard()};
-    PhoneControllerStandIn phoneRequests;
     FritzBoxSync fritzBox;
     ThemeSettings theme;
     std::unique_ptr<ReziziRizaApp> app = [this] {
         SharedObjects::set({&store, &theme, &fritzBox, &phone});
-        return std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store, &phone, &phoneRequests, &fritzBox, &theme},
+        return std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store, &phone, &fritzBox, &theme},
                                                QDBusConnection(QStringLiteral("none")), &Shell::palette);
     }();
 };
@@ -205,8 +203,8 @@ TEST_F(Shell, ALinkPutsItsNumberIntoTheDialPadAndShowsIt)
     EXPECT_EQ(app->dialNumber(), QStringLiteral("+49301234"));
     EXPECT_EQ(app->section(), QStringLiteral("dial"));
     // The requests are taken, so the same link later shows again.
-    EXPECT_EQ(app->phoneRequests().requestedDialNumber(), QString());
-    EXPECT_EQ(app->phoneRequests().requestedSection(), QString());
+    EXPECT_EQ(app->phone().requestedDialNumber(), std::nullopt);
+    EXPECT_EQ(app->phone().requestedSection(), std::nullopt);
     app->openLink(QStringLiteral("callto:0301234"));
     EXPECT_EQ(app->dialNumber(), QStringLiteral("0301234"));
 }

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "media/audio/AudioIO.h"
+#include "media/net/NetUtil.h"
 #include "media/sound/TelephoneAudio.h"
 #include "platform/engine/Random.h"
 #include "sounds/RingtonePlayer.h"
@@ -75,6 +77,8 @@ PhoneController& ControllerFixture::start(bool showcase)
         sip.mainThread = std::move(off);
         sip.queues = time;
         sip.random = std::make_shared<SeededRandom>(11);
+        if (callAudio)
+            sip.makeAudio = [this] { return AudioIO::create({time, sound}); };
         client = SIPClient::create(std::move(h), std::move(sip));
         return client;
     };
@@ -120,6 +124,17 @@ PhoneController& ControllerFixture::start(bool showcase)
         SystemSound::Environment{.clips = clips, .background = atOnce, .mainQueue = mainQueue, .dataFolders = {themeFolder()}});
     environment.transcriber = std::make_unique<Transcriber>(Transcriber::Options{speech.factory(), mainQueue, 90s});
     environment.makeShowcasePassword = [this] { return showcasePassword; };
+    auto handoffFake = std::make_unique<FakePhoneHandoff>();
+    handoffs = handoffFake.get();
+    environment.phoneHandoff = std::move(handoffFake);
+    auto inputMuteFake = std::make_unique<FakeInputMute>();
+    inputMute = inputMuteFake.get();
+    environment.inputMute = std::move(inputMuteFake);
+    auto headsetFake = std::make_unique<FakeHeadsetMuteMonitor>();
+    headset = headsetFake.get();
+    environment.headsetMute = std::move(headsetFake);
+    environment.audioBackend = sound;
+    environment.audioQueues = time;
 
     controller = std::make_unique<PhoneController>(std::move(environment));
     controller->setOpenMainWindow([this] { ++openMainWindowCalls; });
@@ -154,6 +169,40 @@ void ControllerFixture::setAccount(const SIPAccount& account)
         attachStore();
     store->setAccount(account);
     settle();
+}
+
+std::optional<SIPTestPeer::Received> ControllerFixture::nextAt(SIPTestPeer& router, std::chrono::milliseconds limit)
+{
+    time->runUntil(
+        [&] {
+            settle();
+            return router.poll();
+        },
+        Duration::zero(), limit);
+    settle();
+    return router.take();
+}
+
+bool ControllerFixture::registerAt(SIPTestPeer& router)
+{
+    SIPAccount account;
+    account.username = QStringLiteral("620");
+    account.password = QStringLiteral("geheim");
+    account.registrar = QString::fromStdString(NetUtil::ipString(router.address()));
+    account.port = router.port();
+    setAccount(account);
+    controller->connect();
+    std::optional<SIPTestPeer::Received> request = nextAt(router);
+    if (!request)
+        return false;
+    router.respond(request->message, 200, "OK", {"Expires: 3600"}, request->from);
+    time->runUntil(
+        [&] {
+            settle();
+            return controller->registration().state() == RegistrationStatus::State::registered;
+        },
+        Duration::zero(), std::chrono::seconds(2));
+    return controller->registration().state() == RegistrationStatus::State::registered;
 }
 
 void ControllerFixture::send(const SIPEvent& event)

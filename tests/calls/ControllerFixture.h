@@ -2,16 +2,21 @@
 
 #include "calls/PhoneController.h"
 #include "support/calls/PhoneControllerTestPeer.h"
+#include "platform/audio/FakeAudioBackend.h"
 #include "platform/audio/FakeClipPlayer.h"
 #include "platform/desktop/FakeCallNotifier.h"
+#include "platform/desktop/FakeHeadsetMuteMonitor.h"
+#include "platform/desktop/FakeInputMute.h"
 #include "platform/desktop/FakeMicrophoneAccess.h"
 #include "platform/desktop/FakeNetworkPathMonitor.h"
+#include "platform/desktop/FakePhoneHandoff.h"
 #include "platform/desktop/FakeWakeMonitor.h"
 #include "platform/desktop/FakeWindowActivation.h"
 #include "platform/desktop/Preferences.h"
 #include "platform/engine/VirtualTime.h"
 #include "platform/speech/FakeSpeechRecognizer.h"
 #include "store/PhoneStore.h"
+#include "../sip/SIPTestPeer.h"
 #include "support/TempDir.h"
 #include "support/qt/XdgSandbox.h"
 
@@ -53,6 +58,12 @@ public:
     // The account, as the settings page stores it (attaching a store first when needed).
     void setAccount(const SIPAccount& account);
 
+    // Registers the controller at the scripted router (a complete account pointing at it,
+    // connect(), the REGISTER answered); false when the line did not come up.
+    bool registerAt(SIPTestPeer& router);
+    // The next request that reaches the router within `limit` of virtual time.
+    std::optional<SIPTestPeer::Received> nextAt(SIPTestPeer& router, std::chrono::milliseconds limit = std::chrono::seconds(2));
+
     // Delivers an event as the SIP client would, and runs what is due.
     void send(const SIPEvent& event);
     void send(const std::vector<SIPEvent>& events);
@@ -92,6 +103,13 @@ public:
     FakeNetworkPathMonitor* network = nullptr;
     FakeMicrophoneAccess* microphone = nullptr;
     FakeWindowActivation* windows = nullptr;
+    FakePhoneHandoff* handoffs = nullptr;
+    FakeInputMute* inputMute = nullptr;
+    FakeHeadsetMuteMonitor* headset = nullptr;
+    // The sound server of the device lists and the tests, in memory; with `callAudio` the SIP
+    // client's engine runs on it too (on the virtual clock).
+    std::shared_ptr<FakeAudioBackend> sound = FakeAudioBackend::withDevices();
+    bool callAudio = false;
     // The presentation password the controller was given.
     QString showcasePassword = QStringLiteral("abcdefghijk");
     // Whether the microphone permission starts undecided (else granted).

@@ -92,6 +92,9 @@ protected:
         environment.networkMonitor = std::make_unique<FakeNetworkPathMonitor>();
         environment.microphone = std::make_unique<LinuxMicrophoneAccess>();
         environment.windows = std::make_unique<FakeWindowActivation>();
+        environment.phoneHandoff = std::make_unique<FakePhoneHandoff>();
+        environment.inputMute = std::make_unique<FakeInputMute>();
+        environment.headsetMute = std::make_unique<FakeHeadsetMuteMonitor>();
         auto clips = std::make_shared<PulseClipPlayer>(PulseClipPlayer::Options{.server = pulse.address()});
         RingtonePlayer::Environment ring;
         ring.clips = clips;

@@ -1,6 +1,5 @@
 // The program: one running instance per session, the shared objects and the windows.
 #include "app/AppIcon.h"
-#include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "app/SingleInstance.h"
 #include "app/TelephoneLink.h"
@@ -112,11 +111,10 @@ int main(int argc, char** argv)
     // needs the one before.
     rz::PhoneStore store;
     rz::PhoneController phone(rz::PhoneController::standard());
-    rz::PhoneControllerStandIn phoneRequests;
     rz::FritzBoxSync fritzBox;
     rz::ThemeSettings theme;
     rz::SharedObjects::set({&store, &theme, &fritzBox, &phone});
-    rz::ReziziRizaApp shell({&store, &phone, &phoneRequests, &fritzBox, &theme}, bus, [](bool dark, const QColor& accent) {
+    rz::ReziziRizaApp shell({&store, &phone, &fritzBox, &theme}, bus, [](bool dark, const QColor& accent) {
         return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent);
     });
     if (!shell.start())

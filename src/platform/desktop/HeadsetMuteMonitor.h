@@ -11,6 +11,9 @@ public:
     virtual ~HeadsetMuteMonitor() = default;
     // Starts watching with `onChange`; an empty handler stops watching.
     virtual void setHandler(std::function<void(bool muted)> onChange) = 0;
+    // Takes the mute flag off the watched microphone again (the user unmuted in the program
+    // while the switch still mutes it); nothing while none is watched.
+    virtual void clearSourceMute() = 0;
 };
 
 } // namespace rz

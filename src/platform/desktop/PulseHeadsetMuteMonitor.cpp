@@ -47,6 +47,15 @@ public:
 
     ~Session() { subscriber_.stop(); }
 
+    // Not on the loop thread: the request goes out under the loop's lock.
+    void unmuteWatched()
+    {
+        PulseConnection::Lock lock(subscriber_.connection());
+        if (!subscriber_.connection().contextReady() || !watched_ || !watched_->muted)
+            return;
+        release(pa_context_set_source_mute_by_index(subscriber_.connection().context(), watched_->index, 0, nullptr, nullptr));
+    }
+
     std::string watchedSource()
     {
         std::lock_guard guard(nameMutex_);
@@ -216,6 +225,12 @@ void PulseHeadsetMuteMonitor::setHandler(std::function<void(bool muted)> onChang
             },
             Qt::QueuedConnection);
     });
+}
+
+void PulseHeadsetMuteMonitor::clearSourceMute()
+{
+    if (session_)
+        session_->unmuteWatched();
 }
 
 std::string PulseHeadsetMuteMonitor::watchedSource() const

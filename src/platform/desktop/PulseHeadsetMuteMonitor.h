@@ -29,6 +29,7 @@ public:
     ~PulseHeadsetMuteMonitor() override;
 
     void setHandler(std::function<void(bool muted)> onChange) override;
+    void clearSourceMute() override;
     // The name of the source whose switch is watched, once the server has told its state (so
     // the next flip is heard); empty before, and while there is no source at all.
     std::string watchedSource() const;

@@ -1,6 +1,10 @@
 #include "support/calls/TestPhone.h"
 
+#include "platform/audio/FakeAudioBackend.h"
 #include "platform/audio/FakeClipPlayer.h"
+#include "platform/desktop/FakeHeadsetMuteMonitor.h"
+#include "platform/desktop/FakeInputMute.h"
+#include "platform/desktop/FakePhoneHandoff.h"
 #include "platform/desktop/FakeCallNotifier.h"
 #include "platform/desktop/FakeMicrophoneAccess.h"
 #include "platform/desktop/FakeNetworkPathMonitor.h"
@@ -57,6 +61,12 @@ TestPhone::TestPhone(Preferences& preferences, std::function<TimePoint()> now)
         QStringLiteral("Tink"), SystemSound::Environment{.clips = clips_, .background = atOnce, .mainQueue = mainQueue_, .dataFolders = {}});
     environment.transcriber = std::make_unique<Transcriber>(Transcriber::Options{speech_->factory(), mainQueue_, 90s});
     environment.makeShowcasePassword = [] { return QStringLiteral("abcdefghijk"); };
+    // No program takes telephone links; the devices are a microphone and speakers in memory.
+    environment.phoneHandoff = std::make_unique<FakePhoneHandoff>(PhoneHandoff::Result::noHandler);
+    environment.inputMute = std::make_unique<FakeInputMute>();
+    environment.headsetMute = std::make_unique<FakeHeadsetMuteMonitor>();
+    environment.audioBackend = FakeAudioBackend::withDevices();
+    environment.audioQueues = time_;
     controller_ = std::make_unique<PhoneController>(std::move(environment));
     settle();
 }

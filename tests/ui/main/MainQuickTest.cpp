@@ -2,7 +2,6 @@
 // shell (the singleton App) made around them as the program makes it, and system contacts
 // that record every write. Harness.phone puts the controller into any state.
 #include "RecordingSystemContacts.h"
-#include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "platform/desktop/Preferences.h"
 #include "store/PhoneStore.h"
@@ -112,7 +111,7 @@ protected:
     }
     void sharedObjectsMade() override
     {
-        app_ = std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store(), &phone(), &phoneRequests_, &fritzBox(), &theme()},
+        app_ = std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store(), &phone(), &fritzBox(), &theme()},
                                                QDBusConnection(QStringLiteral("none")),
                                                [](bool dark, const QColor& accent) {
                                                    return dark ? AppPalette::dark(accent) : AppPalette::light(accent);
@@ -121,8 +120,6 @@ protected:
 
 private:
     std::shared_ptr<RecordingSystemContacts> systemContacts_ = std::make_shared<RecordingSystemContacts>();
-    // Links and navigation requests, which the controller does not take yet.
-    PhoneControllerStandIn phoneRequests_;
     std::unique_ptr<ReziziRizaApp> app_;
 };
 
