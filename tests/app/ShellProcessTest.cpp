@@ -183,7 +183,9 @@ TEST_F(ShellOnX, WithoutATrayClosingTheWindowEndsTheProgram)
     test::ProgramRun& program = start();
     const QString window = x.waitForWindow(mainTitle);
     ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
-    EXPECT_TRUE(program.output().contains(QStringLiteral("keine Statussymbole"))) << program.output().toStdString();
+    // The window may show before the program's note has come through the pipe.
+    EXPECT_TRUE(test::processEventsUntil([&] { return program.output().contains(QStringLiteral("keine Statussymbole")); }, 5s))
+        << program.output().toStdString();
     x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
     EXPECT_TRUE(program.waitForExit(10s));
