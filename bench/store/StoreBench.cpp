@@ -1,10 +1,20 @@
-// Lookups in a large store and the cost of writing a long history when a call ends.
+// The store on a large real-sized data set (10,000 contacts, 100,000 history rows): loading,
+// what one change costs the main thread, the contacts page's search, and lookups.
 #include "platform/desktop/Preferences.h"
 #include "store/PhoneStore.h"
+#include "store/contacts/VCardContacts.h"
+#include "store/files/JsonRecordReader.h"
+#include "store/files/JsonWriter.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 
 namespace rz {
 namespace {
@@ -14,43 +24,242 @@ QString numberFor(int i)
     return QStringLiteral("+49 (%1) %2").arg(30 + i % 900).arg(1000000 + i);
 }
 
-// A store in a temporary folder, filled with the given number of contacts and history rows.
-struct LargeStore {
-    LargeStore(int contactCount, int callCount)
-        : prefs(folder.filePath(QStringLiteral("prefs.json")))
+QList<Contact> contactList(int count)
+{
+    static const char16_t* lastNames[] = {u"Müller", u"Schmidt", u"Schneider", u"Fischer", u"Weber", u"Meyer", u"Wagner", u"Becker"};
+    QList<Contact> contacts;
+    for (int i = 0; i < count; ++i) {
+        Contact c;
+        c.firstName = QStringLiteral("Vorname%1").arg(i);
+        c.lastName = QString::fromUtf16(lastNames[i % 8]);
+        c.phone = numberFor(i);
+        c.email = i % 3 ? QString() : QStringLiteral("person%1@example.org").arg(i);
+        c.favorite = i % 50 == 0;
+        contacts.append(c);
+    }
+    return contacts;
+}
+
+// A history as a telephone keeps it: the callers repeat (most are contacts, named as they
+// were when the call ended), a note on calls an announcement took, now and then a memo or
+// a callback.
+QList<CallRecord> callList(int count, int contactCount)
+{
+    QList<CallRecord> calls;
+    for (int i = 0; i < count; ++i) {
+        CallRecord r;
+        int caller = 2 + (i * 7919) % (contactCount + 500);
+        r.number = i == 1 ? numberFor(1) : numberFor(caller);
+        if (caller < contactCount)
+            r.contactName = QStringLiteral("Vorname%1 Müller").arg(caller);
+        r.direction = i % 3 ? CallDirection::incoming : CallDirection::missed;
+        r.startedAt = TimePoint(750000000 - i * 600.0);
+        r.duration = i % 3 ? i % 400 : 0;
+        r.note = i % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("Ansage abgespielt, Nachricht aufgenommen"));
+        if (i % 50 == 0)
+            r.memo = QStringLiteral("Bitte zurückrufen wegen Termin");
+        if (i % 40 == 0)
+            r.callbackNeeded = true;
+        calls.append(r);
+    }
+    return calls;
+}
+
+// A data folder and preference file filled once; each store made on it reads the files.
+struct LargeFolder {
+    LargeFolder(int contactCount, int callCount)
+    {
+        Preferences prefs(prefsPath());
+        auto store = make(prefs);
+        store->setContacts(contactList(contactCount));
+        store->setCalls(callList(callCount, contactCount));
+        store->flush();
+    }
+
+    QString prefsPath() const { return folder.filePath(QStringLiteral("prefs.json")); }
+
+    std::unique_ptr<PhoneStore> make(Preferences& prefs) const
     {
         PhoneStore::Environment environment;
         environment.directory = folder.filePath(QStringLiteral("data"));
         environment.preferences = &prefs;
         environment.now = [] { return TimePoint(750000000); };
-        store = std::make_unique<PhoneStore>(std::move(environment));
-        QList<Contact> contacts;
-        for (int i = 0; i < contactCount; ++i) {
-            Contact c;
-            c.firstName = QStringLiteral("Vorname%1").arg(i);
-            c.lastName = QStringLiteral("Nachname");
-            c.phone = numberFor(i);
-            contacts.append(c);
-        }
-        store->setContacts(contacts);
-        QList<CallRecord> calls;
-        for (int i = 0; i < callCount; ++i) {
-            CallRecord r;
-            r.number = i == 1 ? numberFor(1) : numberFor(2 + i % (contactCount + 500));
-            r.contactName = QStringLiteral("Name %1").arg(i);
-            r.direction = i % 3 ? CallDirection::incoming : CallDirection::missed;
-            r.startedAt = TimePoint(750000000 - i * 60.0);
-            r.duration = i % 400;
-            r.note = i % 7 ? std::nullopt : std::optional<QString>(QStringLiteral("Ansage abgespielt"));
-            calls.append(r);
-        }
-        store->setCalls(calls);
+        QString contacts = folder.filePath(QStringLiteral("contacts"));
+        environment.appleContacts = [contacts](const QString&) { return std::make_shared<VCardContacts>(contacts); };
+        return std::make_unique<PhoneStore>(std::move(environment));
     }
 
     QTemporaryDir folder;
+};
+
+// A store on a large folder, loaded.
+struct LargeStore {
+    LargeStore(int contactCount, int callCount)
+        : data(contactCount, callCount)
+        , prefs(data.prefsPath())
+        , store(data.make(prefs))
+    {
+    }
+
+    LargeFolder data;
     Preferences prefs;
     std::unique_ptr<PhoneStore> store;
 };
+
+// Allocated blocks of the main arena plus the large ones malloc maps by themselves (the
+// lists of a large store are such blocks).
+std::size_t heapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    status >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Start-up: every file and preference read, every list model and index built.
+void Load10000ContactsAnd100000Calls(benchmark::State& state)
+{
+    LargeFolder data(10000, 100000);
+    double heap = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        Preferences prefs(data.prefsPath());
+        malloc_trim(0);
+        std::size_t heapBefore = heapInUse();
+        double residentBefore = residentMegabytes();
+        auto started = std::chrono::steady_clock::now();
+        auto store = data.make(prefs);
+        auto ended = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
+        heap = double(heapInUse() - heapBefore) / (1024.0 * 1024.0);
+        resident = residentMegabytes() - residentBefore;
+        benchmark::DoNotOptimize(store->calls().size());
+    }
+    state.counters["heap_MB"] = heap;
+    state.counters["rss_growth_MB"] = resident;
+}
+BENCHMARK(Load10000ContactsAnd100000Calls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The history file alone read into rows.
+void ReadHistoryFileOf100000Rows(benchmark::State& state)
+{
+    QByteArray bytes = JsonWriter::array(callList(100000, 10000));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonRecordReader::readArray<CallRecord>(bytes));
+    state.counters["MB"] = double(bytes.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(ReadHistoryFileOf100000Rows)->Unit(benchmark::kMillisecond);
+
+// The row of a finished call: what the main thread spends (the file is written on the
+// writer thread, which is let finish between calls, as between real calls).
+void InsertCallInto100000RowHistory(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    CallRecord row;
+    row.number = numberFor(1);
+    row.direction = CallDirection::outgoing;
+    row.startedAt = TimePoint(750000100);
+    row.duration = 42;
+    for (auto _ : state) {
+        row.id = QUuid::createUuid();
+        large.store->insertCall(row);
+        state.PauseTiming();
+        large.store->flush();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(large.store->calls().size());
+}
+BENCHMARK(InsertCallInto100000RowHistory)->Unit(benchmark::kMillisecond);
+
+// The same when calls end faster than the writer writes: every change finds the last list
+// still being written.
+void InsertCallsBackToBack(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    CallRecord row;
+    row.number = numberFor(2);
+    row.direction = CallDirection::missed;
+    row.startedAt = TimePoint(750000100);
+    for (auto _ : state) {
+        row.id = QUuid::createUuid();
+        large.store->insertCall(row);
+    }
+}
+BENCHMARK(InsertCallsBackToBack)->Unit(benchmark::kMillisecond);
+
+// A contact saved in the editor, among 10,000, with a history of 100,000 rows whose names
+// follow it.
+void EditContactAmong10000(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    Contact edited = large.store->contacts().at(5000);
+    int round = 0;
+    for (auto _ : state) {
+        edited.notes = QStringLiteral("Notiz %1").arg(++round);
+        large.store->upsert(edited);
+        state.PauseTiming();
+        large.store->flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(EditContactAmong10000)->Unit(benchmark::kMillisecond);
+
+// A new contact among 10,000: the number index and the merged list are made anew.
+void AddContactAmong10000(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    int round = 0;
+    for (auto _ : state) {
+        Contact added;
+        added.firstName = QStringLiteral("Neu %1").arg(++round);
+        added.phone = QStringLiteral("0171 %1").arg(round);
+        large.store->upsert(added);
+        state.PauseTiming();
+        large.store->flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(AddContactAmong10000)->Unit(benchmark::kMillisecond);
+
+// A contact deleted from among 10,000.
+void DeleteContactAmong10000(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    for (auto _ : state) {
+        large.store->deleteContact(large.store->contacts().at(large.store->contacts().size() / 2));
+        state.PauseTiming();
+        large.store->flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DeleteContactAmong10000)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The contacts page's search as the user types: the filtered, name-sorted list worked out
+// for the view.
+void FilterContactsAmong10000(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    ContactFilterModel* filtered = large.store->contactBook()->filtered();
+    benchmark::DoNotOptimize(filtered->rowCount());  // sorted once, as when the page opens
+    const QString searches[] = {QStringLiteral("M"), QStringLiteral("Mül"), QStringLiteral("Vorname12"), QStringLiteral("030 1"),
+                                QStringLiteral("0301000"), QString()};
+    int shown = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        filtered->setSearch(searches[i++ % std::size(searches)]);
+        shown = filtered->rowCount();
+        benchmark::DoNotOptimize(filtered->data(filtered->index(0), filtered->role("displayName")));
+    }
+    state.counters["shown"] = shown;
+}
+BENCHMARK(FilterContactsAmong10000)->Unit(benchmark::kMillisecond);
 
 void LookupAmong10000Contacts(benchmark::State& state)
 {
@@ -85,7 +294,7 @@ void BlockTestAgainst50000RowHistory(benchmark::State& state)
 BENCHMARK(BlockTestAgainst50000RowHistory)->Unit(benchmark::kMicrosecond);
 
 // What ending a call costs with a long history: the new row goes in and the whole file of
-// about 50,000 rows is written atomically.
+// about 50,000 rows is written, here waited for.
 void WriteHistoryOf50000Rows(benchmark::State& state)
 {
     LargeStore large(100, 50000);
@@ -97,6 +306,7 @@ void WriteHistoryOf50000Rows(benchmark::State& state)
     for (auto _ : state) {
         row.id = QUuid::createUuid();
         large.store->insertCall(row);
+        large.store->flush();
     }
     state.counters["rows"] = double(large.store->calls().size());
 }
@@ -105,4 +315,13 @@ BENCHMARK(WriteHistoryOf50000Rows)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace rz
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The store's list models and clocks expect an application object, as in the program.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -74,6 +74,8 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
     history_ = new CallHistory(*this);
     mailbox_ = new VoiceMailbox(*this);
 
+    // The history is the longest file: it is read while the rest loads.
+    history_->preload();
     contacts_->load();
     history_->load();
     settings_->load();
@@ -109,7 +111,7 @@ void PhoneStore::connectDomains()
     connect(greetings_, &GreetingLibrary::greetingsChanged, settings_, &StoreSettings::greetingsChanged);
 
     auto changed = [this] { emit storeChanged(); };
-    for (auto signal : {&ContactBook::namesChanged, &ContactBook::showAppleContactsChanged,
+    for (auto signal : {&ContactBook::contactsChanged, &ContactBook::namesChanged, &ContactBook::showAppleContactsChanged,
                         &ContactBook::saveToAppleContactsChanged, &ContactBook::boxContactsChanged})
         connect(contacts_, signal, this, changed);
     for (auto signal : {&CallHistory::callsChanged, &CallHistory::historySeenAtChanged, &CallHistory::autoCallbackForMissedChanged})

@@ -2,8 +2,11 @@
 // operations on the own contacts.
 #include "StoreFixture.h"
 
+#include "store/files/JsonFields.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 namespace rz {
 namespace {
@@ -178,6 +181,107 @@ TEST_F(StoreTest, VipsAreSortedByNameCaseInsensitiveAndStable)
     for (const Contact& c : store->vipContacts())
         order.append(c.firstName + c.phone);
     EXPECT_EQ(order, QStringList({"frieda3", "Gustav1", "Kim2", "Kim4"}));
+}
+
+} // namespace
+} // namespace rz
+
+namespace rz {
+namespace {
+
+using test::StoreTest;
+
+// The merged list as the contacts page defines it, built from scratch.
+QList<Contact> mergedAnew(const PhoneStore& store)
+{
+    QList<Contact> merged = store.contacts();
+    QSet<QString> seen;
+    for (const Contact& c : store.contacts())
+        seen.insert(PhoneStore::normalized(c.phone));
+    auto add = [&](const QList<Contact>& rows) {
+        for (const Contact& c : rows) {
+            QString key = PhoneStore::normalized(c.phone);
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                merged.append(c);
+            }
+        }
+    };
+    if (store.showAppleContacts())
+        add(store.appleContacts());
+    add(store.boxContacts());
+    return merged;
+}
+
+QStringList modelIds(const RecordListModel* model)
+{
+    return model->ids();
+}
+
+QStringList idsOf(const QList<Contact>& list)
+{
+    QStringList ids;
+    for (const Contact& c : list)
+        ids.append(JsonFields::uuidText(c.id));
+    return ids;
+}
+
+// Single changes of own contacts take shortcuts through the merged list and the lookups;
+// after every change of every kind, both are what a fresh build gives.
+TEST_F(StoreTest, EveryChangeOfOwnContactsKeepsTheMergedListAndLookupsAsBuiltAnew)
+{
+    auto store = makeStore();
+    store->setContacts({});
+    store->setShowAppleContacts(true);
+    QList<Contact> box;
+    for (int i = 0; i < 6; ++i)
+        box.append(boxRow(QStringLiteral("Box %1").arg(i), QStringLiteral("040 10%1").arg(i)));
+    store->setBoxContacts(box);
+    store->setAppleContacts({appleRow(QStringLiteral("Apfel"), QStringLiteral("040 102")),
+                             appleRow(QStringLiteral("Birne"), QStringLiteral("040 200"))});
+    QRandomGenerator random(7);
+    auto anyNumber = [&] { return QStringLiteral("040 %1").arg(random.bounded(2) ? 100 + random.bounded(6) : 200 + random.bounded(3)); };
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const QList<Contact>& own = store->contacts();
+        switch (random.bounded(6)) {
+        case 0: store->upsert(row(QStringLiteral("Neu %1").arg(step), anyNumber())); break;
+        case 1:
+            if (!own.isEmpty()) {
+                Contact edited = own.at(random.bounded(int(own.size())));
+                if (random.bounded(2))
+                    edited.firstName = QStringLiteral("Umbenannt %1").arg(step);
+                else
+                    edited.phone = anyNumber();
+                store->upsert(edited);
+            }
+            break;
+        case 2:
+            if (!own.isEmpty())
+                store->deleteContact(own.at(random.bounded(int(own.size()))));
+            break;
+        case 3: store->toggleFavorite(store->allContacts().at(random.bounded(int(store->allContacts().size())))); break;
+        case 4: store->setVIP(store->allContacts().at(random.bounded(int(store->allContacts().size()))), random.bounded(2)); break;
+        default: store->importToApp(box.at(random.bounded(int(box.size()))), false); break;
+        }
+        ASSERT_EQ(idsOf(store->allContacts()), idsOf(mergedAnew(*store)));
+        ASSERT_EQ(store->allContacts(), mergedAnew(*store));
+        EXPECT_EQ(modelIds(store->contactBook()->allModel()), idsOf(mergedAnew(*store)));
+        QList<Contact> favorites;
+        std::copy_if(own.begin(), own.end(), std::back_inserter(favorites), [](const Contact& c) { return c.favorite; });
+        EXPECT_EQ(modelIds(store->contactBook()->favoritesModel()), idsOf(favorites));
+        EXPECT_EQ(modelIds(store->contactBook()->vipsModel()), idsOf(store->vipContacts()));
+        for (int n = 100; n < 106; ++n) {
+            QString number = QStringLiteral("+49 40 %1").arg(n);
+            std::optional<Contact> found = store->contact(number);
+            const QList<Contact> merged = mergedAnew(*store);
+            auto first = std::find_if(own.begin(), own.end(), [&](const Contact& c) { return PhoneStore::normalized(c.phone) == PhoneStore::normalized(number); });
+            if (first != own.end())
+                EXPECT_EQ(found, *first);
+            else
+                EXPECT_TRUE(found && found->isExternal());
+        }
+    }
 }
 
 } // namespace

@@ -183,3 +183,35 @@ TEST_F(StoreTest, CsvOfASmallHistoryMatchesTheGoldenFile)
 
 } // namespace
 } // namespace rz
+
+namespace rz {
+namespace {
+
+using test::StoreTest;
+
+// The row of a finished call is worked out from itself: it counts at once and, when it asks
+// for a callback, is that number's open callback.
+TEST_F(StoreTest, ANewRowCountsAndOpensItsCallbackAtOnce)
+{
+    auto store = makeStore();
+    store->setHistorySeenAt(clock);
+    CallRecord older = test::missedCall(QStringLiteral("030 1"), clock - 60);
+    older.callbackNeeded = true;
+    store->setCalls({older});
+    EXPECT_EQ(store->unseenMissedCount(), 0);
+
+    store->insertCall(test::missedCall(QStringLiteral("030 2"), clock + 1));
+    EXPECT_EQ(store->unseenMissedCount(), 1);
+    EXPECT_EQ(store->badgeCount(), 1);
+    EXPECT_EQ(store->history()->openCallbacksModel()->ids(), QStringList{JsonFields::uuidText(older.id)});
+
+    CallRecord again = test::missedCall(QStringLiteral("+49 30 1"), clock + 2);
+    again.callbackNeeded = true;
+    store->insertCall(again);
+    EXPECT_EQ(store->unseenMissedCount(), 2);
+    EXPECT_EQ(store->history()->openCallbacksModel()->ids(), QStringList{JsonFields::uuidText(again.id)});
+    EXPECT_EQ(store->history()->property("openCallbackCount").toInt(), 1);
+}
+
+} // namespace
+} // namespace rz

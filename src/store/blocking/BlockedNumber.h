@@ -37,3 +37,7 @@ struct BlockedNumber {
 };
 
 } // namespace rz
+
+// Its fields (strings, ids, numbers) may be moved by copying their bytes: long lists grow
+// and shift without touching every record.
+Q_DECLARE_TYPEINFO(rz::BlockedNumber, Q_RELOCATABLE_TYPE);

@@ -62,3 +62,7 @@ struct Contact {
 };
 
 } // namespace rz
+
+// Its fields (strings, ids, numbers) may be moved by copying their bytes: long lists grow
+// and shift without touching every record.
+Q_DECLARE_TYPEINFO(rz::Contact, Q_RELOCATABLE_TYPE);

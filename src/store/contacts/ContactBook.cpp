@@ -129,6 +129,67 @@ void ContactBook::ownChanged()
     sourcesChanged();
 }
 
+// A new own contact at the end. Unless it hides a system or router row of its number, the
+// merged list only gains it behind the other own contacts.
+void ContactBook::ownAppended()
+{
+    const Contact& added = own().last();
+    ownIndex_.append(added);
+    const QString& key = ownIndex_.keyAt(own().size() - 1);
+    bool hides = (showAppleContacts_ && appleIndex_.contains(key)) || boxIndex_.contains(key);
+    if (hides || all().size() < own().size() - 1) {
+        ownChanged();
+        return;
+    }
+    all_->insert(own().size() - 1, added);
+    if (added.favorite)
+        favorites_->assign(favoritesOf(own()));
+    if (added.isVip())
+        vips_->assign(vipContacts());
+    emit contactsChanged();
+    emit namesChanged();
+}
+
+// An own contact left the list. Unless its number let the merged list hide a system or
+// router row, the merged list only loses it.
+void ContactBook::ownRemoved(qsizetype at, const Contact& gone)
+{
+    QString key = ownIndex_.keyAt(at);
+    ownIndex_.removeAt(at);
+    bool hid = (showAppleContacts_ && appleIndex_.contains(key)) || boxIndex_.contains(key);
+    if (hid || all().size() <= at || all().at(at).id != gone.id) {
+        ownChanged();
+        return;
+    }
+    all_->removeAt(at);
+    if (gone.favorite)
+        favorites_->assign(favoritesOf(own()));
+    if (gone.isVip())
+        vips_->assign(vipContacts());
+    emit contactsChanged();
+    emit namesChanged();
+}
+
+// One own contact changed in place. When its number stayed, the indexes and the merged
+// list's order stay too (own contacts lead it in their order): only its rows are told, and
+// names found by number change only with its name.
+void ContactBook::ownReplaced(qsizetype at, const Contact& before)
+{
+    const Contact& now = own().at(at);
+    if (before.phone != now.phone || all().size() <= at || all().at(at).id != now.id) {
+        ownChanged();
+        return;
+    }
+    all_->replace(at, now);
+    if (before.favorite || now.favorite)
+        favorites_->assign(favoritesOf(own()));
+    if (before.isVip() || now.isVip())
+        vips_->assign(vipContacts());
+    emit contactsChanged();
+    if (before.displayName() != now.displayName())
+        emit namesChanged();
+}
+
 void ContactBook::setBox(const QList<Contact>& list)
 {
     bool changed = box() != list;
@@ -231,7 +292,7 @@ Contact ContactBook::importToApp(const Contact& row, bool favorite)
     Contact copy = row.copiedToApp(favorite);
     own_->append(copy);
     saveOwn();
-    ownChanged();
+    ownAppended();
     return copy;
 }
 
@@ -242,18 +303,20 @@ void ContactBook::toggleFavorite(const Contact& row)
         at = ownIndex_.find(NumberMatcher::normalized(row.phone));
     else if (at < 0)
         return;
-    bool changed = true;
     if (at < 0) {
         own_->append(row.copiedToApp(true));
-    } else {
-        Contact edited = own().at(at);
-        // An external row only ever adds a favourite.
-        edited.favorite = edited.id == row.id ? !edited.favorite : true;
-        changed = own_->replace(at, edited);
+        saveOwn();
+        ownAppended();
+        return;
     }
+    Contact before = own().at(at);
+    Contact edited = before;
+    // An external row only ever adds a favourite.
+    edited.favorite = edited.id == row.id ? !edited.favorite : true;
+    bool changed = own_->replace(at, edited);
     saveOwn();
     if (changed)
-        ownChanged();
+        ownReplaced(at, before);
 }
 
 void ContactBook::setVIP(const Contact& row, bool on)
@@ -262,38 +325,46 @@ void ContactBook::setVIP(const Contact& row, bool on)
     qsizetype at = own_->indexOf(target.id);
     if (at < 0)
         return;
-    Contact edited = own().at(at);
+    Contact before = own().at(at);
+    Contact edited = before;
     edited.vip = on ? std::optional<bool>(true) : std::nullopt;
     bool changed = own_->replace(at, edited);
     saveOwn();
     if (changed)
-        ownChanged();
+        ownReplaced(at, before);
 }
 
 void ContactBook::deleteContact(const Contact& row)
 {
-    bool removed = false;
-    for (qsizetype at = own_->indexOf(row.id); at >= 0; at = own_->indexOf(row.id)) {
+    int removed = 0;
+    qsizetype first = own_->indexOf(row.id);
+    Contact gone = first >= 0 ? own().at(first) : Contact();
+    for (qsizetype at = first; at >= 0; at = own_->indexOf(row.id)) {
         own_->removeAt(at);
-        removed = true;
+        ++removed;
     }
     // Written even when nothing was removed, like every assignment of the list.
     saveOwn();
-    if (removed)
+    if (removed == 1)
+        ownRemoved(first, gone);
+    else if (removed > 1)
         ownChanged();
 }
 
 void ContactBook::upsert(const Contact& contact)
 {
     qsizetype at = own_->indexOf(contact.id);
-    bool changed = true;
-    if (at >= 0)
-        changed = own_->replace(at, contact);
-    else
+    if (at < 0) {
         own_->append(contact);
+        saveOwn();
+        ownAppended();
+        return;
+    }
+    Contact before = own().at(at);
+    bool changed = own_->replace(at, contact);
     saveOwn();
     if (changed)
-        ownChanged();
+        ownReplaced(at, before);
 }
 
 // --- For QML

@@ -166,6 +166,9 @@ signals:
 private:
     void saveOwn();
     void ownChanged();
+    void ownReplaced(qsizetype at, const Contact& before);
+    void ownAppended();
+    void ownRemoved(qsizetype at, const Contact& gone);
     void sourcesChanged();
     std::optional<Contact> findRow(const QString& contactId) const;
     void refreshPictures();

@@ -270,11 +270,12 @@ void ContactBook::applySyncResult(const Contact& copy, const QString& sentence, 
 {
     qsizetype at = own_->indexOf(copy.id);
     if (at >= 0 && identifier && own().at(at).linkedAppleIdentifier != identifier) {
-        Contact linked = own().at(at);
+        Contact before = own().at(at);
+        Contact linked = before;
         linked.linkedAppleIdentifier = identifier;
         own_->replace(at, linked);
         saveOwn();
-        ownChanged();
+        ownReplaced(at, before);
     }
     setAppleSyncMessage(copy.displayName() + QStringLiteral(": ") + sentence);
 }

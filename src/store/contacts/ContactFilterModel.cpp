@@ -19,7 +19,7 @@ void ContactFilterModel::sourceRowsChanged()
     indexed_ = false;
 }
 
-void ContactFilterModel::index() const
+void ContactFilterModel::indexRows() const
 {
     if (indexed_)
         return;
@@ -49,7 +49,7 @@ void ContactFilterModel::index() const
 
 void ContactFilterModel::prepare() const
 {
-    index();
+    indexRows();
     foldedSearch_ = search().toCaseFolded();
     numberSearch_ = NumberMatcher::normalized(search());
 }

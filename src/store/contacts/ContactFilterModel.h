@@ -34,7 +34,7 @@ private:
         QString foldedName;
         QString number;  // normalised
     };
-    void index() const;
+    void indexRows() const;
 
     RecordList<Contact>* contacts_;
     QCollator collator_;

@@ -17,4 +17,21 @@ void NumberIndex::rebuild(const QList<Contact>& rows)
     }
 }
 
+void NumberIndex::append(const Contact& row)
+{
+    keys_.append(NumberMatcher::normalized(row.phone));
+    if (!first_.contains(keys_.last()))
+        first_.insert(keys_.last(), keys_.size() - 1);
+}
+
+void NumberIndex::removeAt(qsizetype row)
+{
+    keys_.removeAt(row);
+    first_.clear();
+    for (qsizetype i = 0; i < keys_.size(); ++i) {
+        if (!first_.contains(keys_.at(i)))
+            first_.insert(keys_.at(i), i);
+    }
+}
+
 } // namespace rz

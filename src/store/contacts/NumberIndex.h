@@ -14,6 +14,10 @@ namespace rz {
 class NumberIndex {
 public:
     void rebuild(const QList<Contact>& rows);
+    // The list gained this row at its end.
+    void append(const Contact& row);
+    // The list lost the row at this place.
+    void removeAt(qsizetype row);
 
     // The first row with this normalised number, or -1.
     qsizetype find(const QString& key) const { return first_.value(key, -1); }

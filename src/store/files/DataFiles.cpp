@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <pthread.h>
+
 namespace rz {
 
 DataFiles::DataFiles(QString folder, std::function<qint64()> unixSecondsNow, std::function<void(const QString&)> damaged)
@@ -107,6 +109,7 @@ void DataFiles::setBeforeRemoving(std::function<void(const QString& path)> obser
 
 void DataFiles::run()
 {
+    pthread_setname_np(pthread_self(), "reziziriza.file");
     for (;;) {
         Task task;
         std::function<void(const QString&)> beforeRemoving;

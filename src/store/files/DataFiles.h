@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <any>
 #include <condition_variable>
+#include <future>
 #include <deque>
 #include <functional>
 #include <map>
@@ -45,18 +47,34 @@ public:
     // "qt_temp.XXXXXX" of a greeting copy in "Ansagen". Call at start, before anything writes.
     void removeStaleTemporaries();
 
+    // Starts reading a long file on a thread of its own, so that the start does other work
+    // meanwhile; load() then takes the result. On the main thread, at start.
+    template <typename T>
+    void preload(const QString& name)
+    {
+        GuardedFile* guarded = &file(name);
+        preloads_[name] = std::async(std::launch::async, [guarded] { return std::any(read<T>(*guarded)); });
+    }
+
     // Nothing when the file is missing, cannot be read or does not decode as a whole. On the
     // main thread, before the first write of the file.
     template <typename T>
     std::optional<QList<T>> load(const QString& name)
     {
         GuardedFile& guarded = file(name);
-        std::optional<QList<T>> rows;
-        if (!guarded.readMapped([&](QByteArrayView bytes) { rows = JsonRecordReader::readArray<T>(bytes); }))
+        Read<T> result;
+        auto preloaded = preloads_.find(name);
+        if (preloaded != preloads_.end()) {
+            result = std::any_cast<Read<T>>(preloaded->second.get());
+            preloads_.erase(preloaded);
+        } else {
+            result = read<T>(guarded);
+        }
+        if (!result.present)
             return std::nullopt;
-        if (!rows)
+        if (!result.rows)
             setAside(guarded);
-        return rows;
+        return result.rows;
     }
 
     // Writes the whole list (creating the data folder, mode 0700), soon.
@@ -78,6 +96,20 @@ public:
     void setBeforeRemoving(std::function<void(const QString& path)> observer);
 
 private:
+    template <typename T>
+    struct Read {
+        bool present = false;
+        std::optional<QList<T>> rows;
+    };
+
+    template <typename T>
+    static Read<T> read(GuardedFile& guarded)
+    {
+        Read<T> result;
+        result.present = guarded.readMapped([&](QByteArrayView bytes) { result.rows = JsonRecordReader::readArray<T>(bytes); });
+        return result;
+    }
+
     struct Task {
         QString name;                          // the data file written, or the list a removal waits for
         GuardedFile* file = nullptr;           // a write
@@ -106,6 +138,7 @@ private:
     // Whether the last write of each file succeeded; on the writer thread.
     std::map<QString, bool> written_;
     std::function<void(const QString&)> beforeRemoving_;
+    std::map<QString, std::future<std::any>> preloads_;
     std::thread writer_;
 };
 

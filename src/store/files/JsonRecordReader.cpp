@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace rz {
@@ -30,12 +31,51 @@ int hexValue(char c)
     return -1;
 }
 
+// FNV-1a: short texts, no seed needed (the table lives for one file).
+std::uint64_t textHash(QByteArrayView bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
 } // namespace
+
+const QString* JsonRecordReader::sharedText(QByteArrayView bytes, std::uint64_t hash) const
+{
+    std::size_t mask = texts_.size() - 1;
+    for (std::size_t i = hash & mask; texts_[i].used; i = (i + 1) & mask) {
+        if (texts_[i].hash == hash && texts_[i].bytes == bytes)
+            return &texts_[i].text;
+    }
+    return nullptr;
+}
+
+void JsonRecordReader::shareText(QByteArrayView bytes, std::uint64_t hash, const QString& text)
+{
+    if (2 * (textCount_ + 1) > texts_.size()) {
+        std::vector<SharedText> old(texts_.size() * 2);
+        old.swap(texts_);
+        textCount_ = 0;
+        for (SharedText& entry : old) {
+            if (entry.used)
+                shareText(entry.bytes, entry.hash, entry.text);
+        }
+    }
+    std::size_t mask = texts_.size() - 1;
+    std::size_t i = hash & mask;
+    while (texts_[i].used)
+        i = (i + 1) & mask;
+    texts_[i] = {hash, bytes, text, true};
+    ++textCount_;
+}
 
 JsonRecordReader::JsonRecordReader(QByteArrayView json)
     : json_(json)
 {
     members_.reserve(16);
+    texts_.resize(4096);
     // A byte-order mark in front is allowed.
     if (json_.startsWith("\xEF\xBB\xBF"))
         at_ = 3;
@@ -240,10 +280,30 @@ bool JsonRecordReader::scanValue(Member& member, int depth)
     return convert(member, number);
 }
 
+// A cheap mark per key (its length and last letter) finds the objects that may name a key
+// twice; only those are compared in full.
+void JsonRecordReader::noteRepeatedKeys()
+{
+    repeatedKey_ = false;
+    std::uint64_t seen = 0;
+    bool maybe = false;
+    for (const Member& member : members_) {
+        unsigned last = member.key.isEmpty() ? 0u : static_cast<unsigned char>(member.key.back());
+        std::uint64_t bit = std::uint64_t(1) << ((member.key.size() * 7 + last) % 64);
+        maybe = maybe || (seen & bit);
+        seen |= bit;
+    }
+    for (std::size_t i = 0; maybe && !repeatedKey_ && i < members_.size(); ++i) {
+        for (std::size_t j = i + 1; j < members_.size() && !repeatedKey_; ++j)
+            repeatedKey_ = members_[i].key == members_[j].key;
+    }
+}
+
 bool JsonRecordReader::object()
 {
     members_.clear();
     nextMember_ = 0;
+    repeatedKey_ = false;
     skipSpace();
     if (!take('{'))
         return false;
@@ -277,8 +337,10 @@ bool JsonRecordReader::object()
             return false;
         members_.push_back(member);
         skipSpace();
-        if (take('}'))
+        if (take('}')) {
+            noteRepeatedKeys();
             return true;
+        }
         if (!take(','))
             return false;
         skipSpace();
@@ -291,13 +353,8 @@ const JsonRecordReader::Member* JsonRecordReader::find(QLatin1StringView key)
 {
     QByteArrayView wanted(key.data(), key.size());
     auto size = qsizetype(members_.size());
-    if (nextMember_ < size && members_[nextMember_].key == wanted) {
-        bool later = false;
-        for (qsizetype i = nextMember_ + 1; i < size && !later; ++i)
-            later = members_[i].key == wanted;
-        if (!later)
-            return &members_[nextMember_++];
-    }
+    if (!repeatedKey_ && nextMember_ < size && members_[nextMember_].key == wanted)
+        return &members_[nextMember_++];
     for (qsizetype i = size - 1; i >= 0; --i) {
         if (members_[i].key == wanted) {
             nextMember_ = i + 1;
@@ -312,18 +369,18 @@ bool JsonRecordReader::text(const Member& member, QString& out, bool mayRepeat)
     QByteArrayView raw = json_.sliced(member.begin, member.end - member.begin);
     if (!member.escaped) {
         bool share = mayRepeat && raw.size() <= longestSharedText;
+        std::uint64_t hash = 0;
         if (share) {
-            auto known = texts_.constFind(raw);
-            if (known != texts_.constEnd()) {
+            hash = textHash(raw);
+            if (const QString* known = sharedText(raw, hash)) {
                 out = *known;
                 return true;
             }
         }
-        out = utf8_.decode(raw);
-        if (utf8_.hasError())
-            return false;
+        // The bytes were checked as UTF-8 when the string was scanned.
+        out = QString::fromUtf8(raw);
         if (share)
-            texts_.insert(raw, out);
+            shareText(raw, hash, out);
         return true;
     }
     QByteArray bytes;
@@ -408,16 +465,40 @@ bool JsonRecordReader::convert(const Member& member, int& value)
     return true;
 }
 
+// The canonical form only (36 characters, hyphens at 8, 13, 18 and 23, either case), read
+// from the bytes without a string in between: a file holds one id per record.
 bool JsonRecordReader::convert(const Member& member, QUuid& value)
 {
-    // Ids are unique: not worth remembering.
-    QString id;
-    if (member.kind != Kind::string || !text(member, id, false))
+    if (member.kind != Kind::string)
         return false;
-    std::optional<QUuid> parsed = JsonFields::parseUuid(id);
-    if (!parsed)
+    if (member.escaped) {
+        QString decoded;
+        std::optional<QUuid> id = text(member, decoded, false) ? JsonFields::parseUuid(decoded) : std::nullopt;
+        if (id)
+            value = *id;
+        return id.has_value();
+    }
+    if (member.end - member.begin != 36)
         return false;
-    value = *parsed;
+    const char* text = json_.data() + member.begin;
+    std::uint8_t bytes[16];
+    int nibbles = 0;
+    for (int i = 0; i < 36; ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-')
+                return false;
+            continue;
+        }
+        int digit = hexValue(text[i]);
+        if (digit < 0)
+            return false;
+        if (nibbles % 2 == 0)
+            bytes[nibbles / 2] = std::uint8_t(digit << 4);
+        else
+            bytes[nibbles / 2] |= std::uint8_t(digit);
+        ++nibbles;
+    }
+    value = QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -93,7 +94,10 @@ private:
             for (;;) {
                 if (!object())
                     return std::nullopt;
-                T record;
+                // A copy of a blank record: making one anew would draw a fresh id each time,
+                // which the file's id replaces anyway.
+                static const T blank;
+                T record = blank;
                 record.writeFields(*this);
                 if (failed_)
                     return std::nullopt;
@@ -109,11 +113,14 @@ private:
         skipSpace();
         if (at_ != json_.size())
             return std::nullopt;
+        // The room the list grew into, given back: a history is long and stays.
+        rows.squeeze();
         return rows;
     }
 
     // Scans one object into members_, leaving the values unread.
     bool object();
+    void noteRepeatedKeys();
     bool scanValue(Member& member, int depth);
     bool scanString(qsizetype& end, bool& escaped);
     bool skipUtf8();
@@ -149,10 +156,22 @@ private:
     qsizetype at_ = 0;
     std::vector<Member> members_;
     qsizetype nextMember_ = 0;
+    // Whether the object read last names a key twice (rare: then the last one counts).
+    bool repeatedKey_ = false;
     bool failed_ = false;
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-    // Short texts already read, by their bytes in the file.
-    QHash<QByteArrayView, QString> texts_;
+    // Short texts already read, by their bytes in the file: an open-addressing table, since
+    // a history looks up a few hundred thousand texts.
+    struct SharedText {
+        std::uint64_t hash = 0;
+        QByteArrayView bytes;
+        QString text;
+        bool used = false;
+    };
+    const QString* sharedText(QByteArrayView bytes, std::uint64_t hash) const;
+    void shareText(QByteArrayView bytes, std::uint64_t hash, const QString& text);
+    std::vector<SharedText> texts_;
+    std::size_t textCount_ = 0;
 };
 
 } // namespace rz

@@ -50,3 +50,7 @@ public:
 };
 
 } // namespace rz
+
+// Its fields (strings, ids, numbers) may be moved by copying their bytes: long lists grow
+// and shift without touching every record.
+Q_DECLARE_TYPEINFO(rz::Greeting, Q_RELOCATABLE_TYPE);

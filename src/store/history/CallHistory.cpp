@@ -126,6 +126,11 @@ CallHistory::CallHistory(PhoneStore& store)
     });
 }
 
+void CallHistory::preload()
+{
+    store_.dataFiles().preload<CallRecord>(callsFile);
+}
+
 void CallHistory::load()
 {
     Preferences& prefs = store_.preferences();
@@ -158,10 +163,20 @@ void CallHistory::setCalls(const QList<CallRecord>& list)
     saveAndPublish(changed);
 }
 
+// The common change of a long history, worked out from the one row: it is the newest, so
+// it only adds to the counts and, when it needs a callback, is the open one of its number.
 void CallHistory::insertCall(const CallRecord& record)
 {
     calls_->insert(0, record);
-    saveAndPublish(true);
+    store_.dataFiles().save(callsFile, calls());
+    if (record.needsCallback())
+        openCallbacks_->assign(openCallbacks());
+    emit callsChanged();
+    if (record.direction == CallDirection::missed && record.startedAt > historySeenAt_) {
+        ++unseenMissedCount_;
+        emit unseenMissedCountChanged();
+    }
+    store_.updateBadge();
 }
 
 void CallHistory::setHistorySeenAt(TimePoint moment)

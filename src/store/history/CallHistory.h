@@ -38,6 +38,8 @@ class CallHistory : public QObject {
 public:
     explicit CallHistory(PhoneStore& store);
 
+    // Starts reading the file in the background, the longest of the store (at start).
+    void preload();
     // Reads the file and the preferences (at start, before any view exists).
     void load();
 

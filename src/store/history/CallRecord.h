@@ -53,3 +53,7 @@ struct CallRecord {
 };
 
 } // namespace rz
+
+// Its fields (strings, ids, numbers) may be moved by copying their bytes: long lists grow
+// and shift without touching every record.
+Q_DECLARE_TYPEINFO(rz::CallRecord, Q_RELOCATABLE_TYPE);

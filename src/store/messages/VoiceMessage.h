@@ -54,3 +54,7 @@ struct VoiceMessage {
 };
 
 } // namespace rz
+
+// Its fields (strings, ids, numbers) may be moved by copying their bytes: long lists grow
+// and shift without touching every record.
+Q_DECLARE_TYPEINFO(rz::VoiceMessage, Q_RELOCATABLE_TYPE);

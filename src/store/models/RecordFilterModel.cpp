@@ -76,15 +76,20 @@ int RecordFilterModel::sourceRow(int row) const
 
 void RecordFilterModel::refilter()
 {
-    sourceChanged(-1, -1);
+    update(-1, -1);
+}
+
+void RecordFilterModel::sourceChanged(int insertedAt, int removedAt)
+{
+    sourceRowsChanged();
+    update(insertedAt, removedAt);
 }
 
 // The shown rows before and after, in source numbering after the change (a removed source
 // row is -1): equal lists are new values; one row more or one fewer is an insertion or a
 // removal; anything else starts afresh.
-void RecordFilterModel::sourceChanged(int insertedAt, int removedAt)
+void RecordFilterModel::update(int insertedAt, int removedAt)
 {
-    sourceRowsChanged();
     if (!current_) {
         // Nobody has looked since the last change; views that look later ask afresh.
         beginResetModel();

@@ -48,6 +48,8 @@ private:
     const QList<int>& rows() const;
     QList<int> computeRows() const;
     void sourceChanged(int insertedAt, int removedAt);
+    // Works the rows out again and reports how they changed.
+    void update(int insertedAt, int removedAt);
 
     RecordListModel* source_;
     QString search_;
