@@ -63,6 +63,8 @@ PhoneController& ControllerFixture::start(bool showcase)
 {
     controller.reset();
     client.reset();
+    handler = {};
+    handoff = {};
     settle();
 
     PhoneController::Environment environment;

@@ -169,6 +169,14 @@ TEST_F(MessagesAndGreetings, HearingDeletingAndTranscribingMessages)
     store->setTranscript(kept->id, QStringLiteral("\n Bitte zurückrufen. \n"));
     EXPECT_EQ(store->voiceMessages().at(0).transcript, QStringLiteral("Bitte zurückrufen."));
 
+    // A transcription whose answer was lost when the program ended leaves no flag behind.
+    store->setTranscribing(kept->id, true);
+    store.reset();
+    store = makeStore();
+    ASSERT_EQ(store->voiceMessages().size(), 1);
+    EXPECT_FALSE(store->voiceMessages().at(0).transcribing.has_value());
+    EXPECT_EQ(store->voiceMessages().at(0).transcript, QStringLiteral("Bitte zurückrufen."));
+
     store->deleteAllVoiceMessages();
     EXPECT_TRUE(store->voiceMessages().isEmpty());
     EXPECT_TRUE(folderEntries(QStringLiteral("Nachrichten")).isEmpty());

@@ -59,7 +59,12 @@ VoiceMailbox::VoiceMailbox(PhoneStore& store)
 void VoiceMailbox::load()
 {
     Preferences& prefs = store_.preferences();
-    messages_->assign(store_.dataFiles().load<VoiceMessage>(messagesFile).value_or(QList<VoiceMessage>()));
+    QList<VoiceMessage> loaded = store_.dataFiles().load<VoiceMessage>(messagesFile).value_or(QList<VoiceMessage>());
+    // No transcription runs yet at start: a flag left by one whose answer was lost when the
+    // program quit would otherwise show the message as being transcribed for ever.
+    for (VoiceMessage& message : loaded)
+        message.transcribing = std::nullopt;
+    messages_->assign(loaded);
     transcribeMessages_ = prefs.boolValue(QStringLiteral("transcribeMessages")).value_or(true);
     forwardEmail_ = prefs.stringValue(QStringLiteral("forwardEmail")).value_or(QString());
     updateCount();

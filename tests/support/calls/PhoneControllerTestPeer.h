@@ -101,6 +101,9 @@ public:
     void setWaitingCaller(std::optional<CallParty> party) { c_.setWaitingCaller(party); }
     void setHeldCall(std::optional<CallParty> party) { c_.setHeldCall(party); }
 
+    // The device watcher's report of a change.
+    void devicesChanged() { c_.audioDevicesChanged(); }
+
     bool resumedFromHold() const { return c_.resumedFromHold_; }
     bool voicemailForCurrentCall() const { return c_.voicemailForCurrentCall_; }
     bool reconnectPending() const { return c_.reconnectTimer_ != nullptr; }

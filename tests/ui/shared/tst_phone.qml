@@ -113,4 +113,23 @@ RzTestCase {
         const shown = Harness.phone.notifications()
         compare(shown[shown.length - 1], "missed|Verpasster Anruf|0301112222|Anna")
     }
+
+    function test_audioSettingsAreEditedFieldByFieldAndDevicesAreListed() {
+        Phone.audioSettings.micGain = 2
+        Phone.audioSettings.noiseSuppression = "medium"
+        compare(Phone.audioSettings.micGain, 2)
+        compare(Phone.audioSettings.noiseSuppression, "medium")
+        const stored = JSON.parse(Harness.preferencesText()).audioSettings
+        compare(stored.micGain, 2)
+        compare(stored.noiseSuppression, "medium")
+        Phone.audioSettings.micGain = 1
+        Phone.audioSettings.noiseSuppression = "light"
+
+        Phone.refreshAudioDevices()
+        compare(Phone.inputDevices.length, 1)
+        compare(Phone.inputDevices[0].id, "fake_mic")
+        compare(Phone.outputDevices[0].name, "Lautsprecher")
+        compare(Phone.audioTest, AudioTestMode.Value.none)
+        compare(Phone.speakerTestInfo, "")
+    }
 }
