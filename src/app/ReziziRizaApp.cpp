@@ -5,6 +5,7 @@
 #include "app/HelpPages.h"
 #include "app/MainWindowStartup.h"
 #include "app/PhoneControllerLink.h"
+#include "app/TrayStateSymbol.h"
 #include "calls/PhoneController.h"
 #include "app/QuickPalette.h"
 #include "app/SetupRule.h"
@@ -130,6 +131,14 @@ bool ReziziRizaApp::start()
     tray_ = std::make_unique<TrayIcon>();
     tray_->setCount(trayCount());
     connect(this, &ReziziRizaApp::trayCountChanged, tray_.get(), [this] { tray_->setCount(trayCount()); });
+    // The line's state on the icon, as the controller publishes it.
+    const auto showState = [this] {
+        const PhoneController& phone = *objects_.phone;
+        tray_->setStateSymbol(TrayStateSymbol::symbol(phone.stateKind(), phone.mode(), phone.registration().state()));
+    };
+    showState();
+    for (auto changed : {&PhoneController::stateChanged, &PhoneController::modeChanged, &PhoneController::registrationChanged})
+        connect(objects_.phone, changed, tray_.get(), showState);
     connect(tray_.get(), &TrayIcon::shownChanged, this, &ReziziRizaApp::trayShownChanged);
     connect(tray_.get(), &TrayIcon::activated, this, &ReziziRizaApp::toggleTrayWindow);
     connect(tray_.get(), &TrayIcon::openRequested, this, &ReziziRizaApp::showMainWindow);
