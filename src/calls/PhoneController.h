@@ -358,6 +358,9 @@ public:
     double hardwareInputVolumeValue() const { return hardwareInputVolume().value_or(0); }
     // Clamped to 0 to 1; nothing without a volume of the device's own.
     void setHardwareInputVolume(double volume);
+    // The device catalogue of the controller's sound server, read anew on each call (the
+    // audio panel's defaults and route preview).
+    AudioDevices devices() const;
     AudioTestMode audioTest() const { return audioTest_; }
     // The engine of the running microphone test, for the level meter; none without a test.
     const std::shared_ptr<AudioIO>& testAudio() const { return testAudio_; }
@@ -568,7 +571,6 @@ private:
     void watchTransfer();
 
     // --- Audio side (PhoneControllerAudio.cpp).
-    AudioDevices devices() const;
     void audioDevicesChanged();
     void setDeviceList(std::vector<AudioDeviceInfo>& field, std::vector<AudioDeviceInfo> devices,
                        void (PhoneController::*changed)());

@@ -15,6 +15,27 @@ void MicMeterModel::setSource(Source source)
     tick();
 }
 
+std::optional<AudioIO::Stats> MicMeterModel::read(const PhoneController& phone)
+{
+    if (const std::shared_ptr<AudioIO>& test = phone.testAudio())
+        return test->stats();
+    if (std::optional<CallDiagnostics> diagnostics = phone.diagnostics())
+        return diagnostics->audio;
+    return std::nullopt;
+}
+
+void MicMeterModel::setPhone(PhoneController* phone)
+{
+    if (phone == phone_)
+        return;
+    phone_ = phone;
+    if (phone)
+        setSource([this]() -> std::optional<AudioIO::Stats> { return phone_ ? read(*phone_) : std::nullopt; });
+    else
+        setSource({});
+    emit phoneChanged();
+}
+
 void MicMeterModel::setRunning(bool running)
 {
     if (running == timer_.isActive())

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "LevelMeter.h"
+#include "calls/PhoneController.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqml.h>
 
@@ -16,6 +18,7 @@ namespace rz {
 class MicMeterModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(rz::PhoneController* phone READ phone WRITE setPhone NOTIFY phoneChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(double bar READ bar NOTIFY ticked)
     // "green", "orange" or "red"
@@ -30,6 +33,10 @@ public:
     explicit MicMeterModel(QObject* parent = nullptr);
 
     void setSource(Source source);
+    PhoneController* phone() const { return phone_; }
+    // Reads the controller's microphone test, else its call.
+    void setPhone(PhoneController* phone);
+    static std::optional<AudioIO::Stats> read(const PhoneController& phone);
 
     bool running() const { return timer_.isActive(); }
     void setRunning(bool running);
@@ -44,10 +51,12 @@ public:
     void show(const std::optional<AudioIO::Stats>& statistics);
 
 signals:
+    void phoneChanged();
     void runningChanged();
     void ticked();
 
 private:
+    QPointer<PhoneController> phone_;
     Source source_;
     QTimer timer_;
     LevelMeter meter_ = LevelMeter::reading(std::nullopt);

@@ -23,5 +23,6 @@ RowLayout {
         text: label.text
         color: label.color
         font.pixelSize: label.pixelSize
+        Layout.fillWidth: true
     }
 }

@@ -23,7 +23,7 @@ namespace rz::test {
 
 using namespace std::chrono_literals;
 
-TestPhone::TestPhone(Preferences& preferences, std::function<TimePoint()> now)
+TestPhone::TestPhone(Preferences& preferences, std::function<TimePoint()> now, bool realSound)
     : clips_(std::make_shared<FakeClipPlayer>())
     , speech_(std::make_unique<FakeSpeechRecognizer>())
 {
@@ -65,8 +65,10 @@ TestPhone::TestPhone(Preferences& preferences, std::function<TimePoint()> now)
     environment.phoneHandoff = std::make_unique<FakePhoneHandoff>(PhoneHandoff::Result::noHandler);
     environment.inputMute = std::make_unique<FakeInputMute>();
     environment.headsetMute = std::make_unique<FakeHeadsetMuteMonitor>();
-    environment.audioBackend = FakeAudioBackend::withDevices();
-    environment.audioQueues = time_;
+    if (!realSound) {
+        environment.audioBackend = FakeAudioBackend::withDevices();
+        environment.audioQueues = time_;
+    }
     controller_ = std::make_unique<PhoneController>(std::move(environment));
     settle();
 }

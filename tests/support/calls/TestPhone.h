@@ -26,7 +26,9 @@ namespace rz::test {
 // any state.
 class TestPhone {
 public:
-    TestPhone(Preferences& preferences, std::function<TimePoint()> now);
+    // With `realSound` the controller's devices, tests and calls use the session's sound
+    // server (a test's private PulseAudio) on real queues, instead of devices in memory.
+    TestPhone(Preferences& preferences, std::function<TimePoint()> now, bool realSound = false);
     ~TestPhone();
 
     PhoneController& controller() { return *controller_; }

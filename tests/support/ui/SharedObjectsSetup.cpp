@@ -94,7 +94,7 @@ void SharedObjectsSetup::makeSharedObjects()
     router.loadPassword = [] { return QString(); };
     router.savePassword = [](const QString&) {};
     fritzBox_ = std::make_unique<FritzBoxSync>(std::move(router));
-    phone_ = std::make_unique<TestPhone>(Showcase::defaults(), [this] { return clock_; });
+    phone_ = std::make_unique<TestPhone>(Showcase::defaults(), [this] { return clock_; }, realSound_);
     phone_->controller().setStore(store_.get());
     phone_->settle();
     phoneAPI_ = std::make_unique<PhoneTestAPI>(*phone_);

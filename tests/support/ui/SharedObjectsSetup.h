@@ -126,6 +126,9 @@ signals:
 
 protected:
     void prepareEngine(QQmlEngine& engine) override;
+    // A set-up that starts a private PulseAudio sets this in its constructor: the controller
+    // then uses the real sound server (TestPhone's realSound).
+    bool realSound_ = false;
     // Called once, right after the shared objects are made and handed over.
     virtual void sharedObjectsMade() {}
     // The store's system contacts; the vCard folder in the temporary data home when empty.

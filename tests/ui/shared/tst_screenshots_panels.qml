@@ -54,6 +54,19 @@ ScreenshotTestCase {
         }
     }
 
+    Pane {
+        id: audioPane
+        x: 540
+        width: 720
+        padding: 16
+        visible: false
+
+        AudioControlsView {
+            id: audioPanel
+            width: parent.width
+        }
+    }
+
     Component {
         id: sheetComponent
         SIPLogView {}
@@ -107,5 +120,18 @@ ScreenshotTestCase {
         waitForItemPolished(permissions)
         shoot(permissionsPane, "berechtigungen")
         permissionsPane.visible = false
+    }
+
+    function test_audioPanel() {
+        audioPane.visible = true
+        audioPanel.model.refreshDevices()
+        Phone.audioSettings.processingMode = "automatic"
+        waitForItemPolished(audioPanel)
+        shoot(audioPane, "audio")
+        Phone.audioSettings.processingMode = "manual"
+        waitForItemPolished(audioPanel)
+        shoot(audioPane, "audio-manuell")
+        Phone.audioSettings.processingMode = "automatic"
+        audioPane.visible = false
     }
 }

@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ReziziRiza.Shared
+
+// The shared microphone-and-speaker panel, rows for a form: devices and the input channel,
+// what the chosen devices are, the live level, the device's and the program's gain, the
+// voice processing (automatic with a preview of the policy's choice, or by hand), the
+// system's microphone settings and a device refresh, and — with `showTest` — the tests.
+// Every setting is a field of Phone.audioSettings, which the controller stores and applies.
+ColumnLayout {
+    id: panel
+
+    property bool showTest: true
+    property alias model: audio
+    readonly property var settings: Phone.audioSettings
+
+    spacing: 10
+
+    AudioPanelModel {
+        id: audio
+        phone: Phone
+    }
+
+    // The lists as the system has them whenever the panel comes on screen.
+    onVisibleChanged: if (visible) audio.refreshDevices()
+    Component.onCompleted: audio.refreshDevices()
+
+    RowLayout {
+        Layout.fillWidth: true
+        SymbolLabel { symbol: "mic"; text: "Mikrofon"; Layout.preferredWidth: 220 }
+        ComboBox {
+            objectName: "inputPicker"
+            model: audio.inputChoices
+            textRole: "title"
+            valueRole: "id"
+            currentIndex: indexOfValue(panel.settings.inputDeviceID)
+            onActivated: panel.settings.inputDeviceID = currentValue
+            Layout.fillWidth: true
+        }
+    }
+    RowLayout {
+        visible: audio.channelChoices.length > 0
+        Layout.fillWidth: true
+        Label { text: "Eingangskanal"; Layout.preferredWidth: 220 }
+        ComboBox {
+            objectName: "channelPicker"
+            model: audio.channelChoices
+            textRole: "title"
+            valueRole: "value"
+            currentIndex: indexOfValue(panel.settings.inputChannel)
+            onActivated: panel.settings.inputChannel = currentValue
+            Layout.fillWidth: true
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        SymbolLabel { symbol: "speaker.wave.2"; text: "Lautsprecher"; Layout.preferredWidth: 220 }
+        ComboBox {
+            objectName: "outputPicker"
+            model: audio.outputChoices
+            textRole: "title"
+            valueRole: "id"
+            currentIndex: indexOfValue(panel.settings.outputDeviceUID)
+            onActivated: panel.settings.outputDeviceUID = currentValue
+            Layout.fillWidth: true
+        }
+    }
+    RowLayout {
+        visible: audio.inputDeviceLine !== ""
+        Label { text: "Mikrofon-Gerät"; Layout.preferredWidth: 220 }
+        Label { objectName: "inputDeviceLine"; text: audio.inputDeviceLine; color: palette.placeholderText }
+    }
+    RowLayout {
+        visible: audio.outputDeviceLine !== ""
+        Label { text: "Lautsprecher-Gerät"; Layout.preferredWidth: 220 }
+        Label { objectName: "outputDeviceLine"; text: audio.outputDeviceLine; color: palette.placeholderText }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Label { text: "Pegel"; Layout.preferredWidth: 220; Layout.alignment: Qt.AlignTop }
+        Item { Layout.fillWidth: true }
+        MicMeterView { objectName: "meterView" }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Label { text: "Eingangspegel (Gerät)"; Layout.preferredWidth: 220 }
+        Label {
+            visible: !Phone.hasHardwareInputVolume
+            text: "Pegel wird vom Audiogerät/System gesteuert."
+            color: palette.placeholderText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Slider {
+            objectName: "hardwareVolume"
+            visible: Phone.hasHardwareInputVolume
+            from: 0
+            to: 1
+            value: Phone.hardwareInputVolume
+            onMoved: Phone.hardwareInputVolume = value
+            Layout.fillWidth: true
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Label { text: "Digitale Verstärkung (in der App)"; Layout.preferredWidth: 220 }
+        Slider {
+            objectName: "gain"
+            from: 0.5
+            to: 4.0
+            value: panel.settings.micGain
+            onMoved: panel.settings.micGain = value
+            Layout.fillWidth: true
+        }
+        Label {
+            text: panel.settings.micGain.toFixed(1) + "×"
+            horizontalAlignment: Text.AlignRight
+            Layout.preferredWidth: 40
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Label { text: "Sprachverarbeitung"; Layout.preferredWidth: 220 }
+        SegmentedControl {
+                objectName: "processingMode"
+                readonly property var values: ["automatic", "manual"]
+                model: ["Automatisch", "Manuell"]
+                currentIndex: values.indexOf(panel.settings.processingMode)
+                onActivated: (index) => panel.settings.processingMode = values[index]
+            }
+    }
+    ColumnLayout {
+        visible: panel.settings.processingMode === "automatic"
+        spacing: 4
+        Layout.fillWidth: true
+        Label {
+            objectName: "planReason"
+            text: audio.planReason
+            font.pixelSize: TextStyles.caption
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "processingSummary"
+            text: audio.processingSummary
+            font.pixelSize: TextStyles.caption
+            color: palette.placeholderText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    ColumnLayout {
+        visible: panel.settings.processingMode === "manual"
+        spacing: 8
+        Layout.fillWidth: true
+        RowLayout {
+            Label { text: "Echounterdrückung"; Layout.preferredWidth: 220 }
+            SegmentedControl {
+                objectName: "echoMode"
+                readonly property var values: ["appleVoiceProcessing", "ducking", "off"]
+                model: ["WebRTC (AEC)", "Einfach", "Aus"]
+                currentIndex: values.indexOf(panel.settings.echoMode)
+                onActivated: (index) => panel.settings.echoMode = values[index]
+            }
+        }
+        Label {
+            objectName: "echoNote"
+            visible: audio.showsEchoNote
+            text: audio.echoNote
+            font.pixelSize: TextStyles.caption
+            color: SystemColors.orange
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Label { text: "Rauschunterdrückung"; Layout.preferredWidth: 220 }
+            SegmentedControl {
+                objectName: "noiseSuppression"
+                readonly property var values: ["off", "light", "medium", "strong"]
+                model: ["Aus", "Leicht", "Mittel", "Stark"]
+                currentIndex: values.indexOf(panel.settings.noiseSuppression)
+                onActivated: (index) => panel.settings.noiseSuppression = values[index]
+            }
+        }
+        Switch {
+            text: "Automatische Pegelregelung (AGC)"
+            checked: panel.settings.agc
+            onToggled: panel.settings.agc = checked
+        }
+        Switch {
+            text: "Brummen und Rumpeln herausfiltern"
+            checked: panel.settings.highPass
+            onToggled: panel.settings.highPass = checked
+        }
+    }
+    Label {
+        objectName: "airPodsNote"
+        visible: audio.showsAirPodsNote
+        text: audio.airPodsNote
+        font.pixelSize: TextStyles.caption
+        color: palette.placeholderText
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Button {
+            objectName: "microphoneSettings"
+            text: "Mikrofon-Einstellungen des Systems …"
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.text: "Öffnet die Mikrofon-Einstellungen des Systems."
+            onClicked: audio.openMicrophoneSettings()
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "refreshDevices"
+            contentItem: SymbolLabel { symbol: "arrow.clockwise"; text: "Geräte aktualisieren" }
+            onClicked: audio.refreshDevices()
+        }
+    }
+    ColumnLayout {
+        visible: panel.showTest
+        spacing: 6
+        Layout.fillWidth: true
+        RowLayout {
+            spacing: 10
+            Button {
+                objectName: "meterTest"
+                text: Phone.audioTest === AudioTestMode.Value.meter ? "Test stoppen" : "Mikrofon testen"
+                onClicked: audio.toggleTest(AudioTestMode.Value.meter)
+            }
+            Button {
+                objectName: "loopbackTest"
+                text: Phone.audioTest === AudioTestMode.Value.loopback ? "Test stoppen" : "Mit Rückhören"
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.text: "Du hörst dich selbst – am besten mit Kopfhörern, sonst kann es pfeifen."
+                onClicked: audio.toggleTest(AudioTestMode.Value.loopback)
+            }
+            Button {
+                objectName: "speakerTest"
+                text: "Lautsprecher testen"
+                onClicked: Phone.playSpeakerTest()
+            }
+        }
+        Label {
+            visible: Phone.audioTest !== AudioTestMode.Value.none
+            text: "Sprich etwas – oben siehst du Pegel, RMS, Peak und Clipping."
+            font.pixelSize: TextStyles.caption
+            color: palette.placeholderText
+        }
+        SymbolLabel {
+            visible: Phone.speakerTestInfo !== ""
+            symbol: "speaker.wave.3"
+            text: Phone.speakerTestInfo
+            pixelSize: TextStyles.caption
+        }
+    }
+}
