@@ -26,6 +26,9 @@ ColumnLayout {
     onVisibleChanged: if (visible) audio.refreshDevices()
     Component.onCompleted: audio.refreshDevices()
 
+    // Each picker's index reads its `count`, so that it is worked out again when the choices
+    // arrive or change after the setting (indexOfValue alone would keep an empty picker).
+
     RowLayout {
         Layout.fillWidth: true
         SymbolLabel { symbol: "mic"; text: "Mikrofon"; Layout.preferredWidth: 220 }
@@ -34,7 +37,7 @@ ColumnLayout {
             model: audio.inputChoices
             textRole: "title"
             valueRole: "id"
-            currentIndex: indexOfValue(panel.settings.inputDeviceID)
+            currentIndex: count > 0 ? indexOfValue(panel.settings.inputDeviceID) : -1
             onActivated: panel.settings.inputDeviceID = currentValue
             Layout.fillWidth: true
         }
@@ -48,7 +51,7 @@ ColumnLayout {
             model: audio.channelChoices
             textRole: "title"
             valueRole: "value"
-            currentIndex: indexOfValue(panel.settings.inputChannel)
+            currentIndex: count > 0 ? indexOfValue(panel.settings.inputChannel) : -1
             onActivated: panel.settings.inputChannel = currentValue
             Layout.fillWidth: true
         }
@@ -61,7 +64,7 @@ ColumnLayout {
             model: audio.outputChoices
             textRole: "title"
             valueRole: "id"
-            currentIndex: indexOfValue(panel.settings.outputDeviceUID)
+            currentIndex: count > 0 ? indexOfValue(panel.settings.outputDeviceUID) : -1
             onActivated: panel.settings.outputDeviceUID = currentValue
             Layout.fillWidth: true
         }

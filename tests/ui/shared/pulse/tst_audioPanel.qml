@@ -33,6 +33,11 @@ RzTestCase {
         compare(inputs[0], "Systemstandard (Testmikrofon)")
         verify(inputs.some(t => t.startsWith("Testmikrofon · ")), inputs)
         verify(panel.model.outputDeviceLine !== "")
+        // The pickers show their choice also when the choices arrive after the panel was made.
+        tryCompare(findChild(panel, "inputPicker"), "displayText", "Systemstandard (Testmikrofon)")
+        tryCompare(findChild(panel, "outputPicker"), "displayText", "Systemstandard (Testlautsprecher)")
+        compare(titles(panel.model.channelChoices), ["Automatisch (gemischt)", "Eingang 1", "Eingang 2"])
+        tryCompare(findChild(panel, "channelPicker"), "displayText", "Automatisch (gemischt)")
     }
 
     function test_theMeterMovesWhileAToneReachesTheTestEngine() {
