@@ -188,9 +188,11 @@ void PhoneStore::seedShowcase()
     setContacts(Showcase::contacts());
     setCalls(Showcase::calls(moment));
     setVoiceMessages(Showcase::voiceMessages(moment));
-    Showcase::provideSampleAudio(voiceMessages(),
-                                 showcaseAudioFolder_.isEmpty() ? Showcase::sampleAudioFolder() : showcaseAudioFolder_,
-                                 mailbox_->folder());
+    const QString sampleAudio = showcaseAudioFolder_.isEmpty() ? Showcase::sampleAudioFolder() : showcaseAudioFolder_;
+    QStringList messageFiles;
+    for (const VoiceMessage& message : voiceMessages())
+        messageFiles.append(message.fileName);
+    Showcase::provideSampleAudio(messageFiles, sampleAudio, mailbox_->folder());
     setHistorySeenAt(moment - 21600);
 
     auto speech = [&](const QString& name, const QString& file, double duration, const QString& text) {
@@ -204,15 +206,14 @@ void PhoneStore::seedShowcase()
         return g;
     };
     Greeting welcome = speech(QStringLiteral("Begrüßung Büro"), QStringLiteral("vorfuehrung-ansage-1.caf"), 6,
-                              QStringLiteral("Guten Tag, Sie sind mit dem Büro Beispiel verbunden. Bitte hinterlassen Sie "
-                                             "nach dem Signalton Ihren Namen und Ihre Nummer, wir rufen Sie zurück."));
+                              QStringLiteral("Guten Tag, Sie sind mit dem Büro Beispiel verbunden. Bitte sprechen Sie nach "
+                                             "dem Signalton."));
     Greeting closed = speech(QStringLiteral("Außerhalb der Geschäftszeiten"), QStringLiteral("vorfuehrung-ansage-2.caf"), 5,
-                             QStringLiteral("Sie rufen außerhalb unserer Geschäftszeiten an. Wir sind montags bis freitags "
-                                            "von acht bis siebzehn Uhr für Sie da."));
+                             QStringLiteral("Wir sind montags bis freitags von acht bis siebzehn Uhr für Sie da."));
     Greeting busy = speech(QStringLiteral("Besetzt"), QStringLiteral("vorfuehrung-ansage-3.caf"), 5,
-                           QStringLiteral("Wir sind gerade im Gespräch. Bitte versuchen Sie es in einer halben Stunde "
-                                          "noch einmal."));
+                           QStringLiteral("Wir sind gerade im Gespräch. Bitte rufen Sie in einer halben Stunde wieder an."));
     setGreetings({welcome, closed, busy});
+    Showcase::provideSampleAudio({welcome.fileName, closed.fileName, busy.fileName}, sampleAudio, greetings_->folder());
 
     AnnouncementSettings announcements = announcementSettings();
     announcements.noAnswer.greetingID = welcome.id;

@@ -170,15 +170,17 @@ TEST(PresentationRun, TouchesNoUserFileAndNoNetworkAndShowsTheSamples)
     const QStringList network = QStringList(sockets).filter(QRegularExpression(QStringLiteral("\\((?!netlink\\))")));
     EXPECT_TRUE(network.isEmpty()) << network.join(u", ").toStdString();
 
-    // The three sample messages are in the presentation's message folder and play: each
-    // decodes to the length its record gives.
-    const QString messages = xdg.dataHome() + QStringLiteral("/ReziziRiza-Vorfuehrung/Nachrichten/");
+    // The three sample messages and the three spoken greetings are in the presentation's
+    // folders and play: each decodes to the length its record gives.
+    const QString data = xdg.dataHome() + QStringLiteral("/ReziziRiza-Vorfuehrung/");
     const struct {
         const char* file;
         double seconds;
-    } samples[] = {{"vorfuehrung-1.caf", 23}, {"vorfuehrung-2.caf", 14}, {"vorfuehrung-3.caf", 9}};
+    } samples[] = {{"Nachrichten/vorfuehrung-1.caf", 23},     {"Nachrichten/vorfuehrung-2.caf", 14},
+                   {"Nachrichten/vorfuehrung-3.caf", 9},      {"Ansagen/vorfuehrung-ansage-1.caf", 6},
+                   {"Ansagen/vorfuehrung-ansage-2.caf", 5},   {"Ansagen/vorfuehrung-ansage-3.caf", 5}};
     for (const auto& sample : samples) {
-        const TelephoneAudio::Samples audio = TelephoneAudio::telephoneSamples((messages + QString::fromLatin1(sample.file)).toStdString());
+        const TelephoneAudio::Samples audio = TelephoneAudio::telephoneSamples((data + QString::fromLatin1(sample.file)).toStdString());
         EXPECT_NEAR(double(audio.size()) / TelephoneAudio::sampleRate, sample.seconds, 0.5) << sample.file;
         EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](std::int16_t s) { return std::abs(s) > 1000; })) << sample.file;
     }

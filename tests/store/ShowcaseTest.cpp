@@ -74,6 +74,20 @@ TEST_F(StoreTest, PresentationSeedingPutsTheSampleRecordingsInPlace)
         else
             EXPECT_NEAR(TelephoneAudio::duration(url->toLocalFile().toStdString()), message.duration, 0.01);
     }
+
+    // The spoken greetings have their audio too, spoken from their own texts at their lengths.
+    QFile recipe(QStringLiteral(RZ_SOURCE_DIR "/resources/CMakeLists.txt"));
+    ASSERT_TRUE(recipe.open(QIODevice::ReadOnly));
+    const QString recipeText = QString::fromUtf8(recipe.readAll());
+    ASSERT_EQ(store->greetings().size(), 3);
+    for (const Greeting& greeting : store->greetings()) {
+        SCOPED_TRACE(greeting.fileName.toStdString());
+        const QString line = QStringLiteral("\"%1|%2|%3\"").arg(greeting.fileName).arg(greeting.duration).arg(greeting.text.value_or(QString()));
+        EXPECT_TRUE(recipeText.contains(line)) << line.toStdString();
+        std::optional<QUrl> url = store->url(greeting);
+        ASSERT_TRUE(url.has_value());
+        EXPECT_NEAR(TelephoneAudio::duration(url->toLocalFile().toStdString()), greeting.duration, 0.01);
+    }
 }
 
 TEST_F(StoreTest, PresentationWithoutSampleRecordingsSaysSoAndStillStarts)
@@ -82,8 +96,10 @@ TEST_F(StoreTest, PresentationWithoutSampleRecordingsSaysSoAndStillStarts)
     std::string printed = test::printedDuring([&] {
         auto store = makeStore(true);
         EXPECT_EQ(store->voiceMessages().size(), 3);
+        EXPECT_EQ(store->greetings().size(), 3);
     });
-    EXPECT_EQ(QString::fromStdString(printed).count(QStringLiteral("Vorführungsaufnahme fehlt: ")), 3) << printed;
+    // Three messages and three greetings.
+    EXPECT_EQ(QString::fromStdString(printed).count(QStringLiteral("Vorführungsaufnahme fehlt: ")), 6) << printed;
 }
 
 } // namespace

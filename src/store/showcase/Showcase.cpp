@@ -114,25 +114,25 @@ QString Showcase::sampleAudioFolder()
     return {};
 }
 
-void Showcase::provideSampleAudio(const QList<VoiceMessage>& messages, const QString& source, const QString& messagesFolder)
+void Showcase::provideSampleAudio(const QStringList& fileNames, const QString& source, const QString& targetFolder)
 {
     bool folderReady = false;
-    for (const VoiceMessage& message : messages) {
-        if (!isBareFileName(message.fileName))
+    for (const QString& fileName : fileNames) {
+        if (!isBareFileName(fileName))
             continue;
-        const QString target = messagesFolder + u'/' + message.fileName;
+        const QString target = targetFolder + u'/' + fileName;
         if (QFileInfo::exists(target))
             continue;
-        QFile original(source + u'/' + message.fileName);
+        QFile original(source + u'/' + fileName);
         if (source.isEmpty() || !original.open(QIODevice::ReadOnly)) {
             Console::printLine(QStringLiteral("Vorführungsaufnahme fehlt: %1").arg(original.fileName()));
             continue;
         }
         std::optional<QString> failure;
         if (!folderReady) {
-            failure = AtomicFile::makeFolder(QFileInfo(messagesFolder).absolutePath(), true);
+            failure = AtomicFile::makeFolder(QFileInfo(targetFolder).absolutePath(), true);
             if (!failure)
-                failure = AtomicFile::makeFolder(messagesFolder, true);
+                failure = AtomicFile::makeFolder(targetFolder, true);
             folderReady = !failure;
         }
         if (!failure)

@@ -60,15 +60,14 @@ public:
     static QList<BoxCall> boxCalls(TimePoint now);
     static QList<BoxMessage> boxMessages(TimePoint now);
 
-    // Where the recordings of the sample voice messages are installed: share/reziziriza/
+    // Where the recordings of the sample voice messages and greetings are installed: share/reziziriza/
     // vorfuehrung beside the program's folder (<program folder>/../share/…), else under one
     // of the system's data folders (XDG_DATA_DIRS). Empty when none holds them.
     static QString sampleAudioFolder();
-    // Copies each message's recording from `source` into `messagesFolder` where it is missing
-    // there; a file that is there is left alone. A recording that cannot be copied is
-    // reported with one line on standard output, and its message simply has no audio.
-    static void provideSampleAudio(const QList<VoiceMessage>& messages, const QString& source,
-                                   const QString& messagesFolder);
+    // Copies each named recording from `source` into `targetFolder` where it is missing there;
+    // a file that is there is left alone. A recording that cannot be copied is reported with
+    // one line on standard output, and its message or greeting simply has no audio.
+    static void provideSampleAudio(const QStringList& fileNames, const QString& source, const QString& targetFolder);
 
     // The number shared by the sample router's own line (ends in 400) and the mobile number
     // that belongs to no sample contact.
