@@ -299,6 +299,11 @@ void PhoneController::applyHeadsetMute(bool muted)
 {
     if (state_.kind() != PhoneCallState::Kind::connected || muted == isMuted_)
         return;
+    // The switch takes back only a mute it set: a mute of the program's own stays, also
+    // when the report of the flag the program just cleared (releaseHeadsetMute) comes
+    // after the user muted again in the program.
+    if (!muted && !headsetMutedSource_)
+        return;
     setMuted(muted);
     if (const auto& audio = sip().audio())
         audio->setInputMuted(muted);

@@ -243,6 +243,11 @@ TEST_F(ControllerAudio, TheHeadsetSwitchMutesOnlyAConnectedCallAndTheProgramCanT
     phone().toggleMute();
     phone().toggleMute();
     EXPECT_EQ(headset->cleared, 1) << "a mute of the program's own cleared the switch";
+    // The switch takes back only its own mute (here the late report of the cleared flag).
+    phone().toggleMute();
+    headset->flip(false);
+    EXPECT_TRUE(phone().isMuted()) << "the switch undid the program's own mute";
+    phone().toggleMute();
 
     phone().hangUp();
     EXPECT_FALSE(headset->watching());
