@@ -79,7 +79,9 @@ PhoneController& ControllerFixture::start(bool showcase)
         sip.mainThread = std::move(off);
         sip.queues = time;
         sip.random = std::make_shared<SeededRandom>(11);
-        if (callAudio)
+        if (callAudio && makeCallAudio)
+            sip.makeAudio = makeCallAudio;
+        else if (callAudio)
             sip.makeAudio = [this] { return AudioIO::create({time, sound}); };
         client = SIPClient::create(std::move(h), std::move(sip));
         return client;
@@ -137,6 +139,8 @@ PhoneController& ControllerFixture::start(bool showcase)
     environment.headsetMute = std::move(headsetFake);
     environment.audioBackend = sound;
     environment.audioQueues = time;
+    if (adjustEnvironment)
+        adjustEnvironment(environment);
 
     controller = std::make_unique<PhoneController>(std::move(environment));
     controller->setOpenMainWindow([this] { ++openMainWindowCalls; });

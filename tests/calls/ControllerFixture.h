@@ -110,6 +110,11 @@ public:
     // client's engine runs on it too (on the virtual clock).
     std::shared_ptr<FakeAudioBackend> sound = FakeAudioBackend::withDevices();
     bool callAudio = false;
+    // With `callAudio`, the call engine from here instead (e.g. on a private PulseAudio).
+    std::function<std::shared_ptr<AudioIO>()> makeCallAudio;
+    // Replaces layers of the environment (a real sound server, the headset's switch on it)
+    // just before the controller is made; the fakes it replaces are gone then.
+    std::function<void(PhoneController::Environment&)> adjustEnvironment;
     // The presentation password the controller was given.
     QString showcasePassword = QStringLiteral("abcdefghijk");
     // Whether the microphone permission starts undecided (else granted).
