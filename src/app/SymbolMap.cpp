@@ -60,6 +60,7 @@ constexpr SymbolMap::Entry entries[] = {
     {"gearshape.fill", "settings", 0xe8b8},
     {"hand.raised.fill", "front_hand", 0xe769},
     {"headphones", "headphones", 0xf01f},
+    {"hourglass", "hourglass_empty", 0xe88b},
     {"house.fill", "home", 0xe88a},
     {"info.circle", "info_outline", 0xe88f},
     {"key.fill", "vpn_key", 0xe0da},

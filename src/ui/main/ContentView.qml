@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import ReziziRiza.Shared
 import ReziziRiza.Main
+import ReziziRiza.Call
 
 // The main window's content: a sidebar of the sections (with the search field and, in SIP
 // mode, the line's state at the bottom) beside the page of the chosen section, under a
@@ -445,6 +446,11 @@ Item {
             focus: visible
             onFinished: (testCall) => root.finishSetup(testCall)
         }
+    }
+
+    // The running call: the call window, or a sheet over this window.
+    CallHost {
+        objectName: "callHost"
     }
 
     // The contact editor for new contacts.

@@ -1,0 +1,642 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ReziziRiza.Shared
+import ReziziRiza.Call
+
+// The call screen: who is on the line, the status that follows the call, what is known of
+// the caller, a knocking second caller and a held call, the announcement and audio notices,
+// the buttons of the state, the keypad, the note with its callback switch and the connection
+// details; beside or below it the quick-action panel. It reads and acts only through Phone
+// and Store; what it shows for a state is CallViewState's.
+Item {
+    id: view
+
+    objectName: "activeCallView"
+
+    // The view's own presentation state; all start off with each new view.
+    property bool showKeypad: false
+    property bool showDetails: false
+    property bool showAudioControls: false
+    property bool showQuickPanel: false
+    // In the sheet, Escape never ends the call: only the view's buttons do.
+    property bool escapeHangsUp: true
+
+    readonly property bool panelVisible: call.quickPanelVisible
+    readonly property string side: call.quickPanelSide
+
+    implicitWidth: layout.implicitWidth
+    implicitHeight: layout.implicitHeight
+
+    CallViewState {
+        id: call
+        toggled: view.showQuickPanel
+    }
+
+    DTMFKeyboardMonitor {
+        enabled: view.visible
+        connected: call.connected
+        onDigitTyped: (digit) => Phone.sendDTMF(digit)
+    }
+
+    CallKeys {
+        view: view
+        overlay: view.Overlay.overlay
+        enabled: view.visible
+        answers: call.ringing
+        hangsUp: view.escapeHangsUp && !call.ringing
+        onAnswerPressed: Phone.answer()
+        onHangUpPressed: Phone.hangUp()
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: Math.max(width, layout.implicitWidth)
+        contentHeight: Math.max(height, layout.implicitHeight)
+        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar {}
+
+        GridLayout {
+            id: layout
+            objectName: "callLayout"
+            width: scroller.contentWidth
+            columns: view.panelVisible && view.side !== "bottom" ? 2 : 1
+            rowSpacing: 0
+            columnSpacing: 0
+
+            // The call content: a column 460 wide.
+            ColumnLayout {
+                id: column
+                objectName: "callContent"
+                Layout.row: 0
+                Layout.column: view.panelVisible && view.side === "left" ? 1 : 0
+                Layout.alignment: view.side === "bottom" || !view.panelVisible ? (Qt.AlignTop | Qt.AlignHCenter) : Qt.AlignTop
+                spacing: 16
+                // 460 with the margins.
+                Layout.preferredWidth: 404
+                Layout.maximumWidth: 404
+                Layout.minimumWidth: 404
+                Layout.margins: 28
+
+                AvatarView {
+                    objectName: "avatar"
+                    size: 88
+                    initials: AvatarInitials.of(call.displayTitle)
+                    imageData: call.photo
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+
+                    Label {
+                        objectName: "callTitle"
+                        text: call.displayTitle
+                        textFormat: Text.PlainText
+                        font.pixelSize: TextStyles.title
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Math.round(TextStyles.title * 0.6)
+                        Layout.fillWidth: true
+
+                        CopyNumberMenu {
+                            anchors.fill: parent
+                            number: Phone.currentNumber
+                        }
+                    }
+                    RowLayout {
+                        spacing: 6
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: 404
+
+                        Label {
+                            objectName: "callNumber"
+                            visible: call.numberLine !== ""
+                            text: call.numberLine
+                            textFormat: Text.PlainText
+                            color: palette.placeholderText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Layout.maximumWidth: 300
+
+                            CopyNumberMenu {
+                                anchors.fill: parent
+                                number: Phone.currentNumber
+                            }
+                        }
+                        Label {
+                            objectName: "hdBadge"
+                            visible: Phone.isHDCall
+                            text: "HD"
+                            font.pixelSize: TextStyles.caption - 1
+                            font.weight: Font.Black
+                            leftPadding: 5
+                            rightPadding: 5
+                            topPadding: 1
+                            bottomPadding: 1
+                            background: Rectangle {
+                                radius: 4
+                                color: Qt.alpha(Theme.accentColor, 0.25)
+                            }
+                            HoverHandler { id: hdHover }
+                            ToolTip.visible: hdHover.hovered
+                            ToolTip.text: "HD-Telefonie (G.722) – deutlich klarere Sprache"
+                        }
+                        SymbolLabel {
+                            objectName: "vipLabel"
+                            visible: Phone.currentIsVIP
+                            symbol: "star.circle.fill"
+                            text: "VIP"
+                            color: "#FFCC00"
+                            pixelSize: TextStyles.caption
+                        }
+                    }
+                }
+
+                // The status line.
+                Label {
+                    objectName: "statusText"
+                    visible: text !== ""
+                    text: call.statusText
+                    color: palette.placeholderText
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                ColumnLayout {
+                    visible: call.connected
+                    spacing: 6
+                    Layout.alignment: Qt.AlignHCenter
+
+                    ElapsedTime {
+                        id: callTimer
+                        since: Phone.startedAt
+                        running: call.connected && Phone.hasStartedAt && view.visible
+                    }
+                    Label {
+                        objectName: "callTimer"
+                        text: Phone.hasStartedAt ? callTimer.text : "Verbunden"
+                        font.pixelSize: Phone.hasStartedAt ? TextStyles.title2 : TextStyles.body
+                        font.weight: Phone.hasStartedAt ? Font.Medium : Font.Normal
+                        color: palette.placeholderText
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    SymbolLabel {
+                        objectName: "heldLabel"
+                        visible: text !== ""
+                        symbol: "pause.circle.fill"
+                        text: call.heldLabel
+                        color: SystemColors.orange
+                        pixelSize: TextStyles.callout
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    SymbolLabel {
+                        objectName: "remoteHeldLabel"
+                        visible: text !== ""
+                        symbol: "pause.circle"
+                        text: call.remoteHeldLabel
+                        color: SystemColors.orange
+                        pixelSize: TextStyles.callout
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    SymbolLabel {
+                        objectName: "mutedLabel"
+                        visible: text !== ""
+                        symbol: "mic.slash.fill"
+                        text: call.mutedLabel
+                        color: palette.placeholderText
+                        pixelSize: TextStyles.callout
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                }
+
+                CallerInfoView {
+                    objectName: "callerInfo"
+                    number: Phone.currentNumber
+                    Layout.fillWidth: true
+                }
+
+                WaitingCard {
+                    objectName: "waitingCard"
+                    visible: Phone.hasWaitingCaller
+                    title: call.waitingTitle
+                    numberLine: call.waitingNumber
+                    rawNumber: call.waitingRawNumber
+                    Layout.fillWidth: true
+                }
+                HeldCard {
+                    objectName: "heldCard"
+                    visible: Phone.hasHeldCall
+                    title: call.heldTitle
+                    since: call.heldSince
+                    running: view.visible
+                    Layout.fillWidth: true
+                }
+
+                Capsule {
+                    objectName: "announcementCapsule"
+                    visible: Phone.announcementStatus !== ""
+                    symbol: "waveform.badge.mic"
+                    text: Phone.announcementStatus
+                    textColor: SystemColors.orange
+                    fill: Qt.alpha(SystemColors.orange, 0.12)
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Capsule {
+                    objectName: "audioNoticeCapsule"
+                    visible: opacity > 0
+                    opacity: Phone.audioNotice !== "" ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    symbol: "waveform"
+                    text: Phone.audioNotice
+                    textColor: palette.windowText
+                    fill: Qt.alpha(palette.mid, 0.35)
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                // Mute, hold and, in SIP mode, keypad and audio.
+                RowLayout {
+                    objectName: "controlRow"
+                    visible: call.connected
+                    spacing: 10
+                    Layout.alignment: Qt.AlignHCenter
+
+                    CallControl {
+                        objectName: "muteButton"
+                        title: call.muteTitle
+                        systemImage: call.muteSymbol
+                        kind: call.muteKind
+                        onClicked: Phone.toggleMute()
+                    }
+                    CallControl {
+                        objectName: "holdButton"
+                        title: call.holdTitle
+                        systemImage: call.holdSymbol
+                        kind: call.holdKind
+                        enabled: !Phone.holdPending
+                        onClicked: Phone.toggleHold()
+                        ToolTip.text: call.holdTooltip
+                    }
+                    CallControl {
+                        objectName: "keypadButton"
+                        visible: call.sipControls
+                        title: "Tasten"
+                        systemImage: "circle.grid.3x3"
+                        kind: view.showKeypad ? CallControlKind.Value.active : CallControlKind.Value.normal
+                        onClicked: view.showKeypad = !view.showKeypad
+                    }
+                    CallControl {
+                        id: audioButton
+                        objectName: "audioButton"
+                        visible: call.sipControls
+                        title: "Ton"
+                        systemImage: "slider.horizontal.3"
+                        onClicked: view.showAudioControls = true
+                    }
+                }
+
+                Keypad {
+                    objectName: "keypad"
+                    visible: view.showKeypad && call.sipControls
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                // The digits sent in this call.
+                Pane {
+                    objectName: "typedDigits"
+                    visible: call.connected && Phone.dtmfTyped !== ""
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 5
+                    bottomPadding: 5
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: 404
+                    HoverHandler { id: digitsHover }
+                    ToolTip.visible: digitsHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Tastentöne in diesem Gespräch. Du kannst auch die Zifferntasten der Tastatur benutzen (0–9, * und #)."
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Qt.alpha(palette.mid, 0.35)
+                    }
+                    contentItem: RowLayout {
+                        spacing: 6
+                        Label {
+                            text: "Getippt:"
+                            color: palette.placeholderText
+                        }
+                        TextEdit {
+                            objectName: "typedDigitsText"
+                            text: Phone.dtmfTyped
+                            readOnly: true
+                            selectByMouse: true
+                            font.family: "monospace"
+                            font.pixelSize: TextStyles.title3
+                            font.weight: Font.DemiBold
+                            color: palette.windowText
+                        }
+                    }
+                }
+
+                // Reject and accept while ringing; hang up otherwise.
+                RowLayout {
+                    visible: call.ringing
+                    spacing: 14
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: 320
+
+                    CallControl {
+                        objectName: "rejectButton"
+                        title: call.rejectTitle
+                        systemImage: "phone.down.fill"
+                        kind: CallControlKind.Value.hangUp
+                        Layout.fillWidth: true
+                        onClicked: Phone.reject()
+                    }
+                    CallControl {
+                        objectName: "acceptButton"
+                        title: call.acceptTitle
+                        systemImage: "phone.fill"
+                        kind: CallControlKind.Value.answer
+                        Layout.fillWidth: true
+                        onClicked: Phone.answer()
+                    }
+                }
+                CallControl {
+                    objectName: "hangUpButton"
+                    visible: !call.ringing
+                    title: "Auflegen"
+                    systemImage: "phone.down.fill"
+                    kind: CallControlKind.Value.hangUp
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 200
+                    onClicked: Phone.hangUp()
+                }
+
+                Label {
+                    objectName: "demoLine"
+                    visible: call.demo
+                    text: "Demo-Modus – es wird nicht wirklich telefoniert."
+                    font.pixelSize: TextStyles.caption
+                    color: palette.placeholderText
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                // The note on the call and its callback flag, which the history row keeps.
+                ColumnLayout {
+                    visible: call.showsNote
+                    spacing: 6
+                    Layout.fillWidth: true
+
+                    TextArea {
+                        id: note
+                        objectName: "noteField"
+                        placeholderText: "Notiz zum Gespräch …"
+                        text: Phone.currentMemo
+                        wrapMode: TextEdit.Wrap
+                        Layout.fillWidth: true
+                        Layout.maximumHeight: Math.ceil(fontMetrics.lineSpacing * 3 + topPadding + bottomPadding)
+                        onTextChanged: if (text !== Phone.currentMemo) Phone.currentMemo = text
+                        FontMetrics {
+                            id: fontMetrics
+                            font: note.font
+                        }
+                    }
+                    Switch {
+                        objectName: "callbackSwitch"
+                        text: "Rückruf nötig"
+                        font.pixelSize: TextStyles.callout
+                        checked: Phone.currentCallbackNeeded
+                        onToggled: Phone.currentCallbackNeeded = checked
+                    }
+                }
+
+                DisclosureGroup {
+                    objectName: "detailsGroup"
+                    visible: Phone.mode === CallMode.Value.sip
+                    title: "Verbindungsdetails"
+                    expanded: view.showDetails
+                    onExpandedChanged: view.showDetails = expanded
+                    Layout.fillWidth: true
+
+                    CallDiagnosticsView {
+                        visible: view.showDetails
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                    }
+                }
+
+                CallAudioPopup {
+                    id: audioPopup
+                    objectName: "audioPopup"
+                    anchorItem: audioButton
+                    shown: view.showAudioControls
+                    onDismissed: view.showAudioControls = false
+                }
+            }
+
+            QuickActionPanel {
+                id: quickPanel
+                objectName: "quickActionPanel"
+                visible: view.panelVisible
+                vertical: view.side !== "bottom"
+                onHide: view.showQuickPanel = !view.showQuickPanel
+                Layout.row: view.side === "bottom" ? 1 : 0
+                Layout.column: view.side === "right" ? 1 : 0
+                Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
+                Layout.fillHeight: vertical
+                Layout.topMargin: vertical ? 16 : 0
+                Layout.bottomMargin: vertical ? 16 : 18
+                Layout.leftMargin: vertical ? (view.side === "left" ? 16 : 0) : 16
+                Layout.rightMargin: vertical ? (view.side === "right" ? 16 : 0) : 16
+            }
+        }
+    }
+
+    // Brings the quick-action panel back (or shows it when it does not start visible).
+    Button {
+        objectName: "quickPanelToggle"
+        visible: call.quickPanelAllowed && !call.quickPanelVisible
+        text: "Aktionen"
+        icon.width: 0
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 10
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: "Aktionstasten ein- oder ausblenden"
+        contentItem: SymbolLabel {
+            symbol: "square.grid.3x3.fill"
+            text: "Aktionen"
+        }
+        onClicked: view.showQuickPanel = !view.showQuickPanel
+    }
+
+    // A label in a capsule: the running announcement, an audio notice.
+    component Capsule: Pane {
+        id: capsule
+        property string symbol
+        property string text
+        property color textColor
+        property color fill
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 6
+        bottomPadding: 6
+        background: Rectangle {
+            radius: height / 2
+            color: capsule.fill
+        }
+        contentItem: SymbolLabel {
+            symbol: capsule.symbol
+            text: capsule.text
+            color: capsule.textColor
+            pixelSize: TextStyles.callout
+        }
+    }
+
+    // The second caller knocking, with accept-and-hold and reject.
+    component WaitingCard: Pane {
+        id: waiting
+        property string title
+        property string numberLine
+        property string rawNumber
+        padding: 12
+        background: Rectangle {
+            radius: 10
+            color: Qt.alpha(Theme.answerColor, 0.12)
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            RowLayout {
+                spacing: 6
+                Layout.fillWidth: true
+                SymbolIcon {
+                    symbol: "phone.badge.waveform.fill"
+                    size: TextStyles.title3 + 2
+                }
+                Label {
+                    objectName: "waitingTitle"
+                    text: waiting.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: TextStyles.title3
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+            }
+            Label {
+                objectName: "waitingNumber"
+                visible: waiting.numberLine !== ""
+                text: waiting.numberLine
+                textFormat: Text.PlainText
+                font.pixelSize: TextStyles.caption
+                color: palette.placeholderText
+                CopyNumberMenu {
+                    anchors.fill: parent
+                    number: waiting.rawNumber
+                }
+            }
+            RowLayout {
+                spacing: 10
+                Layout.alignment: Qt.AlignHCenter
+                CallControl {
+                    objectName: "acceptWaitingButton"
+                    title: "Annehmen & halten"
+                    systemImage: "phone.fill"
+                    kind: CallControlKind.Value.answer
+                    onClicked: Phone.acceptWaiting()
+                }
+                CallControl {
+                    objectName: "rejectWaitingButton"
+                    title: "Abweisen"
+                    systemImage: "phone.down.fill"
+                    kind: CallControlKind.Value.hangUp
+                    onClicked: Phone.rejectWaiting()
+                }
+            }
+        }
+    }
+
+    // The call on hold, with its timer and the swap button.
+    component HeldCard: Pane {
+        id: held
+        property bool running: true
+        property string title
+        property date since
+        padding: 12
+        background: Rectangle {
+            radius: 10
+            color: Qt.alpha(SystemColors.orange, 0.12)
+        }
+        ElapsedTime {
+            id: heldTimer
+            since: held.since
+            running: held.running && held.visible
+        }
+        contentItem: RowLayout {
+            spacing: 10
+            SymbolIcon {
+                symbol: "pause.circle.fill"
+                size: TextStyles.title2 + 4
+                color: SystemColors.orange
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Label {
+                    objectName: "heldTitle"
+                    text: held.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: TextStyles.callout
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "heldTimer"
+                    visible: !isNaN(held.since.getTime())
+                    text: heldTimer.text
+                    font.pixelSize: TextStyles.caption
+                    color: palette.placeholderText
+                }
+            }
+            CallControl {
+                objectName: "swapButton"
+                title: "Wechseln"
+                systemImage: "arrow.left.arrow.right"
+                kind: CallControlKind.Value.active
+                Layout.maximumWidth: 150
+                onClicked: Phone.swapCalls()
+            }
+        }
+    }
+
+    // The DTMF keys, three columns of 60.
+    component Keypad: GridLayout {
+        columns: 3
+        columnSpacing: 8
+        rowSpacing: 8
+        Layout.preferredWidth: 210
+        Repeater {
+            model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"]
+            delegate: Button {
+                required property string modelData
+                objectName: "key-" + modelData
+                text: modelData
+                font.pixelSize: TextStyles.title3
+                focusPolicy: Qt.NoFocus
+                Layout.preferredWidth: 60
+                Layout.preferredHeight: 40
+                onClicked: Phone.sendDTMF(modelData)
+            }
+        }
+    }
+}

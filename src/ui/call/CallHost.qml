@@ -1,0 +1,50 @@
+import QtQuick
+import ReziziRiza.Shared
+import ReziziRiza.Call
+
+// Where a main window shows the call: it asks CallWindowController for the call window when a
+// call begins or ends, when the setting "separateCallWindow" changes and when the main window
+// first shows (so a second main window raises the existing window), and it shows the call as
+// a sheet over the main window while the setting is off. Only the view's own buttons end the
+// call: neither Escape nor a click beside the sheet closes it.
+Item {
+    id: host
+
+    readonly property bool active: Phone.state !== PhoneCallState.Kind.idle
+    readonly property bool separate: CallWindowController.separateWindow
+    readonly property bool sheetShown: active && !separate
+
+    function updateCallWindow() {
+        CallWindowController.update(host.active, host.separate)
+    }
+
+    onSheetShownChanged: sheetShown ? sheet.open() : sheet.close()
+    onActiveChanged: updateCallWindow()
+    onSeparateChanged: updateCallWindow()
+    Connections {
+        target: host.Window.window
+        function onVisibleChanged() {
+            if (host.Window.window.visible)
+                host.updateCallWindow()
+        }
+    }
+    Component.onCompleted: {
+        if (sheetShown)
+            sheet.open()
+        if (Window.window && Window.window.visible)
+            updateCallWindow()
+    }
+
+    Sheet {
+        id: sheet
+        objectName: "callSheet"
+        closesOnEscape: false
+        contentItem: Loader {
+            active: host.sheetShown
+            sourceComponent: ActiveCallView {
+                objectName: "sheetCallView"
+                escapeHangsUp: false
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#include "ui/call/CallerInfo.h"
+
+#include "store/PhoneStore.h"
+#include "store/files/JsonFields.h"
+
+#include <QLocale>
+
+namespace rz {
+
+CallerInfo CallerInfo::of(const PhoneStore& store, const QString& number)
+{
+    CallerInfo info;
+    if (const std::optional<Contact> contact = store.contact(number))
+        info.notes = contact->notes.trimmed();
+    for (const CallRecord& record : store.previousCalls(number, shownCalls))
+        info.calls.append(lineOf(record));
+    return info;
+}
+
+CallerInfo::Call CallerInfo::lineOf(const CallRecord& record)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QDateTime at = record.startedAt.toDateTime();
+    Call line;
+    line.id = JsonFields::uuidText(record.id);
+    line.symbol = directionSymbol(record.direction);
+    line.missed = record.direction == CallDirection::missed;
+    line.text = german.toString(at.date(), QLocale::ShortFormat) + QStringLiteral(", ")
+        + german.toString(at.time(), QLocale::ShortFormat) + QStringLiteral(" · ") + directionWord(record.direction);
+    line.callbackOpen = record.needsCallback();
+    line.memo = record.memo.value_or(QString());
+    return line;
+}
+
+QString CallerInfo::directionSymbol(CallDirection direction)
+{
+    switch (direction) {
+    case CallDirection::incoming:
+        return QStringLiteral("phone.arrow.down.left");
+    case CallDirection::outgoing:
+        return QStringLiteral("phone.arrow.up.right");
+    case CallDirection::missed:
+        return QStringLiteral("phone.down.fill");
+    }
+    return {};
+}
+
+QString CallerInfo::directionWord(CallDirection direction)
+{
+    switch (direction) {
+    case CallDirection::incoming:
+        return QStringLiteral("Eingehend");
+    case CallDirection::outgoing:
+        return QStringLiteral("Ausgehend");
+    case CallDirection::missed:
+        return QStringLiteral("Verpasst");
+    }
+    return {};
+}
+
+} // namespace rz

@@ -1,0 +1,352 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import ReziziRiza.Shared
+import ReziziRiza.Call
+import ReziziRiza.Testing
+
+// The call view on the real controller: what each state shows, the buttons and what they
+// call, the cards of a knocking and a held caller, the keypad, the keys, the quick-action
+// panel's sides and toggle, and bad input.
+RzTestCase {
+    id: testCase
+    name: "ActiveCallView"
+    when: windowShown
+    width: 1280
+    height: 900
+
+    Component {
+        id: viewComponent
+        ActiveCallView {
+            width: 1280
+            height: 900
+        }
+    }
+
+    function init() {
+        Harness.phone.reset()
+        Harness.clearStore()
+        Harness.setHoldMusic(false)
+        Harness.setQuickActions({ enabled: false, sections: [] })
+        Harness.setNow(new Date(2026, 11, 16, 10, 0, 0))
+    }
+
+    function make() {
+        const view = createTemporaryObject(viewComponent, testCase)
+        verify(view !== null)
+        waitForRendering(view)
+        return view
+    }
+
+    // Lays the view out anew after a change of state, before a click finds its buttons.
+    function settle(view) {
+        for (const name of ["callContent", "callLayout", "controlRow"])
+            waitForItemPolished(child(view, name))
+    }
+
+    function child(view, name) {
+        const found = findChild(view, name)
+        verify(found !== null, name)
+        return found
+    }
+
+    function shown(view, name) {
+        const item = child(view, name)
+        if (!item.visible)
+            return false
+        // Visible only when every parent up to the view is.
+        for (let p = item.parent; p && p !== view; p = p.parent)
+            if (!p.visible)
+                return false
+        return true
+    }
+
+    function test_eachStateShowsItsStatusAndButtons_data() {
+        return [
+            { tag: "calling", kind: "calling", remote: false, status: "Wird gewählt …", ringing: false, controls: false },
+            { tag: "remote rings", kind: "calling", remote: true, status: "Es klingelt …", ringing: false, controls: false },
+            { tag: "ringing", kind: "ringing", remote: false, status: "Eingehender Anruf", ringing: true, controls: false },
+            { tag: "connected", kind: "connected", remote: false, status: "", ringing: false, controls: true },
+        ]
+    }
+    function test_eachStateShowsItsStatusAndButtons(data) {
+        Harness.phone.setCall(data.kind, "0301112222", "Anna Berg")
+        if (data.remote)
+            Harness.phone.setRemoteRinging(true)
+        const view = make()
+        compare(child(view, "callTitle").text, "Anna Berg")
+        compare(child(view, "callNumber").text, "0301112222")
+        compare(shown(view, "statusText"), data.status !== "")
+        if (data.status !== "")
+            compare(child(view, "statusText").text, data.status)
+        compare(shown(view, "rejectButton"), data.ringing)
+        compare(shown(view, "acceptButton"), data.ringing)
+        compare(shown(view, "hangUpButton"), !data.ringing)
+        compare(shown(view, "controlRow"), data.controls)
+        compare(shown(view, "callTimer"), data.controls)
+        compare(shown(view, "noteField"), true)
+        compare(shown(view, "detailsGroup"), true)
+        compare(shown(view, "demoLine"), false)
+    }
+
+    function test_theTimerCountsFromTheStartAndVerbundenWithoutOne() {
+        Harness.phone.setCall("connected", "0301112222")
+        const view = make()
+        compare(child(view, "callTimer").text, "0:00")
+        Harness.setNow(new Date(2026, 11, 16, 10, 1, 5))
+        CallClock.tick()
+        compare(child(view, "callTimer").text, "1:05")
+        verify(CallClock.running)
+        Harness.phone.setStartedAt(new Date(NaN))
+        compare(child(view, "callTimer").text, "Verbunden")
+    }
+
+    function test_noNameMakesTheNumberTheTitle() {
+        Harness.phone.setCall("ringing", "0301112222")
+        const view = make()
+        compare(child(view, "callTitle").text, "0301112222")
+        compare(shown(view, "callNumber"), false)
+    }
+
+    function test_theAnnouncementRenamesTheRingingButtons() {
+        Harness.phone.setCall("ringing", "0301112222")
+        Harness.phone.setAnnouncement("record", "Ansage läuft – danach Anrufbeantworter")
+        const view = make()
+        compare(child(view, "rejectButton").title, "Beenden")
+        compare(child(view, "acceptButton").title, "Übernehmen")
+        compare(shown(view, "announcementCapsule"), true)
+        mouseClick(child(view, "acceptButton"))
+        compare(Phone.state, PhoneCallState.Kind.connected)
+    }
+
+    function test_heldAndMutedTogetherShowBothLabelsHeldFirst() {
+        Harness.phone.setCall("connected", "0301112222")
+        Harness.phone.setHold(true, false, true)
+        Harness.phone.setMuted(true)
+        const view = make()
+        compare(shown(view, "heldLabel"), true)
+        compare(shown(view, "remoteHeldLabel"), true)
+        compare(shown(view, "mutedLabel"), true)
+        verify(child(view, "heldLabel").y < child(view, "mutedLabel").y)
+        compare(child(view, "heldLabel").text, "Gehalten – die Gegenseite hört dich nicht")
+        compare(child(view, "muteButton").title, "Ton an")
+        compare(child(view, "holdButton").title, "Fortsetzen")
+        Harness.setHoldMusic(true)
+        compare(child(view, "heldLabel").text, "Gehalten – die Gegenseite hört Wartemusik")
+        compare(child(view, "holdButton").ToolTip.text,
+                "Halten mit Wartemusik: Die Gegenseite hört deine Musik, dein Mikrofon ist aus.")
+    }
+
+    function test_holdWhilePendingCannotBePressed() {
+        Harness.phone.setCall("connected", "0301112222")
+        Harness.phone.setHold(false, true)
+        const view = make()
+        const hold = child(view, "holdButton")
+        compare(hold.title, "Warten …")
+        compare(hold.systemImage, "hourglass")
+        compare(hold.enabled, false)
+        mouseClick(hold)
+        compare(Phone.holdPending, true)
+        compare(Phone.isHeld, false)
+    }
+
+    function test_iPhoneAndDemoModesHaveNoKeypadAudioOrDetails_data() {
+        return [ { tag: "iPhone", mode: "iPhone" }, { tag: "demo", mode: "demo" } ]
+    }
+    function test_iPhoneAndDemoModesHaveNoKeypadAudioOrDetails(data) {
+        Harness.phone.setMode(data.mode)
+        Harness.phone.setCall("connected", "0301112222")
+        const view = make()
+        compare(shown(view, "muteButton"), true)
+        compare(shown(view, "keypadButton"), false)
+        compare(shown(view, "audioButton"), false)
+        compare(shown(view, "detailsGroup"), false)
+        compare(shown(view, "demoLine"), data.mode === "demo")
+    }
+
+    function test_theKeypadSendsDigitsAndShowsThem() {
+        Harness.phone.setCall("connected", "0301112222")
+        const view = make()
+        compare(shown(view, "keypad"), false)
+        compare(shown(view, "typedDigits"), false)
+        mouseClick(child(view, "keypadButton"))
+        compare(shown(view, "keypad"), true)
+        mouseClick(child(view, "key-1"))
+        mouseClick(child(view, "key-#"))
+        compare(Phone.dtmfTyped, "1#")
+        compare(shown(view, "typedDigits"), true)
+        compare(child(view, "typedDigitsText").text, "1#")
+        // Digits typed on the keyboard go out as tones, but not into the note.
+        keyClick(Qt.Key_5)
+        compare(Phone.dtmfTyped, "1#5")
+        const note = child(view, "noteField")
+        note.forceActiveFocus()
+        keyClick(Qt.Key_7)
+        compare(Phone.dtmfTyped, "1#5")
+        compare(note.text, "7")
+        compare(Phone.currentMemo, "7")
+    }
+
+    function test_returnAnswersAndEscapeHangsUpOnlyWithoutFocusOrPopup() {
+        Harness.phone.setCall("ringing", "0301112222")
+        const view = make()
+        const note = child(view, "noteField")
+        note.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(Phone.state, PhoneCallState.Kind.ringing)
+        note.focus = false
+        view.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(Phone.state, PhoneCallState.Kind.ringing)   // no hang-up button while ringing
+        keyClick(Qt.Key_Return)
+        compare(Phone.state, PhoneCallState.Kind.connected)
+        // Without a SIP dialog behind it the answered call ends at once: the test holds it
+        // connected once that has happened.
+        Harness.phone.setCall("connected", "0301112222")
+
+        // The audio popup open: Escape closes only the popup.
+        settle(view)
+        mouseClick(child(view, "audioButton"))
+        const popup = child(view, "audioPopup")
+        tryCompare(popup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        compare(view.showAudioControls, false)
+        compare(Phone.state, PhoneCallState.Kind.connected)
+        note.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(Phone.state, PhoneCallState.Kind.connected)
+        view.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(Phone.state, PhoneCallState.Kind.idle)
+    }
+
+    function test_theWaitingCardTakesOrRefusesTheSecondCaller() {
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        Harness.phone.setWaitingCaller("0171 5550101", "Erika Muster", true)
+        const view = make()
+        compare(shown(view, "waitingCard"), true)
+        compare(child(view, "waitingTitle").text, "Anklopfen: Erika Muster (VIP)")
+        compare(child(view, "waitingNumber").text, "0171 5550101")
+        compare(child(view, "acceptWaitingButton").title, "Annehmen & halten")
+        compare(child(view, "rejectWaitingButton").title, "Abweisen")
+        // The controller hands the commands to the SIP client; its answer takes the card away.
+        mouseClick(child(view, "rejectWaitingButton"))
+        Harness.phone.clearWaitingCaller()
+        compare(shown(view, "waitingCard"), false)
+        Harness.phone.setWaitingCaller("0171 5550102")
+        compare(child(view, "waitingTitle").text, "Anklopfen: 0171 5550102")
+        compare(shown(view, "waitingNumber"), false)
+    }
+
+    function test_theHeldCardCountsAndSwaps() {
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        Harness.phone.setHeldCall("0401234567", "Otto Normal", false, 75)
+        const view = make()
+        compare(shown(view, "heldCard"), true)
+        compare(child(view, "heldTitle").text, "Gehalten: Otto Normal")
+        compare(child(view, "heldTimer").text, "1:15")
+        compare(child(view, "swapButton").title, "Wechseln")
+        compare(child(view, "swapButton").enabled, true)
+        Harness.setNow(new Date(2026, 11, 16, 10, 0, 10))
+        CallClock.tick()
+        compare(child(view, "heldTimer").text, "1:25")
+        Harness.phone.clearHeldCall()
+        compare(shown(view, "heldCard"), false)
+    }
+
+    function test_theNoteAndCallbackGoIntoTheController() {
+        Harness.phone.setCall("connected", "0301112222")
+        const view = make()
+        const note = child(view, "noteField")
+        note.forceActiveFocus()
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_B)
+        compare(Phone.currentMemo, "ab")
+        mouseClick(child(view, "callbackSwitch"))
+        compare(Phone.currentCallbackNeeded, true)
+    }
+
+    function test_badInputIsShrunkOrElided() {
+        const longName = "Ä".repeat(500)
+        Harness.phone.setCall("ringing", "\u202e0301112222\n\u0007", longName + "\n\u0000zweite Zeile")
+        const view = make()
+        const title = child(view, "callTitle")
+        verify(title.width <= 404)
+        verify(title.truncated || title.font.pixelSize < TextStyles.title)
+        verify(title.text.indexOf("\n") < 0)
+        verify(child(view, "callNumber").text.indexOf("\n") < 0)
+        Harness.phone.setCall("ringing", "anonymous")
+        compare(child(view, "callTitle").text, "anonymous")
+        compare(findChild(view, "callTitle").children[0].offersCopy, false)
+    }
+
+    function test_theQuickPanelStandsOnItsSideAndHides_data() {
+        return [ { tag: "left", side: "left" }, { tag: "right", side: "right" }, { tag: "bottom", side: "bottom" } ]
+    }
+    function test_theQuickPanelStandsOnItsSideAndHides(data) {
+        Harness.setQuickActions({ enabled: true, side: data.side, sections: [
+            { name: "Kunden", actions: [ { alias: "Besetzt", kind: "reject" } ] } ] })
+        Harness.phone.setCall("ringing", "0301112222")
+        const view = make()
+        const panel = child(view, "quickActionPanel")
+        const content = child(view, "callContent")
+        compare(shown(view, "quickActionPanel"), true)
+        compare(shown(view, "quickPanelToggle"), false)
+        if (data.side === "left")
+            verify(panel.x < content.x)
+        else if (data.side === "right")
+            verify(panel.x > content.x)
+        else
+            verify(panel.y > content.y)
+        compare(panel.vertical, data.side !== "bottom")
+
+        mouseClick(child(view, "hideQuickPanel"))
+        compare(shown(view, "quickActionPanel"), false)
+        compare(shown(view, "quickPanelToggle"), true)
+        // Hidden while ringing, it stays hidden once the call is answered.
+        mouseClick(child(view, "acceptButton"))
+        compare(Phone.state, PhoneCallState.Kind.connected)
+        compare(shown(view, "quickActionPanel"), false)
+        mouseClick(child(view, "quickPanelToggle"))
+        compare(shown(view, "quickActionPanel"), true)
+    }
+
+    function test_noPanelAndNoToggleWhenTheActionsAreOff() {
+        Harness.setQuickActions({ enabled: false, sections: [ { name: "A", actions: [ { alias: "x" } ] } ] })
+        for (const kind of ["ringing", "connected", "calling"]) {
+            Harness.phone.setCall(kind, "0301112222")
+            const view = make()
+            compare(shown(view, "quickActionPanel"), false, kind)
+            compare(shown(view, "quickPanelToggle"), false, kind)
+        }
+    }
+
+    function test_aPanelThatDoesNotStartVisibleOpensOnRequest() {
+        Harness.setQuickActions({ enabled: true, startVisible: false, sections: [] })
+        Harness.phone.setCall("connected", "0301112222")
+        const view = make()
+        compare(shown(view, "quickActionPanel"), false)
+        mouseClick(child(view, "quickPanelToggle"))
+        compare(shown(view, "quickActionPanel"), true)
+    }
+
+    function test_callerInformationShowsNotesAndEarlierCalls() {
+        Harness.setContact("Anna", "Berg", "0301112222", "Bestellt immer dienstags.")
+        Harness.setCalls("030 1112222", [
+            { direction: "missed", minutesAgo: 30, callback: true },
+            { direction: "outgoing", minutesAgo: 60, memo: "Angebot geschickt" },
+            { direction: "incoming", minutesAgo: 90 },
+            { direction: "incoming", minutesAgo: 120, memo: "zu alt" },
+        ])
+        Harness.phone.setCall("ringing", "0301112222")
+        const view = make()
+        compare(shown(view, "callerInfo"), true)
+        compare(child(view, "callerNotes").text, "Bestellt immer dienstags.")
+        compare(child(view, "previousCalls").count, 3)
+        compare(child(view, "callLine").text, "16.12.26, 09:30 · Verpasst")
+        compare(shown(view, "callbackMark"), true)
+        Harness.phone.setCall("ringing", "12")
+        compare(shown(view, "callerInfo"), false)
+    }
+}
