@@ -34,12 +34,11 @@ Popup {
                 text: "Mikrofon & Lautsprecher"
                 font.weight: Font.DemiBold
             }
-            Loader {
+            AudioControlsView {
                 objectName: "audioControls"
-                active: popup.visible
+                showTest: false
+                visible: popup.visible
                 Layout.fillWidth: true
-                source: "qrc:/ReziziRiza/Shared/AudioControlsView.qml"
-                onLoaded: item.showTest = false
             }
             Button {
                 objectName: "restartAudioButton"
