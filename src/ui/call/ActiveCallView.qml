@@ -49,6 +49,11 @@ Item {
         onHangUpPressed: Phone.hangUp()
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: view.palette.window
+    }
+
     Flickable {
         id: scroller
         anchors.fill: parent
@@ -111,10 +116,9 @@ Item {
                             number: Phone.currentNumber
                         }
                     }
-                    RowLayout {
+                    Row {
                         spacing: 6
                         Layout.alignment: Qt.AlignHCenter
-                        Layout.maximumWidth: 404
 
                         Label {
                             objectName: "callNumber"
@@ -124,7 +128,7 @@ Item {
                             color: palette.placeholderText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            Layout.maximumWidth: 300
+                            width: Math.min(implicitWidth, 300)
 
                             CopyNumberMenu {
                                 anchors.fill: parent
@@ -133,6 +137,7 @@ Item {
                         }
                         Label {
                             objectName: "hdBadge"
+                            anchors.verticalCenter: parent.verticalCenter
                             visible: Phone.isHDCall
                             text: "HD"
                             font.pixelSize: TextStyles.caption - 1
@@ -151,6 +156,7 @@ Item {
                         }
                         SymbolLabel {
                             objectName: "vipLabel"
+                            anchors.verticalCenter: parent.verticalCenter
                             visible: Phone.currentIsVIP
                             symbol: "star.circle.fill"
                             text: "VIP"
@@ -400,6 +406,12 @@ Item {
                         text: Phone.currentMemo
                         wrapMode: TextEdit.Wrap
                         Layout.fillWidth: true
+                        background: Rectangle {
+                            radius: 5
+                            color: note.palette.base
+                            border.width: note.activeFocus ? 2 : 1
+                            border.color: note.activeFocus ? note.palette.highlight : note.palette.mid
+                        }
                         Layout.maximumHeight: Math.ceil(fontMetrics.lineSpacing * 3 + topPadding + bottomPadding)
                         onTextChanged: if (text !== Phone.currentMemo) Phone.currentMemo = text
                         FontMetrics {

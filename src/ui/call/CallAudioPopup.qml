@@ -27,7 +27,7 @@ Popup {
     contentItem: ScrollView {
         contentWidth: availableWidth
         ColumnLayout {
-            width: parent.width
+            width: Math.max(parent.width, implicitWidth)
             spacing: 12
 
             Label {

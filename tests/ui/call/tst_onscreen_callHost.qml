@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import ReziziRiza.Shared
+import ReziziRiza.Call
+import ReziziRiza.Testing
+
+// Where the call shows: a window "Anruf" per call while "separateCallWindow" is on, raised
+// for a second main window, closed (its frame saved) when the call ends or the setting goes
+// off; a sheet over the main window otherwise, which Escape does not close.
+RzTestCase {
+    id: testCase
+    name: "CallHost"
+    when: windowShown
+    width: 1000
+    height: 700
+
+    Component {
+        id: hostComponent
+        CallHost {}
+    }
+
+    function init() {
+        Harness.phone.reset()
+        Harness.setQuickActions({ enabled: false, sections: [] })
+        Harness.setPreference("ReziziRizaAnruffenster", null)
+        CallWindowController.separateWindow = true
+    }
+    function cleanup() {
+        Harness.phone.reset()
+        CallWindowController.close()
+    }
+
+    function test_aWindowPerCallClosedWhenTheCallEnds() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        compare(CallWindowController.window, null)
+        Harness.phone.setCall("ringing", "0301112222", "Anna Berg")
+        const first = CallWindowController.window
+        verify(first !== null)
+        compare(first.title, "Anruf")
+        compare(first.panel, true)
+        tryCompare(first, "visible", true)
+        // The window refuses to be closed by the window manager.
+        first.close()
+        compare(first.visible, true)
+        // Changing between states keeps the same window.
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        compare(CallWindowController.window, first)
+        first.x = 40
+        first.y = 60
+        first.width = 600
+        first.height = 720
+        Harness.phone.setCall("idle", "")
+        compare(CallWindowController.window, null)
+        const saved = Harness.preference("ReziziRizaAnruffenster")
+        compare(saved.width, 600)
+        compare(saved.height, 720)
+
+        // The next call gets a new window at the saved size.
+        Harness.phone.setCall("ringing", "0301112222")
+        const second = CallWindowController.window
+        verify(second !== null && second !== first)
+        compare(second.width, 600)
+        compare(second.height, 720)
+        host.destroy()
+    }
+
+    function test_aSecondMainWindowRaisesTheWindowAndRestoresIt() {
+        createTemporaryObject(hostComponent, testCase)
+        Harness.phone.setCall("ringing", "0301112222")
+        const window = CallWindowController.window
+        tryCompare(window, "visible", true)
+        window.showMinimized()
+        // A second main window's content asks again when it first shows.
+        createTemporaryObject(hostComponent, testCase)
+        compare(CallWindowController.window, window)
+        compare(window.visibility !== Window.Minimized, true)
+    }
+
+    function test_theSheetShowsWhileTheSettingIsOffAndSwitchingMovesTheCall() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        CallWindowController.separateWindow = false
+        Harness.phone.setCall("ringing", "0301112222")
+        compare(CallWindowController.window, null)
+        const sheet = findChild(host, "callSheet")
+        tryCompare(sheet, "opened", true)
+        // Escape neither closes the sheet nor ends the call.
+        keyClick(Qt.Key_Escape)
+        compare(sheet.visible, true)
+        Harness.phone.setCall("connected", "0301112222")
+        waitForRendering(sheet.contentItem)
+        keyClick(Qt.Key_Escape)
+        compare(sheet.visible, true)
+        compare(Phone.state, PhoneCallState.Kind.connected)
+        // The setting comes on: the sheet goes, the window comes; the call goes on.
+        CallWindowController.separateWindow = true
+        tryCompare(sheet, "visible", false)
+        verify(CallWindowController.window !== null)
+        compare(Phone.state, PhoneCallState.Kind.connected)
+        CallWindowController.separateWindow = false
+        compare(CallWindowController.window, null)
+        tryCompare(sheet, "opened", true)
+        // The far end hangs up: the sheet closes by itself.
+        Harness.phone.setCall("idle", "")
+        tryCompare(sheet, "visible", false)
+    }
+}
