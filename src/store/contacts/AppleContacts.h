@@ -34,6 +34,9 @@ public:
     struct Loaded {
         QList<Contact> contacts;
         QHash<QString, QByteArray> thumbnails;  // by card identifier
+        // The file each card was read from, by card identifier: the only paths that may be
+        // handed to the desktop to open a card (never one made from an identifier).
+        QHash<QString, QString> files;
     };
 
     virtual ~AppleContacts() = default;

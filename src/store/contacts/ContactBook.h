@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void reloadAppleContacts();
     // Refreshes the status word; asks for access when it was never asked.
     Q_INVOKABLE void requestContactsAccessIfNeeded();
+    // The file the mirror read a system contact's card from (by its appleIdentifier); nothing
+    // for other rows, a card the last load did not see, or while the mirror is off.
+    std::optional<QString> cardFile(const Contact& row) const;
     // The picture for a contact: of its card, else of the first mirrored row with its number.
     std::optional<QByteArray> photo(const Contact& contact) const;
     // The same as a data URL for an Image, or "" (also the "photo" role of contact models).
@@ -123,6 +126,8 @@ public:
     void syncToApple(const Contact& contact, const std::optional<QString>& previousPhone);
 
     // --- For QML: the same operations with ids as text.
+    // The own, system or router row with that id (own rows first).
+    std::optional<Contact> findRow(const QString& contactId) const;
     // The contact found for a number as a map of its fields and derived values; empty when
     // there is none.
     Q_INVOKABLE QVariantMap lookup(const QString& number) const;
@@ -170,7 +175,6 @@ private:
     void ownAppended();
     void ownRemoved(qsizetype at, const Contact& gone);
     void sourcesChanged();
-    std::optional<Contact> findRow(const QString& contactId) const;
     void refreshPictures();
     void refreshAppleContactsStatus();
     void setAppleContactsLoading(bool on);
@@ -196,6 +200,7 @@ private:
     QString appleContactsStatus_;
     bool appleContactsLoading_ = false;
     QHash<QString, QByteArray> appleThumbnails_;
+    QHash<QString, QString> appleCardFiles_;
     std::optional<QString> appleSyncMessage_;
     std::optional<QString> contactsError_;
     int loadGeneration_ = 0;

@@ -159,6 +159,7 @@ void ContactBook::reloadAppleContacts()
                     return;
                 bool picturesChanged = store->appleThumbnails_ != loaded.thumbnails;
                 store->appleThumbnails_ = std::move(loaded.thumbnails);
+                store->appleCardFiles_ = std::move(loaded.files);
                 store->setApple(loaded.contacts);
                 if (picturesChanged) {
                     store->refreshPictures();
@@ -186,6 +187,16 @@ void ContactBook::requestContactsAccessIfNeeded()
         if (granted && guard->showAppleContacts_)
             guard->reloadAppleContacts();
     });
+}
+
+std::optional<QString> ContactBook::cardFile(const Contact& row) const
+{
+    if (!showAppleContacts_ || !row.appleIdentifier)
+        return std::nullopt;
+    auto it = appleCardFiles_.constFind(*row.appleIdentifier);
+    if (it == appleCardFiles_.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<QByteArray> ContactBook::photo(const Contact& contact) const

@@ -1,6 +1,7 @@
 #include "store/contacts/ContactFilterModel.h"
 
 #include "store/contacts/NumberMatcher.h"
+#include "store/records/SearchFold.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,6 +11,9 @@ namespace rz {
 ContactFilterModel::ContactFilterModel(RecordList<Contact>* contacts, QObject* parent)
     : RecordFilterModel(contacts, parent)
     , contacts_(contacts)
+    // German order for every user: the names are German, and tests and screenshots must not
+    // depend on the machine's locale.
+    , collator_(QLocale(QLocale::German, QLocale::Germany))
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
@@ -32,7 +36,7 @@ void ContactFilterModel::indexRows() const
     keyOfRow.reserve(contacts.size());
     for (const Contact& contact : contacts) {
         QString name = contact.displayName();
-        rows_.append({name.toCaseFolded(), NumberMatcher::normalized(contact.phone)});
+        rows_.append({SearchFold::folded(name), NumberMatcher::normalized(contact.phone)});
         auto found = keys.find(name);
         if (found == keys.end()) {
             auto old = sortKeys_.find(name);
@@ -50,7 +54,7 @@ void ContactFilterModel::indexRows() const
 void ContactFilterModel::prepare() const
 {
     indexRows();
-    foldedSearch_ = search().toCaseFolded();
+    foldedSearch_ = SearchFold::folded(search());
     numberSearch_ = NumberMatcher::normalized(search());
 }
 

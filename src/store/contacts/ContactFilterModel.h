@@ -14,9 +14,10 @@
 namespace rz {
 
 // The contacts page's list: every contact the system knows, kept when its display name
-// contains the search (ignoring case), its number contains it as typed, or its normalised
-// number contains the normalised search of at least three digits; sorted by display name,
-// ignoring case, with equal names in list order (own before system before router rows).
+// contains the search (ignoring case, SearchFold), its number contains it as typed, or its
+// normalised number contains the normalised search of at least three digits; sorted by
+// display name in German order, ignoring case, with equal names in list order (own before
+// system before router rows). An empty search keeps every row; blanks are search text.
 class ContactFilterModel : public RecordFilterModel {
     Q_OBJECT
 public:

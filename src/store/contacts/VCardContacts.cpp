@@ -82,6 +82,9 @@ AppleContacts::Loaded VCardContacts::loadAll() const
 
     for (const VCardFolder::Card& entry : cards) {
         const VCard& card = entry.card;
+        // Two cards with one UID: the first one read is the card the rows stand for.
+        if (!loaded.files.contains(entry.identifier))
+            loaded.files.insert(entry.identifier, folder_.path() + u'/' + entry.fileName);
         const QList<VCard::Phone> phones = card.phones();
         if (!phones.isEmpty()) {
             if (std::optional<QByteArray> photo = card.photo())
