@@ -379,16 +379,14 @@ Item {
     }
     Component {
         id: favoritesPage
-        SectionPage {
+        FavoritesView {
             objectName: "page-favorites"
-            title: "Favoriten"
         }
     }
     Component {
         id: contactsPage
-        SectionPage {
+        ContactsView {
             objectName: "page-contacts"
-            title: "Kontakte"
         }
     }
     Component {
@@ -407,7 +405,7 @@ Item {
     }
     Component {
         id: dialPage
-        DialPageStandIn {
+        DialPadView {
             objectName: "page-dial"
         }
     }

@@ -126,7 +126,7 @@ void DialPad::refresh()
     }
     const bool notFound = found.isEmpty() && isNameSearch(query);
     const bool changed = found != suggestions_->contacts() || notFound != showsNotFound_;
-    suggestions_->assign(found);
+    suggestions_->assign(found, isNameSearch(query));
     showsNotFound_ = notFound;
     if (changed)
         emit suggestionsChanged();

@@ -10,13 +10,14 @@ DialSuggestions::DialSuggestions(QObject* parent)
 {
 }
 
-void DialSuggestions::assign(const QList<Contact>& contacts)
+void DialSuggestions::assign(const QList<Contact>& contacts, bool returnDialsFirst)
 {
-    if (contacts == contacts_)
+    if (contacts == contacts_ && returnDialsFirst == returnDialsFirst_)
         return;
     const qsizetype before = contacts_.size();
     beginResetModel();
     contacts_ = contacts;
+    returnDialsFirst_ = returnDialsFirst;
     endResetModel();
     if (before != contacts_.size())
         emit countChanged();
@@ -44,6 +45,8 @@ QVariant DialSuggestions::data(const QModelIndex& index, int role) const
         return contact.phone;
     case PhotoRole:
         return book_ ? book_->photoSource(contact) : QString();
+    case ReturnDialsRole:
+        return returnDialsFirst_ && index.row() == 0;
     default:
         return {};
     }
@@ -51,7 +54,8 @@ QVariant DialSuggestions::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> DialSuggestions::roleNames() const
 {
-    return {{IdRole, "id"}, {DisplayNameRole, "displayName"}, {InitialsRole, "initials"}, {PhoneRole, "phone"}, {PhotoRole, "photo"}};
+    return {{IdRole, "id"}, {DisplayNameRole, "displayName"}, {InitialsRole, "initials"}, {PhoneRole, "phone"}, {PhotoRole, "photo"},
+            {ReturnDialsRole, "returnDials"}};
 }
 
 } // namespace rz

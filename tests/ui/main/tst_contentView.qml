@@ -173,7 +173,7 @@ RzTestCase {
         App.openLink("tel:+49%2030%201234")
         compare(App.section, "dial")
         compare(page(view).objectName, "page-dial")
-        const field = findChild(page(view), "dialNumber")
+        const field = findChild(page(view), "numberField")
         compare(field.text, "+49301234")
         tryVerify(() => field.activeFocus)
         // Typed on the dial page, then another page, then back.
@@ -182,7 +182,7 @@ RzTestCase {
         mouseClick(row(view, "contacts"))
         compare(page(view).objectName, "page-contacts")
         mouseClick(row(view, "dial"))
-        compare(findChild(page(view), "dialNumber").text, "+493012345")
+        compare(findChild(page(view), "numberField").text, "+493012345")
         // Not a telephone link: the controller ignores it, nothing changes.
         App.section = "history"
         App.openLink("https://example.org/0301")
