@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import ReziziRiza.Shared
 import ReziziRiza.Main
 
 // One row of the contacts page: avatar, the name with its marks (favourite star, VIP badge,
 // the symbols of the system contacts and the router's phone book), "label · number" and a
 // call button. A double click anywhere asks for the editor, a right click for the context
-// menu; the page answers both.
-Item {
+// menu; the page answers both. Built from few, light items, since a search makes a screenful
+// of rows at every keystroke; the marks exist only on rows that carry them.
+Rectangle {
     id: row
 
     property string contactId
@@ -22,13 +22,46 @@ Item {
     property bool fromSystemContacts
     property bool fromRouter
 
+    function call() {
+        Dialler.dial(number)
+    }
+
+    // The part under the pointer that has a tip (a mark or the call button), else null. One
+    // tooltip per row, from the row's own hover: cheaper than one per part.
+    readonly property Item hovered: area.containsMouse ? partAt(area.mouseX, area.mouseY) : null
+    readonly property string tip: hovered === vipBadge ? "VIP – kommt immer durch"
+                                : hovered === systemContactsMark ? "Aus den Systemkontakten"
+                                : hovered === routerMark ? "Aus dem FRITZ!Box-Telefonbuch"
+                                : hovered === callButton ? "Anrufen" : ""
+    function partAt(x, y) {
+        for (const part of [vipBadge, systemContactsMark, routerMark, callButton]) {
+            const at = part.mapFromItem(row, x, y)
+            if (part.visible && at.x >= 0 && at.y >= 0 && at.x < part.width && at.y < part.height)
+                return part
+        }
+        return null
+    }
+    ToolTip.visible: tip !== ""
+    ToolTip.delay: 600
+    ToolTip.text: tip
+
     signal editRequested()
     // x and y in the row.
     signal menuRequested(real x, real y)
 
-    implicitHeight: content.implicitHeight + 8
-    implicitWidth: content.implicitWidth + 24
+    implicitHeight: 44
+    implicitWidth: 320
+    color: "transparent"
 
+    // The hover shade, inset from the list's edges.
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        radius: 6
+        color: Qt.rgba(0.5, 0.5, 0.52, 0.12)
+        visible: area.containsMouse
+    }
     MouseArea {
         id: area
         objectName: "rowArea"
@@ -45,125 +78,129 @@ Item {
         }
         onPressAndHold: (mouse) => row.menuRequested(mouse.x, mouse.y)
     }
-    Rectangle {
-        anchors.fill: parent
-        anchors.leftMargin: 6
-        anchors.rightMargin: 6
-        radius: 6
-        color: Qt.rgba(0.5, 0.5, 0.52, 0.12)
-        visible: area.containsMouse
+
+    AvatarView {
+        id: avatar
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        initials: row.avatarInitials
+        size: 36
+        imageData: row.avatarPhoto
     }
 
-    RowLayout {
-        id: content
-        anchors.fill: parent
+    Text {
+        id: nameText
+        objectName: "name"
+        anchors.left: avatar.right
         anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 4
-        anchors.bottomMargin: 4
-        spacing: 12
+        anchors.bottom: parent.verticalCenter
+        width: Math.min(implicitWidth, callButton.x - 12 - x - marks.width - 6)
+        // A contact with neither name nor number still shows what it is.
+        text: row.name !== "" ? row.name : "Ohne Namen"
+        color: row.name !== "" ? row.palette.windowText : row.palette.placeholderText
+        font.pixelSize: TextStyles.body
+        font.bold: true
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    Row {
+        id: marks
+        anchors.left: nameText.right
+        anchors.leftMargin: 6
+        anchors.verticalCenter: nameText.verticalCenter
+        spacing: 6
 
-        AvatarView {
-            initials: row.avatarInitials
-            size: 36
-            imageData: row.avatarPhoto
+        Text {
+            objectName: "favoriteMark"
+            readonly property string symbol: "star.fill"
+            visible: row.isFavorite
+            text: visible ? Symbols.glyph(symbol) : ""
+            font.family: Symbols.fontFamily
+            font.pixelSize: TextStyles.caption + 2
+            color: SystemColors.yellow
+            anchors.verticalCenter: parent.verticalCenter
         }
-
-        ColumnLayout {
-            spacing: 2
-            Layout.fillWidth: true
-
-            RowLayout {
-                spacing: 6
-                Layout.fillWidth: true
-
-                Label {
-                    objectName: "name"
-                    // A contact with neither name nor number still shows what it is.
-                    text: row.name !== "" ? row.name : "Ohne Namen"
-                    color: row.name !== "" ? palette.windowText : palette.placeholderText
-                    font.bold: true
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    Layout.fillWidth: implicitWidth > width
-                    Layout.maximumWidth: implicitWidth
-                    Layout.minimumWidth: Math.min(implicitWidth, 60)
-                }
-                SymbolIcon {
-                    objectName: "favoriteMark"
-                    symbol: "star.fill"
-                    size: TextStyles.caption + 2
-                    color: SystemColors.yellow
-                    visible: row.isFavorite
-                }
-                Label {
-                    objectName: "vipBadge"
-                    visible: row.vip
-                    text: "VIP"
-                    font.pixelSize: TextStyles.caption - 1
-                    font.bold: true
-                    leftPadding: 4
-                    rightPadding: 4
-                    background: Rectangle {
-                        radius: 3
-                        color: Qt.rgba(1, 0.8, 0, 0.25)
-                    }
-                    HoverHandler { id: vipHover }
-                    ToolTip.visible: vipHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "VIP – kommt immer durch"
-                }
-                SymbolIcon {
-                    objectName: "systemContactsMark"
-                    symbol: "person.crop.square.filled.and.at.rectangle"
-                    size: TextStyles.caption + 2
-                    color: palette.placeholderText
-                    visible: row.fromSystemContacts
-                    HoverHandler { id: systemHover }
-                    ToolTip.visible: systemHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Aus den Systemkontakten"
-                }
-                SymbolIcon {
-                    objectName: "routerMark"
-                    symbol: "network"
-                    size: TextStyles.caption + 2
-                    color: palette.placeholderText
-                    visible: row.fromRouter
-                    HoverHandler { id: routerHover }
-                    ToolTip.visible: routerHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Aus dem FRITZ!Box-Telefonbuch"
-                }
-                Item { Layout.fillWidth: true }
-            }
-            Label {
-                objectName: "numberLine"
-                // Each part isolated, so that direction marks in a number never turn the other.
-                text: row.number === "" ? "Keine Nummer"
-                    : row.numberLabel !== "" ? "\u2068" + row.numberLabel + "\u2069 · \u2068" + row.number + "\u2069"
-                    : row.number
-                color: palette.placeholderText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                Layout.fillWidth: true
+        Rectangle {
+            id: vipBadge
+            objectName: "vipBadge"
+            visible: row.vip
+            width: vipText.implicitWidth + 8
+            height: vipText.implicitHeight
+            radius: 3
+            color: Qt.rgba(1, 0.8, 0, 0.25)
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                id: vipText
+                anchors.centerIn: parent
+                text: "VIP"
+                font.pixelSize: TextStyles.caption - 1
+                font.bold: true
+                color: row.palette.windowText
             }
         }
+        Text {
+            id: systemContactsMark
+            objectName: "systemContactsMark"
+            readonly property string symbol: "person.crop.square.filled.and.at.rectangle"
+            visible: row.fromSystemContacts
+            text: visible ? Symbols.glyph(symbol) : ""
+            font.family: Symbols.fontFamily
+            font.pixelSize: TextStyles.caption + 2
+            color: row.palette.placeholderText
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            id: routerMark
+            objectName: "routerMark"
+            readonly property string symbol: "network"
+            visible: row.fromRouter
+            text: visible ? Symbols.glyph(symbol) : ""
+            font.family: Symbols.fontFamily
+            font.pixelSize: TextStyles.caption + 2
+            color: row.palette.placeholderText
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    Text {
+        objectName: "numberLine"
+        anchors.left: nameText.left
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: 2
+        width: callButton.x - 12 - x
+        text: NumberLine.text(row.numberLabel, row.number)
+        color: row.palette.placeholderText
+        font.pixelSize: TextStyles.body
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
 
-        ToolButton {
-            objectName: "callButton"
-            flat: true
-            focusPolicy: Qt.NoFocus
-            contentItem: SymbolIcon {
-                symbol: "phone.fill"
-                size: 18
-                color: Theme.answerColor
-            }
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: "Anrufen"
-            Accessible.name: "Anrufen"
-            onClicked: Dialler.dial(row.number)
+    // The call button: a glyph on a shade that shows under the pointer.
+    Rectangle {
+        id: callButton
+        objectName: "callButton"
+        x: row.width - width - 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 30
+        height: 30
+        radius: 6
+        color: callArea.pressed ? Qt.rgba(0.5, 0.5, 0.52, 0.3)
+             : row.hovered === callButton ? Qt.rgba(0.5, 0.5, 0.52, 0.18) : "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Anrufen"
+        Accessible.onPressAction: row.call()
+
+        Text {
+            readonly property string symbol: "phone.fill"
+            anchors.centerIn: parent
+            text: Symbols.glyph(symbol)
+            font.family: Symbols.fontFamily
+            font.pixelSize: 18
+            color: Theme.answerColor
+        }
+        MouseArea {
+            id: callArea
+            anchors.fill: parent
+            onClicked: row.call()
         }
     }
 }

@@ -218,6 +218,7 @@ Page {
             offered: menu.entries.includes("delete")
             text: "Löschen"
             // Destructive, in red; it acts at once, as every action of these pages.
+            palette.text: SystemColors.red
             palette.windowText: SystemColors.red
             onTriggered: Store.contacts.deleteContact(menu.contactId)
         }
@@ -234,11 +235,5 @@ Page {
         objectName: "menu-" + key
         visible: offered
         height: visible ? implicitHeight : 0
-    }
-
-    // The list tells the page what a row asks for.
-    component ContactList: ListView {
-        signal editRequested(string contactId)
-        signal menuRequested(Item item, real x, real y, var row)
     }
 }

@@ -57,8 +57,10 @@ Page {
                 font.weight: Font.Medium
                 background: null
                 selectByMouse: true
-                // Fixed, since the text's size follows the width.
+                // Fixed, since the text's size follows the width; as high as at full size, so the
+                // keypad never moves.
                 implicitWidth: 420
+                implicitHeight: Math.ceil(fullHeight.height) + topPadding + bottomPadding
                 Layout.fillWidth: true
                 Layout.maximumWidth: 420
                 Layout.alignment: Qt.AlignHCenter
@@ -66,6 +68,12 @@ Page {
                 Keys.onEnterPressed: pad.submit()
                 Keys.onEscapePressed: pad.clear()
 
+                FontMetrics {
+                    id: fullHeight
+                    font.family: field.font.family
+                    font.pixelSize: field.fullSize
+                    font.weight: Font.Medium
+                }
                 TextMetrics {
                     id: fullWidth
                     text: field.text
@@ -80,7 +88,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 120
 
-                SuggestionList {
+                DialSuggestionList {
                     id: suggestions
                     objectName: "suggestions"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -107,7 +115,7 @@ Page {
                         avatarPhoto: photo
                         first: index === 0
                         showReturn: returnDials
-                        onClicked: (ListView.view as SuggestionList).chosen(index)
+                        onClicked: (ListView.view as DialSuggestionList).chosen(index)
                     }
                 }
                 Label {
@@ -119,34 +127,14 @@ Page {
                 }
             }
 
-            KeyGrid {
+            DialKeypad {
                 objectName: "keypad"
-                columns: 3
-                columnSpacing: 12
-                rowSpacing: 12
+                keys: pad.keys
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: 300
                 onKeyPressed: (key) => {
                     pad.pressKey(key)
                     page.focusField()
-                }
-
-                Repeater {
-                    model: pad.keys
-                    delegate: Button {
-                        required property string modelData
-                        objectName: "key-" + modelData
-                        text: modelData
-                        font.pixelSize: TextStyles.title2
-                        focusPolicy: Qt.NoFocus
-                        implicitHeight: 50
-                        Layout.preferredWidth: 80
-                        Layout.minimumWidth: 52
-                        Layout.maximumWidth: 80
-                        Layout.preferredHeight: 50
-                        Layout.fillWidth: true
-                        onClicked: (parent as KeyGrid).keyPressed(modelData)
-                    }
                 }
             }
 
@@ -218,16 +206,6 @@ Page {
                 }
             }
         }
-    }
-
-    // The keys tell the grid which one was pressed.
-    component KeyGrid: GridLayout {
-        signal keyPressed(string key)
-    }
-
-    // The rows tell the list which one was chosen.
-    component SuggestionList: ListView {
-        signal chosen(int row)
     }
 
     // A suggested contact: the whole row calls it.

@@ -31,10 +31,8 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         model: Store.contacts.favorites
         cellWidth: Math.floor((page.width - page.gap) / columns)
-        cellHeight: tileMetrics.tileHeight + page.gap
-        ScrollBar.vertical: ScrollBar {
-            policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-        }
+        cellHeight: measure.implicitHeight + page.gap
+        ScrollBar.vertical: ScrollBar {}
 
         delegate: FavoriteTile {
             required property string displayName
@@ -52,19 +50,13 @@ Page {
         }
     }
 
-    // The height every tile takes, from the fonts it uses.
-    QtObject {
-        id: tileMetrics
-        readonly property real tileHeight: 16 + 64 + 10 + nameMetrics.height + 10 + numberMetrics.height + 10 + 32 + 16
-    }
-    FontMetrics {
-        id: nameMetrics
-        font.pixelSize: TextStyles.title3
-        font.bold: true
-    }
-    FontMetrics {
-        id: numberMetrics
-        font.pixelSize: TextStyles.body
+    // Every tile is as high as this one, never shown.
+    FavoriteTile {
+        id: measure
+        visible: false
+        width: page.minimumColumn
+        name: "Name"
+        number: "0"
     }
 
     EmptyStateView {
@@ -88,12 +80,14 @@ Page {
 
         readonly property bool darkWindow: palette.window.hslLightness < 0.5
 
+        implicitHeight: content.implicitHeight + 32
         radius: 16
         color: darkWindow ? Qt.lighter(palette.window, 1.35) : Qt.lighter(palette.window, 1.08)
         border.width: 1
         border.color: Qt.rgba(0.5, 0.5, 0.52, darkWindow ? 0.25 : 0.18)
 
         ColumnLayout {
+            id: content
             anchors.fill: parent
             anchors.margins: 16
             spacing: 10

@@ -13,9 +13,28 @@ AvatarImage::AvatarImage(QQuickItem* parent)
     setAntialiasing(true);
 }
 
+namespace {
+
+// The picture's bytes: given as such, or as a "data:image/…;base64," URL (as the contact
+// models' "photo" role gives them); anything else is no picture.
+QByteArray pictureBytes(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QByteArray>())
+        return value.toByteArray();
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return {};
+    const QString text = value.toString();
+    const qsizetype comma = text.indexOf(u',');
+    if (!text.startsWith(QLatin1String("data:image/")) || comma < 0 || !text.left(comma).endsWith(QLatin1String(";base64")))
+        return {};
+    return QByteArray::fromBase64(QStringView(text).mid(comma + 1).toLatin1());
+}
+
+} // namespace
+
 void AvatarImage::setImageData(const QVariant& value)
 {
-    const QByteArray data = value.metaType() == QMetaType::fromType<QByteArray>() ? value.toByteArray() : QByteArray();
+    const QByteArray data = pictureBytes(value);
     if (data == data_)
         return;
     const bool wasValid = valid();

@@ -14,7 +14,8 @@ namespace rz {
 class AvatarImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    // Bytes (a QByteArray or an ArrayBuffer); anything else, or nothing, is no picture.
+    // Bytes (a QByteArray or an ArrayBuffer) or a "data:image/…;base64,…" URL, as the contact
+    // models' "photo" role gives them; anything else, or nothing, is no picture.
     Q_PROPERTY(QVariant imageData READ imageData WRITE setImageData NOTIFY imageDataChanged)
     Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
 

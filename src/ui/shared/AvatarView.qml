@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import ReziziRiza.Shared
 
 // A round avatar: the contact photo when `imageData` holds a picture, otherwise the
@@ -9,7 +8,8 @@ Item {
 
     property string initials: "#"
     property real size: 40
-    // A contact photo as bytes; bytes that are no picture show the initials.
+    // A contact photo as bytes or a data URL (the contact models' "photo" role); anything that
+    // is no picture shows the initials.
     property var imageData
 
     readonly property bool showsImage: picture.valid
@@ -33,7 +33,9 @@ Item {
                 GradientStop { position: 1; color: "transparent" }
             }
         }
-        Label {
+        // Text, not Label: lists make many avatars at a time, and a plain text item is far
+        // cheaper to make.
+        Text {
             anchors.centerIn: parent
             text: avatar.initials
             color: "white"

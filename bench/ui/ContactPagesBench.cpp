@@ -1,0 +1,256 @@
+// The contacts page and the dial pad over 10,000 mixed contacts (4,000 own, 3,000 cards of the
+// system contacts in a real vCard folder, 3,000 entries of the router's phone book, some of
+// them sharing numbers), offscreen with Qt Quick's software renderer:
+// - a keystroke in the search to the contacts page's next frame with the new list (target: at
+//   most 16 ms);
+// - a keystroke on the dial pad to its suggestions (target: at most 4 ms).
+#include "app/ThemeSettings.h"
+#include "platform/desktop/Preferences.h"
+#include "platform/desktop/VCardFolder.h"
+#include "router/FritzBoxSync.h"
+#include "store/PhoneStore.h"
+#include "store/showcase/Showcase.h"
+#include "support/TempDir.h"
+#include "support/calls/TestPhone.h"
+#include "support/qt/ProcessEventsUntil.h"
+#include "support/qt/XdgSandbox.h"
+#include "ui/main/DialPad.h"
+#include "ui/shared/SharedObjects.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QStringList firstNames = {"Anna", "Bernd", "Claudia", "Dieter", "Erika", "Frank", "Gabi", "Heinz", "Ines", "Jürgen",
+                                "Karin", "Lars", "Monika", "Nils", "Olga", "Peter", "Renate", "Sven", "Tanja", "Uwe"};
+const QStringList lastNames = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
+                               "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf", "Schröder",
+                               "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann", "Lange"};
+
+rz::Contact person(int i, const QString& prefix)
+{
+    rz::Contact c;
+    c.firstName = firstNames[i % firstNames.size()];
+    c.lastName = lastNames[(i / firstNames.size()) % lastNames.size()] + (i % 7 == 0 ? QStringLiteral("-") + prefix : QString());
+    c.phone = QStringLiteral("0%1 %2").arg(30 + i % 70).arg(2000000 + i * 37);
+    return c;
+}
+
+// The shared objects with the store filled once: own contacts, the vCard folder's cards shown,
+// the router's phone book.
+struct World {
+    World()
+    {
+        QDir().mkpath(rz::VCardFolder::defaultPath());
+        for (int i = 0; i < 3000; ++i) {
+            const rz::Contact c = person(4000 + i, QStringLiteral("Karte"));
+            QFile file(rz::VCardFolder::defaultPath() + QStringLiteral("/karte-%1.vcf").arg(i));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write a card");
+            // Every tenth card has the number of an own contact: hidden, but counted.
+            const QString phone = i % 10 == 0 ? person(i, {}).phone : c.phone;
+            file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:karte-%1\r\nN:%2;%3;;;\r\nFN:%3 %2\r\nTEL;TYPE=CELL:%4\r\nEND:VCARD\r\n")
+                           .arg(i)
+                           .arg(c.lastName, c.firstName, phone)
+                           .toUtf8());
+        }
+
+        rz::PhoneStore::Environment environment;
+        environment.directory = rz::PhoneStore::directory(false);
+        environment.preferences = &rz::Showcase::defaults();
+        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
+        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        QList<rz::Contact> own;
+        for (int i = 0; i < 4000; ++i) {
+            rz::Contact c = person(i, QStringLiteral("Eigen"));
+            c.favorite = i % 40 == 0;
+            if (i % 25 == 0)
+                c.vip = true;
+            own.append(c);
+        }
+        store->setContacts(own);
+        QList<rz::Contact> router;
+        for (int i = 0; i < 3000; ++i) {
+            rz::Contact c = person(7000 + i, QStringLiteral("Box"));
+            c.boxIdentifier = QString::number(i);
+            router.append(c);
+        }
+        store->contactBook()->setBox(router);
+        store->contactBook()->setShowAppleContacts(true);
+        if (!rz::test::processEventsUntil([this] { return !store->contactBook()->appleContactsLoading(); }, std::chrono::seconds(60)))
+            qFatal("the system contacts did not load");
+        if (store->allContacts().size() < 9500)
+            qFatal("expected about 10,000 contacts, have %d", int(store->allContacts().size()));
+
+        rz::FritzBoxSync::Environment routerEnvironment;
+        routerEnvironment.preferences = &rz::Showcase::defaults();
+        routerEnvironment.dataFolder = store->dataFolder();
+        routerEnvironment.loadPassword = [] { return QString(); };
+        routerEnvironment.savePassword = [](const QString&) {};
+        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(routerEnvironment));
+        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
+        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
+        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
+    }
+
+    rz::test::XdgSandbox xdg;
+    rz::test::TempDir temporary{"rz-bench-contacts"};
+    std::unique_ptr<rz::PhoneStore> store;
+    std::unique_ptr<rz::test::TestPhone> phone;
+    std::unique_ptr<rz::FritzBoxSync> fritzBox;
+    std::unique_ptr<rz::ThemeSettings> theme;
+};
+
+World& world()
+{
+    static World shared;
+    return shared;
+}
+
+// Runs the event loop until the window has shown a new frame; false after 5 s without one.
+bool waitForFrame(QQuickWindow& window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+// Typing into the search, a name and a number, then clearing it: one keystroke per iteration.
+const QStringList searches = {"s", "sc", "sch", "schm", "schmi", "schmid", "", "M", "Mü", "Mül", "Müll", "",
+                              "0", "03", "030", "030 2", "030 20", "", "+", "+4", "+49", "+49 3", "+49 30", ""};
+
+void BM_ContactsSearchKeystrokeToFrame(benchmark::State& state)
+{
+    world();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow window;
+    window.resize(1060, 760);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ReziziRiza/Main/ContactsView.qml")));
+    QObject* made = component.create();
+    auto* page = qobject_cast<QQuickItem*>(made);
+    if (!page) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    window.show();
+    if (!waitForFrame(window)) {
+        state.SkipWithError("the page showed no frame");
+        return;
+    }
+    auto* list = page->findChild<QObject*>(QStringLiteral("contactList"));
+    int next = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        page->setProperty("search", searches[next++ % searches.size()]);
+        // A keystroke that leaves the shown rows as they were draws nothing new: the frame
+        // is asked for, so that every keystroke ends with the list as it is now.
+        window.update();
+        if (!waitForFrame(window)) {
+            state.SkipWithError("no frame after a keystroke");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        rows += list->property("count").toInt();
+    }
+    state.counters["rows_per_keystroke"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
+    state.counters["target_ms"] = 16;
+    delete made;
+}
+BENCHMARK(BM_ContactsSearchKeystrokeToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+
+// Typing on the dial pad, a number and a name: one keystroke per iteration, to the suggestions.
+const QStringList dialInputs = {"0", "03", "030", "030 2", "030 20", "030 200", "0", "", "m", "mü", "mül", "müll",
+                                "mülle", "", "x", "xa", "xav", "", "+", "+4", "+49", "+49 3", "+49 30", ""};
+
+void BM_DialPadSuggestionsPerKeystroke(benchmark::State& state)
+{
+    world();
+    rz::DialPad pad;
+    int next = 0;
+    int suggested = 0;
+    for (auto _ : state) {
+        pad.setNumber(dialInputs[next++ % dialInputs.size()]);
+        suggested += pad.suggestions()->rowCount();
+    }
+    state.counters["suggestions_per_keystroke"] = benchmark::Counter(suggested, benchmark::Counter::kAvgIterations);
+    state.counters["target_ms"] = 4;
+}
+BENCHMARK(BM_DialPadSuggestionsPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2400);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+namespace {
+void BM_Probe(benchmark::State& state)
+{
+    world();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow window;
+    window.resize(1060, 760);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ReziziRiza/Main/ContactsView.qml")));
+    auto* page = qobject_cast<QQuickItem*>(component.create());
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    window.show();
+    waitForFrame(window);
+    const int mode = state.range(0);
+    int next = 0;
+    auto* model = world().store->contactBook()->filtered();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        if (mode == 0) {
+            window.update();
+            waitForFrame(window);
+        } else if (mode == 1) {
+            model->setSearch(searches[next++ % searches.size()]);
+            model->rowCount();
+        } else if (mode == 3) {
+            static rz::ContactFilterModel alone(static_cast<rz::RecordList<rz::Contact>*>(world().store->contactBook()->allModel()));
+            alone.setSearch(searches[next++ % searches.size()]);
+            alone.rowCount();
+        } else {
+            page->setProperty("search", searches[next++ % searches.size()]);
+            QCoreApplication::processEvents();
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    delete page;
+}
+BENCHMARK(BM_Probe)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48);
+}
