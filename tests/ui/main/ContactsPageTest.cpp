@@ -3,6 +3,7 @@
 // which card file "In der Kontakte-App öffnen" hands to the desktop.
 #include "ui/main/ContactActions.h"
 #include "ui/main/ContactsFooter.h"
+#include "ui/main/NumberLine.h"
 
 #include "ContactPagesFixture.h"
 #include "support/qt/QStringPrinting.h"
@@ -57,6 +58,18 @@ TEST_F(ContactPagesTest, FooterCountsHiddenDuplicatesAndIgnoresTheSearch)
     store->contactBook()->filtered()->setSearch("Bernd");
     EXPECT_EQ(store->contactBook()->filtered()->rowCount(), 2);
     EXPECT_EQ(footer.text(), loaded);
+}
+
+TEST(ContactNumberLine, LabelAndNumberEachIsolated)
+{
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    EXPECT_EQ(NumberLine::text("Arbeit", "030 1"), fsi + "Arbeit" + pdi + " · " + fsi + "030 1" + pdi);
+    EXPECT_EQ(NumberLine::text("", "030 1"), fsi + "030 1" + pdi);
+    EXPECT_EQ(NumberLine::text("Arbeit", ""), "Keine Nummer");
+    // An override in the label ends with it: the number keeps its direction.
+    const QString line = NumberLine::text(QStringLiteral(u"\u202Eabc"), "030");
+    EXPECT_TRUE(line.endsWith(fsi + "030" + pdi));
 }
 
 TEST(ContactMenuEntries, PerSourceAndFlags)
