@@ -12,14 +12,18 @@ for display in $(seq 90 160); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$display" ]; then
+  # The server must be ours: when two tests start one on the same number at once, the
+  # loser still sees the winner's socket for a moment before it gives up.
+  if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$display" ] \
+     && [ "$(tr -d ' \n' < "/tmp/.X$display-lock" 2>/dev/null)" = "$pid" ]; then
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
     status=$?
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     exit $status
   fi
-  wait "$pid" 2>/dev/null   # another test took this number first: try the next
+  kill "$pid" 2>/dev/null   # another test took this number first: try the next
+  wait "$pid" 2>/dev/null
 done
 echo "Kein freier X-Bildschirm für Xvfb gefunden" >&2
 exit 1
