@@ -13,15 +13,6 @@ std::function<void(const QString&)>& recorder()
     return shared;
 }
 
-// The controller's dial is being built alongside the pages; until it is there a number goes
-// nowhere, as it did with the shell's stand-in, and the pages need no change when it comes.
-template <typename Phone>
-void dialOn(Phone& phone, [[maybe_unused]] const QString& number)
-{
-    if constexpr (requires { phone.dial(number); })
-        phone.dial(number);
-}
-
 } // namespace
 
 void Dialler::dial(const QString& number)
@@ -31,7 +22,7 @@ void Dialler::dial(const QString& number)
         return;
     }
     if (PhoneController* phone = SharedObjects::get().phone)
-        dialOn(*phone, number);
+        phone->dial(number);
 }
 
 void Dialler::setRecorder(std::function<void(const QString&)> take)

@@ -238,6 +238,23 @@ bool SharedObjectsSetup::registerAtTestRouter(const QString& password, bool keyc
     return controller.registration().state() == RegistrationStatus::State::registered;
 }
 
+QString SharedObjectsSetup::takeRouterRequest()
+{
+    if (!router_)
+        return {};
+    phone_->time().runUntil(
+        [&] {
+            phone_->settle();
+            return router_->poll();
+        },
+        Duration::zero(), 2000ms);
+    const auto request = router_->take();
+    if (!request)
+        return {};
+    const std::string& text = request->text;
+    return QString::fromStdString(text.substr(0, text.find("\r\n")));
+}
+
 void SharedObjectsSetup::fillSipLog(int count)
 {
     std::vector<SIPLogEntry> entries;

@@ -96,6 +96,9 @@ public:
     // then accepts, so that the SIP log holds both exchanges. With `keychainWorks` false the
     // keychain refuses the password, as a failed save would.
     Q_INVOKABLE bool registerAtTestRouter(const QString& password, bool keychainWorks = true);
+    // The request line of the next request that scripted router receives ("INVITE sip:…
+    // SIP/2.0"), waiting at most 2 s; "" when none comes. The router does not answer.
+    Q_INVOKABLE QString takeRouterRequest();
     // The SIP client's log: `count` alternating messages, REGISTER and its answers.
     Q_INVOKABLE void fillSipLog(int count);
     Q_INVOKABLE int sipLogSize();

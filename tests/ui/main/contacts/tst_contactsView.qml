@@ -32,6 +32,7 @@ RzTestCase {
             { firstName: "Anna", lastName: "Alt", phone: "030 111" },
             { firstName: "Bernd", lastName: "Müller", phone: "030 222", favorite: true, vip: true },
         ])
+        Harness.useRealDialling(false)
         Harness.takeDialled()
         Harness.takeOpenedFiles()
     }
@@ -95,6 +96,13 @@ RzTestCase {
         tryVerify(() => !menu.visible)
     }
 
+    // The row's tooltip with the pointer over the middle of one of its parts.
+    function tipOver(row, part) {
+        const at = part.mapToItem(row, part.width / 2, part.height / 2)
+        mouseMove(row, at.x, at.y)
+        return row.ToolTip.text
+    }
+
     function editorOf(view) {
         const editor = findChild(page(view), "contactEditor")
         return editor && editor.visible ? editor : null
@@ -139,14 +147,16 @@ RzTestCase {
         const bernd = rowNamed(view, "Bernd Müller")
         verify(findChild(bernd, "favoriteMark").visible)
         verify(findChild(bernd, "vipBadge").visible)
-        compare(findChild(bernd, "vipBadge").ToolTip.text, "VIP – kommt immer durch")
+        compare(tipOver(bernd, findChild(bernd, "vipBadge")), "VIP – kommt immer durch")
+        compare(tipOver(bernd, findChild(bernd, "callButton")), "Anrufen")
+        compare(tipOver(bernd, findChild(bernd, "name")), "", "no tip over the name")
         const erika = rowNamed(view, "Erika Muster")
         verify(findChild(erika, "systemContactsMark").visible)
-        compare(findChild(erika, "systemContactsMark").ToolTip.text, "Aus den Systemkontakten")
+        compare(tipOver(erika, findChild(erika, "systemContactsMark")), "Aus den Systemkontakten")
         compare(findChild(erika, "numberLine").text, "\u2068Arbeit\u2069 · \u2068040 333\u2069")
         const cem = rowNamed(view, "Cem Cetin")
         verify(findChild(cem, "routerMark").visible)
-        compare(findChild(cem, "routerMark").ToolTip.text, "Aus dem FRITZ!Box-Telefonbuch")
+        compare(tipOver(cem, findChild(cem, "routerMark")), "Aus dem FRITZ!Box-Telefonbuch")
         verify(!findChild(cem, "systemContactsMark").visible)
         compare(findChild(cem, "numberLine").text, "\u2068089 444\u2069")
         tryCompare(findChild(page(view), "footerText"), "text",
@@ -303,10 +313,26 @@ RzTestCase {
         compare(names(view), ["Richtung"])
     }
 
+    // A click on a row's call button places the call with the real controller: the router
+    // gets the INVITE for the number as stored, digits only on the wire.
+    function test_aClickCallsTheContactThroughTheRouter() {
+        Harness.setOwnContacts([{ firstName: "Anna", lastName: "Alt", phone: "030 111-22" }])
+        Harness.useRealDialling(true)
+        const view = make()
+        // After the window's start-up, which connects by itself.
+        verify(Harness.registerAtTestRouter("geheim"))
+        mouseClick(findChild(rowNamed(view, "Anna Alt"), "callButton"))
+        compare(Phone.state, PhoneCallState.Kind.calling)
+        compare(Phone.stateNumber, "030 111-22")
+        compare(Phone.lastError, "")
+        const invite = Harness.takeRouterRequest()
+        verify(invite.startsWith("INVITE sip:03011122@"), invite)
+        Phone.hangUp()
+        Harness.useRealDialling(false)
+    }
+
     // With the real controller, letters are refused with its message and nothing is placed.
     function test_lettersDialledFromARowAreRefused() {
-        if (typeof Phone.dial !== "function")
-            skip("the controller does not dial yet")
         Harness.setOwnContacts([{ firstName: "Vanity", lastName: "", phone: "ABC" }])
         Harness.useRealDialling(true)
         Harness.phone.setRegistration("registered")

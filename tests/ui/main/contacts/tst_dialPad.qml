@@ -34,6 +34,7 @@ RzTestCase {
             { firstName: "Drei", lastName: "", phone: "0221 555 05" },
             { firstName: "Vier", lastName: "", phone: "0221 555 06" },
         ])
+        Harness.useRealDialling(false)
         Harness.takeDialled()
     }
 
@@ -143,6 +144,26 @@ RzTestCase {
         compare(rows.map(r => r.name), ["Julia Ullmann"])
         mouseClick(rows[0])
         compare(Harness.takeDialled(), ["0171 555 01"])
+    }
+
+    // The keypad and the call button place a real call: the router gets the INVITE for the
+    // whole input, star and hash included ("#" escaped in the address).
+    function test_keysAndTheCallButtonCallThroughTheRouter() {
+        Harness.useRealDialling(true)
+        const view = make()
+        // After the window's start-up, which connects by itself.
+        verify(Harness.registerAtTestRouter("geheim"))
+        for (const key of ["*", "3", "1", "#", "0", "3", "0", "1", "2"])
+            mouseClick(item(view, "key-" + key))
+        compare(App.dialNumber, "*31#03012")
+        mouseClick(item(view, "callButton"))
+        compare(Phone.state, PhoneCallState.Kind.calling)
+        compare(Phone.lastError, "")
+        const invite = Harness.takeRouterRequest()
+        verify(invite.startsWith("INVITE sip:*31%2303012@"), invite)
+        compare(item(view, "numberField").text, "*31#03012", "the field keeps its text")
+        Phone.hangUp()
+        Harness.useRealDialling(false)
     }
 
     function test_aNumberShowsFourAndReturnDialsTheNumberItself() {
