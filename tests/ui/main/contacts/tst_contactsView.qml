@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import ReziziRiza.Main
+import ReziziRiza.Call
 import ReziziRiza.Shared
 import ReziziRiza.Testing
 
@@ -33,6 +34,8 @@ RzTestCase {
             { firstName: "Bernd", lastName: "Müller", phone: "030 222", favorite: true, vip: true },
         ])
         Harness.useRealDialling(false)
+        // A call shows as a sheet over the window: offscreen has no second window to raise.
+        CallWindowController.separateWindow = false
         Harness.takeDialled()
         Harness.takeOpenedFiles()
     }
@@ -327,6 +330,7 @@ RzTestCase {
         compare(Phone.lastError, "")
         const invite = Harness.takeRouterRequest()
         verify(invite.startsWith("INVITE sip:03011122@"), invite)
+        tryVerify(() => findChild(view, "callSheet").opened, 2000, "the call shows")
         Phone.hangUp()
         Harness.useRealDialling(false)
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import ReziziRiza.Main
+import ReziziRiza.Call
 import ReziziRiza.Shared
 import ReziziRiza.Testing
 
@@ -35,6 +36,8 @@ RzTestCase {
             { firstName: "Vier", lastName: "", phone: "0221 555 06" },
         ])
         Harness.useRealDialling(false)
+        // A call shows as a sheet over the window: offscreen has no second window to raise.
+        CallWindowController.separateWindow = false
         Harness.takeDialled()
     }
 
@@ -161,6 +164,7 @@ RzTestCase {
         compare(Phone.lastError, "")
         const invite = Harness.takeRouterRequest()
         verify(invite.startsWith("INVITE sip:*31%2303012@"), invite)
+        tryVerify(() => findChild(view, "callSheet").opened, 2000, "the call shows")
         compare(item(view, "numberField").text, "*31#03012", "the field keeps its text")
         Phone.hangUp()
         Harness.useRealDialling(false)
