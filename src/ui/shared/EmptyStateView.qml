@@ -45,13 +45,31 @@ ColumnLayout {
         Layout.maximumWidth: 420
         Layout.alignment: Qt.AlignHCenter
     }
+    // Prominent: filled in the accent colour, as the page's one suggested action.
     Button {
+        id: action
         objectName: "emptyStateAction"
         text: empty.actionText
         visible: text !== ""
-        highlighted: true
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 6
+        bottomPadding: 6
         Layout.topMargin: 6
         Layout.alignment: Qt.AlignHCenter
         onClicked: empty.actionTriggered()
+        background: Rectangle {
+            implicitHeight: 28
+            radius: 6
+            color: action.down ? Qt.darker(action.palette.highlight, 1.15) : action.palette.highlight
+            border.width: action.visualFocus ? 2 : 0
+            border.color: Qt.lighter(action.palette.highlight, 1.4)
+        }
+        contentItem: Label {
+            text: action.text
+            color: action.palette.highlightedText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
     }
 }
