@@ -188,6 +188,30 @@ std::optional<std::int64_t> SIPMessage::expires() const
     return std::nullopt;
 }
 
+const SIPMessage::Header* SIPMessage::find(std::string_view lowerName) const
+{
+    for (const Header& h : headers_) {
+        if (h.name == lowerName)
+            return &h;
+    }
+    return nullptr;
+}
+
+std::string_view SIPMessage::headerView(std::string_view lowerName) const
+{
+    const Header* h = find(lowerName);
+    return h ? std::string_view(h->value) : std::string_view();
+}
+
+std::optional<std::string> SIPMessage::topViaBranch() const
+{
+    const auto via = header("via");
+    if (!via)
+        return std::nullopt;
+    const auto entries = splitHeaderList(*via);
+    return entries.empty() ? std::nullopt : parameter("branch", entries.front());
+}
+
 std::vector<std::string> SIPMessage::recordRoutes() const
 {
     std::vector<std::string> routes;

@@ -38,6 +38,8 @@ public:
 
     // Asked by the long name in any case; compact names are not mapped here.
     std::optional<std::string> header(std::string_view name) const;
+    // The same without a copy, asked by the long name in lower case; empty when missing.
+    std::string_view headerView(std::string_view lowerName) const;
     std::vector<std::string> allHeaders(std::string_view name) const;
 
     bool isResponse() const;
@@ -53,6 +55,8 @@ public:
     std::int64_t cseqNumber() const;
     // The first Contact's "expires" parameter, else the Expires header, when either is a number.
     std::optional<std::int64_t> expires() const;
+    // The branch parameter of the first Via entry: the transaction a message belongs to.
+    std::optional<std::string> topViaBranch() const;
     // Every Record-Route entry in message order, list headers split.
     std::vector<std::string> recordRoutes() const;
     // "200 OK · REGISTER" for a response, "INVITE" for a request.
@@ -80,6 +84,8 @@ public:
     static std::string sanitizedForLog(std::string_view text);
 
 private:
+    const Header* find(std::string_view lowerName) const;
+
     std::string startLine_;
     std::vector<Header> headers_;
     std::string body_;
