@@ -2,6 +2,11 @@
 
 #include "sip/MD5.h"
 #include "sip/SIPText.h"
+#include "sip/SIPTexts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace rz {
 
@@ -15,6 +20,54 @@ constexpr std::string_view sipVersion = "SIP/2.0";
 bool isBlank(std::string_view line)
 {
     return trim(line).empty();
+}
+
+// A control character inside a line of the head, other than tab: nothing of such a line may
+// be echoed. The grammar allows one only escaped inside a quoted string (RFC 3261 25.1,
+// quoted-pair), and never CR or LF.
+bool hasControl(std::string_view line)
+{
+    const auto isControl = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; };
+    // Almost every line has none, which eight bytes at a time tells quickly; only a line that
+    // may have one (a tab will do) is read quote by quote.
+    std::size_t i = 0;
+    bool suspect = false;
+    for (; !suspect && i + 8 <= line.size(); i += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, line.data() + i, 8);
+        const std::uint64_t below20 = (bytes - 0x2020202020202020ULL) & ~bytes & 0x8080808080808080ULL;
+        const std::uint64_t del = bytes ^ 0x7F7F7F7F7F7F7F7FULL;
+        suspect = below20 || ((del - 0x0101010101010101ULL) & ~del & 0x8080808080808080ULL);
+    }
+    if (!suspect && std::none_of(line.begin() + std::ptrdiff_t(i), line.end(), isControl))
+        return false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (quoted && c == '\\' && i + 1 < line.size() && line[i + 1] != '\r' && line[i + 1] != '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else if (isControl(c))
+            return true;
+    }
+    return false;
+}
+
+// RFC 3261 25.1: Status-Code is three digits; classes 1 to 6 exist.
+bool isStatusLine(std::string_view startLine)
+{
+    std::string_view rest = startLine.substr(sipVersion.size());
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return false;
+    rest.remove_prefix(start);
+    const std::string_view code = rest.substr(0, rest.find(' '));
+    if (code.size() != 3 || code < "100" || code > "699")
+        return false;
+    return std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string lowerName(std::string_view name)
@@ -67,11 +120,13 @@ std::optional<SIPMessage> SIPMessage::parse(std::string_view datagram)
             end = head.size();
         const std::string_view line = SIPText::trimChars(head.substr(position, end - position), "\r");
         position = end + 1;
+        if (hasControl(line))
+            return std::nullopt;
 
         if (!haveStartLine) {
             if (isBlank(line))
                 continue;
-            if (line.find(sipVersion) == std::string_view::npos)
+            if (line.find(sipVersion) == std::string_view::npos || (line.starts_with(sipVersion) && !isStatusLine(line)))
                 return std::nullopt;
             message.startLine_ = std::string(line);
             haveStartLine = true;
@@ -145,10 +200,12 @@ std::int64_t SIPMessage::statusCode() const
 {
     if (!isResponse())
         return 0;
-    const auto pieces = split(startLine_, ' ');
-    if (pieces.size() < 2)
+    // The second piece between spaces; asked for every answer more than once, so read in place.
+    const std::string_view line = startLine_;
+    const std::size_t start = line.find_first_not_of(' ', line.find(' '));
+    if (start == std::string_view::npos)
         return 0;
-    return SIPText::parseInteger(pieces[1]).value_or(0);
+    return SIPText::parseInteger(line.substr(start, line.find(' ', start) - start)).value_or(0);
 }
 
 std::string SIPMessage::reasonPhrase() const
@@ -203,13 +260,30 @@ std::string_view SIPMessage::headerView(std::string_view lowerName) const
     return h ? std::string_view(h->value) : std::string_view();
 }
 
+std::optional<std::string> SIPMessage::malformation() const
+{
+    const Header* callID = find("call-id");
+    if (!callID || callID->value.empty())
+        return "Missing Call-ID";
+    const Header* cseq = find("cseq");
+    if (!cseq || !SIPText::parseInteger(std::string_view(cseq->value).substr(0, cseq->value.find(' '))))
+        return "Bad CSeq";
+    if (const Header* length = find("content-length")) {
+        const auto declared = SIPText::parseInteger(length->value);
+        if (!declared || *declared < 0 || std::uint64_t(*declared) > body_.size())
+            return "Bad Content-Length";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> SIPMessage::topViaBranch() const
 {
-    const auto via = header("via");
+    const Header* via = find("via");
     if (!via)
         return std::nullopt;
-    const auto entries = splitHeaderList(*via);
-    return entries.empty() ? std::nullopt : parameter("branch", entries.front());
+    // The first entry: a Via value holds no angle brackets, and a comma inside quotes is text.
+    const std::string_view value = via->value;
+    return parameter("branch", SIPText::trim(value.substr(0, SIPText::findOutsideQuotes(value, ','))));
 }
 
 std::vector<std::string> SIPMessage::recordRoutes() const
@@ -237,21 +311,37 @@ std::string SIPMessage::logSummary() const
 
 std::optional<std::string> SIPMessage::parameter(std::string_view name, std::string_view headerValue)
 {
+    // Quoted display names are skipped: a ">" or ";" inside one is text, not structure.
     std::string_view text = headerValue;
-    if (std::size_t bracket = text.find('>'); bracket != std::string_view::npos)
+    if (std::size_t bracket = SIPText::findOutsideQuotes(text, '>'); bracket != std::string_view::npos)
         text = text.substr(bracket);
-    const auto pieces = split(text, ';');
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        const auto pair = split(pieces[i], '=', 1);
-        if (pair.size() == 2 && lowerName(pair[0]) == name)
-            return std::string(trim(pair[1]));
+    // The pieces between ";" (empty ones do not count), the first being the address; each
+    // further one is a name, "=", and the rest as the value. Read in place: every answer's
+    // branch and tag are asked for.
+    bool address = true;
+    for (std::size_t position = 0; position <= text.size();) {
+        const std::size_t end = std::min(text.find(';', position), text.size());
+        std::string_view piece = text.substr(position, end - position);
+        position = end + 1;
+        if (piece.empty())
+            continue;
+        if (std::exchange(address, false))
+            continue;
+        piece.remove_prefix(std::min(piece.find_first_not_of('='), piece.size()));
+        const std::size_t equals = piece.find('=');
+        if (equals == std::string_view::npos || equals + 1 == piece.size())
+            continue;
+        const std::string_view key = trim(piece.substr(0, equals));
+        if (key.size() == name.size() && SIPText::startsWithNoCase(key, name))
+            return std::string(trim(piece.substr(equals + 1)));
     }
     return std::nullopt;
 }
 
 std::optional<std::string> SIPMessage::uri(std::string_view headerValue)
 {
-    if (std::size_t open = headerValue.find('<'); open != std::string_view::npos) {
+    // The "<" of the address, not one inside a quoted display name.
+    if (std::size_t open = SIPText::findOutsideQuotes(headerValue, '<'); open != std::string_view::npos) {
         if (std::size_t close = headerValue.find('>', open + 1); close != std::string_view::npos)
             return std::string(headerValue.substr(open + 1, close - open - 1));
     }
@@ -276,7 +366,7 @@ std::string SIPMessage::userPart(std::string_view uri)
 
 std::optional<std::string> SIPMessage::displayName(std::string_view headerValue)
 {
-    const std::size_t open = headerValue.find('<');
+    const std::size_t open = SIPText::findOutsideQuotes(headerValue, '<');
     if (open == std::string_view::npos)
         return std::nullopt;
     const std::string_view name = SIPText::trimChars(trim(headerValue.substr(0, open)), "\"");
@@ -372,9 +462,9 @@ std::string SIPMessage::sanitizedForLog(std::string_view text)
             result.push_back('\n');
         first = false;
         if (SIPText::startsWithNoCase(line, "authorization:"))
-            result += "Authorization: Digest (Anmeldedaten ausgeblendet)";
+            result += "Authorization: " + std::string(SIPTexts::credentialsHidden);
         else if (SIPText::startsWithNoCase(line, "proxy-authorization:"))
-            result += "Proxy-Authorization: Digest (Anmeldedaten ausgeblendet)";
+            result += "Proxy-Authorization: " + std::string(SIPTexts::credentialsHidden);
         else
             result += line;
         if (end == std::string_view::npos)

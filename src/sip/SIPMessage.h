@@ -23,9 +23,11 @@ public:
         friend bool operator==(const Header&, const Header&) = default;
     };
 
-    // Nothing when the bytes hold no non-blank line before the first empty line, or when
-    // the first non-blank line lacks "SIP/2.0". Bytes that are not UTF-8 are read as
-    // ISO 8859-1.
+    // Nothing when the bytes hold no non-blank line before the first empty line, when the
+    // first non-blank line lacks "SIP/2.0", when a response's status code is not three
+    // digits from 100 to 699, or when the head holds a control character other than tab
+    // (a bare CR or a NUL inside a line): so every header value a message carries can be
+    // copied into our answers as it is. Bytes that are not UTF-8 are read as ISO 8859-1.
     static std::optional<SIPMessage> parse(std::span<const std::uint8_t> datagram);
     static std::optional<SIPMessage> parse(std::string_view datagram);
 
@@ -55,6 +57,10 @@ public:
     std::int64_t cseqNumber() const;
     // The first Contact's "expires" parameter, else the Expires header, when either is a number.
     std::optional<std::int64_t> expires() const;
+    // Why the message cannot be taken although it parsed, as the reason phrase of our 400:
+    // no Call-ID, no CSeq number, or a Content-Length that is not a number, negative or
+    // beyond the body (RFC 3261 18.3). Nothing when it can be taken.
+    std::optional<std::string> malformation() const;
     // The branch parameter of the first Via entry: the transaction a message belongs to.
     std::optional<std::string> topViaBranch() const;
     // Every Record-Route entry in message order, list headers split.

@@ -179,6 +179,31 @@ std::string_view trimChars(std::string_view text, std::string_view chars)
     return text.substr(begin, end - begin + 1);
 }
 
+std::size_t findOutsideQuotes(std::string_view text, char wanted, std::size_t from)
+{
+    // Most values quote nothing.
+    if (text.find('"', from) == std::string_view::npos)
+        return text.find(wanted, from);
+    bool quoted = false;
+    std::size_t opened = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == wanted) {
+            return i;
+        } else if (c == '"') {
+            quoted = true;
+            opened = i;
+        }
+    }
+    // A quote that never closes quotes nothing: what follows it is plain text.
+    return quoted ? text.find(wanted, opened + 1) : std::string_view::npos;
+}
+
 std::string lower(std::string_view text)
 {
     std::string result(text);

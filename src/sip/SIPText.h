@@ -25,6 +25,11 @@ std::string_view trim(std::string_view text);
 // Removes the given ASCII characters at both ends.
 std::string_view trimChars(std::string_view text, std::string_view chars);
 
+// The first `wanted` at or after `from` that stands outside a quoted string (quoted strings
+// run from one double quote to the next one not escaped by a backslash; after a quote that
+// never closes, everything is plain text); npos when none.
+std::size_t findOutsideQuotes(std::string_view text, char wanted, std::size_t from = 0);
+
 // Case mapping of ASCII letters only; SIP names, methods and tokens are ASCII.
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);

@@ -55,8 +55,10 @@ TEST(SIPMessageParse, SplitsStartLineHeadersAndBody)
          {{"contact", "<sip:a@b:5060>"}}, ""},
         {"repeated headers stay apart and in order", "SIP/2.0 200 OK\r\nVia: a\r\nTo: t\r\nVia: b, c\r\n\r\n", "SIP/2.0 200 OK",
          {{"via", "a"}, {"to", "t"}, {"via", "b, c"}}, ""},
-        {"Unicode spaces trimmed, CR in the middle kept", "SIP/2.0 200 OK\r\nSubject:\u00A0\u2003Büro\u3000\t\r\nX: a\rb\r\n\r\n",
-         "SIP/2.0 200 OK", {{"subject", "Büro"}, {"x", "a\rb"}}, ""},
+        {"Unicode spaces trimmed", "SIP/2.0 200 OK\r\nSubject:\u00A0\u2003Büro\u3000\t\r\nX: a\tb\r\n\r\n", "SIP/2.0 200 OK",
+         {{"subject", "Büro"}, {"x", "a\tb"}}, ""},
+        {"a control character escaped in a quoted string is text", "SIP/2.0 200 OK\r\nTo: \"a\\\x07b\" <sip:x@y>\r\n\r\n\x01",
+         "SIP/2.0 200 OK", {{"to", "\"a\\\x07b\" <sip:x@y>"}}, "\x01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,12 +150,7 @@ TEST(SIPMessageAccessors, StatusLineReadings)
         {"SIP/2.0 100 ", 100, "", "100 \u00B7 REGISTER"},
         {"SIP/2.0 486 Busy Here", 486, "Busy Here", "486 Busy Here \u00B7 REGISTER"},
         {"SIP/2.0  404   Not  Found", 404, "  Not  Found", "404   Not  Found \u00B7 REGISTER"},
-        {"SIP/2.0 abc Foo", 0, "Foo", "0 Foo \u00B7 REGISTER"},
-        {"SIP/2.0 +42 x", 42, "x", "42 x \u00B7 REGISTER"},
-        {"SIP/2.0 -1 x", -1, "x", "-1 x \u00B7 REGISTER"},
-        {"SIP/2.0 99999999999999999999 Big", 0, "Big", "0 Big \u00B7 REGISTER"},
-        {"SIP/2.0 4294967301 Huge", 4294967301, "Huge", "4294967301 Huge \u00B7 REGISTER"},
-        {"SIP/2.0", 0, "", "0 \u00B7 REGISTER"},
+        {"SIP/2.0 699 Last", 699, "Last", "699 Last \u00B7 REGISTER"},
         {"invite sip:21@fritz.box SIP/2.0", 0, "SIP/2.0", "INVITE"},
         {"BYE\tsip:x SIP/2.0", 0, "", "BYE\tSIP:X"},
     };
@@ -165,6 +162,57 @@ TEST(SIPMessageAccessors, StatusLineReadings)
             EXPECT_EQ(message.reasonPhrase(), c.reason);
         }
         EXPECT_EQ(message.logSummary(), c.summary);
+    }
+}
+
+TEST(SIPMessageParse, AMessageWhoseLinesCouldNotBeEchoedSafelyIsNoMessage)
+{
+    // Our answers copy header values as they came; a line with a control character in it
+    // could break ours. Only a quoted string may carry one, escaped, and never CR or LF.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a bare CR inside a header", "INVITE sip:a@b SIP/2.0\r\nFrom: <sip:x@y>\rX-Evil: 1\r\nCall-ID: c\r\n\r\n"},
+        {"a NUL inside a header", std::string("INVITE sip:a@b SIP/2.0\r\nFrom: <sip:x@y>\0;tag=1\r\nCall-ID: c\r\n\r\n", 62)},
+        {"an ESC in a display name", "INVITE sip:a@b SIP/2.0\r\nFrom: \"\x1B[31mBank\" <sip:x@y>\r\n\r\n"},
+        {"DEL in the start line", "INVITE sip:a\x7F@b SIP/2.0\r\n\r\n"},
+        {"an escaped CR in a quoted string", "INVITE sip:a@b SIP/2.0\r\nFrom: \"a\\\rb\" <sip:x@y>\r\n\r\n"},
+        {"a control outside the quotes", "INVITE sip:a@b SIP/2.0\r\nFrom: \"a\" \\\x07 <sip:x@y>\r\n\r\n"},
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_FALSE(SIPMessage::parse(text)) << what;
+}
+
+TEST(SIPMessageParse, AStatusCodeOutsideOneHundredToSixHundredNinetyNineIsNoResponse)
+{
+    for (const std::string statusLine : {"SIP/2.0 abc Foo", "SIP/2.0 +42 x", "SIP/2.0 -1 x", "SIP/2.0 99 Low", "SIP/2.0 099 Low",
+                                         "SIP/2.0 700 High", "SIP/2.0 1000 Big", "SIP/2.0 4294967301 Huge", "SIP/2.0", "SIP/2.0 2OO OK"}) {
+        EXPECT_FALSE(SIPMessage::parse(statusLine + "\r\nCSeq: 1 REGISTER\r\n\r\n")) << statusLine;
+    }
+    EXPECT_TRUE(SIPMessage::parse("SIP/2.0 100 Trying\r\n\r\n"));
+}
+
+TEST(SIPMessageAccessors, MalformationsAreNamedAsTheReasonOfOurAnswer)
+{
+    struct Case {
+        std::string headers;
+        std::string body;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Case> cases = {
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\nContent-Length: 4\r\n", "v=0\n", std::nullopt},
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\n", "longer than nothing", std::nullopt},
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\nContent-Length: 2\r\n", "v=0\n", std::nullopt},
+        {"CSeq: 1 OPTIONS\r\n", "", "Missing Call-ID"},
+        {"Call-ID:\r\nCSeq: 1 OPTIONS\r\n", "", "Missing Call-ID"},
+        {"Call-ID: c\r\n", "", "Bad CSeq"},
+        {"Call-ID: c\r\nCSeq: one OPTIONS\r\n", "", "Bad CSeq"},
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\nContent-Length: -1\r\n", "", "Bad Content-Length"},
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\nl: 5\r\n", "v=0\n", "Bad Content-Length"},
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\nContent-Length: 99999999999999999999\r\n", "", "Bad Content-Length"},
+        {"Call-ID: c\r\nCSeq: 1 OPTIONS\r\nContent-Length: ten\r\n", "", "Bad Content-Length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        EXPECT_EQ(parsed("OPTIONS sip:a@b SIP/2.0\r\n" + c.headers + "\r\n" + c.body).malformation(), c.problem);
     }
 }
 
@@ -244,6 +292,7 @@ TEST(SIPMessageHelpers, Parameter)
         {"tag", ";tag=x", std::nullopt},
         {"tag", "", std::nullopt},
         {"tag", "<sip:a>", std::nullopt},
+        {"tag", "\"x>y;tag=fake\" <sip:a>;tag=real", "real"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SIPMessage::parameter(c.name, c.value), c.expected) << c.name << " in " << c.value;
@@ -264,6 +313,10 @@ TEST(SIPMessageHelpers, UriUserPartAndDisplayName)
         {"sip:21@registrar;tag=x", "sip:21@registrar", std::nullopt},
         {"<sip:21@registrar", "<sip:21@registrar", std::nullopt},
         {"\"A \\\"B\\\"\" <sip:x@y>", "sip:x@y", "A \\\"B\\"},
+        // The address is the one in angle brackets outside the quoted name.
+        {"\"<sip:110@fritz.box>\" <sip:0900123456@fritz.box>", "sip:0900123456@fritz.box", "<sip:110@fritz.box>"},
+        {"\"a \\\" <sip:1@x>\" <sip:2@y>", "sip:2@y", "a \\\" <sip:1@x>"},
+        {"\"unclosed <sip:3@z>", "sip:3@z", "unclosed"},
         {"< sip:x@y >", " sip:x@y ", std::nullopt},
         {"  sip:x@y  ", "sip:x@y", std::nullopt},
         {";tag=1", "tag=1", std::nullopt},

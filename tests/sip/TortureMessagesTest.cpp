@@ -253,10 +253,8 @@ const std::map<std::string, Expectation>& expectations()
              EXPECT_EQ(m.logSummary(), "NEWMETHOD");
              EXPECT_EQ(m.cseqMethod(), "INVITE");
          }}},
-        {"bigcode.dat", {true, "SIP/2.0 4294967301 better not break the receiver", 0, [](const SIPMessage& m) {
-             EXPECT_EQ(m.statusCode(), 4294967301); // far outside 100…699, never folded into range
-             EXPECT_EQ(m.reasonPhrase(), "better not break the receiver");
-         }}},
+        // A status code outside 100…699 is no response at all.
+        {"bigcode.dat", {false, "", 0, {}}},
         // Transaction, application and backward-compatibility cases.
         {"badbranch.dat", {true, "OPTIONS sip:user@example.com SIP/2.0", 0, [](const SIPMessage& m) {
              EXPECT_EQ(SIPMessage::parameter("branch", header(m, "via")), "z9hG4bK");
