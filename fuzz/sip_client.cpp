@@ -1,8 +1,9 @@
 // Whatever the router (or anyone else) sends is logged, answered or dropped, and never crashes
 // the client: while it registers or unregisters, with no call, a call it placed, a call that
 // rings or one that is connected. Challenges with any parameters, answers with any expiry or
-// SDP, requests of any method for any dialog, and then a day of timers. The audio engine runs
-// on an in-memory sound server, so calls start and stop it as they would.
+// SDP, also to the very requests the client sent (see withPlaceholders), requests of any
+// method for any dialog, and then a day of timers. The audio engine runs on an in-memory
+// sound server, so calls start and stop it as they would.
 #include "media/audio/AudioIO.h"
 #include "platform/audio/FakeAudioBackend.h"
 #include "platform/engine/VirtualTime.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,31 @@ constexpr std::string_view ringingInvite = "INVITE sip:620@127.0.0.1 SIP/2.0\r\n
                                            "Content-Type: application/sdp\r\n\r\n"
                                            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
                                            "m=audio 9 RTP/AVP 8 0 101\r\na=rtpmap:101 telephone-event/8000\r\n";
+
+// A header of the newest request the client sent, as its log shows it.
+std::string latestRequestHeader(const rz::SIPClient& client, std::string_view name)
+{
+    const auto entries = client.logEntries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (!entry->outgoing || entry->text.starts_with("SIP/2.0"))
+            continue;
+        if (auto request = rz::SIPMessage::parse(entry->text))
+            return request->header(name).value_or("");
+    }
+    return {};
+}
+
+// Answers reach a transaction only by the branch the client drew: "$VIA$", "$CALLID$" and
+// "$CSEQ$" in a datagram stand for those of the newest request it sent.
+std::string withPlaceholders(const rz::SIPClient& client, std::string datagram)
+{
+    for (const auto& [placeholder, header] : {std::pair{"$VIA$", "via"}, {"$CALLID$", "call-id"}, {"$CSEQ$", "cseq"}}) {
+        const std::string_view key = placeholder;
+        for (std::size_t at = datagram.find(key); at != std::string::npos; at = datagram.find(key, at + 1))
+            datagram.replace(at, key.size(), latestRequestHeader(client, header));
+    }
+    return datagram;
+}
 
 } // namespace
 
@@ -108,8 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* stop = rest;
         while (stop < end && *stop != 0)
             ++stop;
-        if (stop > rest)
-            peer.receive({rest, static_cast<std::size_t>(stop - rest)}, from);
+        if (stop > rest) {
+            const std::string datagram = withPlaceholders(*client, std::string(reinterpret_cast<const char*>(rest), std::size_t(stop - rest)));
+            peer.receive({reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size()}, from);
+        }
         time->advance(std::chrono::milliseconds(300));
         switch (++datagrams % 8) {
         case 2: client->acceptWaiting(); break;

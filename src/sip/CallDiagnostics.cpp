@@ -1,6 +1,7 @@
 #include "sip/CallDiagnostics.h"
 
 #include "media/codec/AudioCodec.h"
+#include "sip/SIPTexts.h"
 
 namespace rz {
 
@@ -13,15 +14,15 @@ std::string CallDiagnostics::microphonePermissionText(MicrophoneAuthorization au
 {
     switch (authorization) {
     case MicrophoneAuthorization::notDetermined:
-        return "noch nicht gefragt";
+        return std::string(SIPTexts::microphoneNotAsked);
     case MicrophoneAuthorization::restricted:
-        return "gesperrt";
+        return std::string(SIPTexts::microphoneRestricted);
     case MicrophoneAuthorization::denied:
-        return "VERWEIGERT";
+        return std::string(SIPTexts::microphoneDenied);
     case MicrophoneAuthorization::authorized:
-        return "erlaubt";
+        return std::string(SIPTexts::microphoneAllowed);
     }
-    return "unbekannt";
+    return std::string(SIPTexts::microphoneUnknown);
 }
 
 } // namespace rz

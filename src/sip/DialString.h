@@ -11,7 +11,4 @@ namespace rz::DialString {
 // Digits, "*", "#", "+" and "%" followed by two hexadecimal digits; not empty.
 bool isValid(std::string_view number);
 
-// The sentence that tells the user what a number may contain, for every message refusing one.
-inline constexpr std::string_view allowedText = "Erlaubt sind nur Ziffern, „*“, „#“ und „+“.";
-
 } // namespace rz::DialString

@@ -1,62 +1,56 @@
 #include "sip/SIPClient.h"
 
 #include "sip/AnnouncementRun.h"
+#include "sip/CancelTimer.h"
+#include "sip/SIPTexts.h"
 
 namespace rz {
 
 namespace {
 
-constexpr SIPClient::Seconds hangUpDelay{0.6};
+constexpr SIPCore::Seconds hangUpDelay{0.6};
 constexpr double beepAllowance = 0.5;
-// Shorter recordings are callers who hung up before they spoke (1.5 s at 8 kHz).
-constexpr std::size_t shortestMessage = 12000;
 
-const char* const playingText = "Ansage läuft …";
-const char* const recordingText = "Nachricht wird aufgenommen …";
-const char* const callerWaitsText = "Ansage beendet – Anrufer wartet auf dich";
-
-} // namespace
-
-void SIPClient::answerWithAnnouncement(AnnouncementPlan plan)
-{
-    perform([plan = std::move(plan)](SIPClient& client) mutable { client.answerCallWithAnnouncement(std::move(plan)); });
-}
-
-void SIPClient::playAnnouncementInCall(AnnouncementPlan plan)
-{
-    perform([plan = std::move(plan)](SIPClient& client) mutable { client.playAnnouncementOnCall(std::move(plan)); });
-}
-
-AnnouncementPlan SIPClient::withoutRingThrough(AnnouncementPlan plan)
+// A caller who cannot reach the user cannot wait for the user either: records instead.
+AnnouncementPlan withoutRingThrough(AnnouncementPlan plan)
 {
     if (plan.action == AnnouncementAction::ringThrough)
         plan.action = AnnouncementAction::record;
     return plan;
 }
 
-void SIPClient::answerCallWithAnnouncement(AnnouncementPlan plan)
+} // namespace
+
+void SIPClient::answerWithAnnouncement(AnnouncementPlan plan)
 {
-    const DialogPtr dialog = call_;
-    if (!dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
-        return;
-    sendAnswer(dialog);
-    startAnnouncement(std::move(plan), dialog);
-    emit(SIPEvent::announcementPhase(playingText));
+    perform([plan = std::move(plan)](SIPClient& client) mutable {
+        const DialogPtr dialog = client.call_;
+        if (!dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
+            return;
+        dialog->sendAnswer();
+        client.startAnnouncement(std::move(plan), dialog);
+        client.core_.emit(SIPEvent::announcementPhase(std::string(SIPTexts::announcementPlaying)));
+    });
 }
 
-void SIPClient::playAnnouncementOnCall(AnnouncementPlan plan)
+void SIPClient::playAnnouncementInCall(AnnouncementPlan plan)
 {
-    const DialogPtr dialog = call_;
-    if (!dialog || dialog->state != CallDialog::State::confirmed || dialog->announcement || dialog->transferInProgress || dialog->holdMusic
-        || dialog->localHold)
-        return;
-    stopAudio(*dialog);
-    startAnnouncement(std::move(plan), dialog);
-    emit(SIPEvent::announcementPhase(playingText));
+    perform([plan = std::move(plan)](SIPClient& client) mutable {
+        const DialogPtr dialog = client.call_;
+        if (!dialog || dialog->state != CallDialog::State::confirmed || dialog->announcement || dialog->transferInProgress
+            || dialog->holdMusic || dialog->localHold)
+            return;
+        client.stopAudio(*dialog);
+        client.startAnnouncement(std::move(plan), dialog);
+        client.core_.emit(SIPEvent::announcementPhase(std::string(SIPTexts::announcementPlaying)));
+    });
 }
 
-void SIPClient::startAnnouncement(AnnouncementPlan plan, DialogPtr dialog)
+// With `recordInstead`, a caller who cannot reach the user records instead of waiting.
+void SIPClient::startAnnouncement(AnnouncementPlan plan, const DialogPtr& dialog, bool recordInstead)
 {
+    if (recordInstead)
+        plan = withoutRingThrough(std::move(plan));
     auto player = std::make_shared<AnnouncementPlayer>(plan);
     auto run = std::make_shared<AnnouncementRun>(std::move(plan), player);
     dialog->announcement = run;
@@ -75,23 +69,22 @@ void SIPClient::startAnnouncement(AnnouncementPlan plan, DialogPtr dialog)
     dialog->rtp->setFrameSource([player] { return player->nextFrame(); });
 }
 
-void SIPClient::greetingFinished(DialogPtr dialog, const std::shared_ptr<AnnouncementRun>& run)
+void SIPClient::greetingFinished(const DialogPtr& dialog, const std::shared_ptr<AnnouncementRun>& run)
 {
     if (run->greetingDone)
         return;
     run->greetingDone = true;
     const bool isCurrent = dialog == call_;
-    auto armEnd = [&](Seconds delay) {
+    auto armEnd = [&](SIPCore::Seconds delay) {
         cancelTimer(run->maxTimer);
-        run->maxTimer = after(delay, [weakDialog = std::weak_ptr<CallDialog>(dialog), weakRun = std::weak_ptr<AnnouncementRun>(run)](
-                                         SIPClient& client) {
+        run->maxTimer = core_.after(delay, [this, weakDialog = std::weak_ptr<CallDialog>(dialog), weakRun = std::weak_ptr<AnnouncementRun>(run)] {
             auto dialog = weakDialog.lock();
             auto run = weakRun.lock();
             if (!dialog || !run || dialog->announcement != run)
                 return;
             run->maxTimer.reset();
             run->limitReached = run->recorder != nullptr;
-            client.endAnnouncedCall(dialog);
+            endAnnouncedCall(dialog);
         });
     };
 
@@ -100,9 +93,9 @@ void SIPClient::greetingFinished(DialogPtr dialog, const std::shared_ptr<Announc
         auto recorder = std::make_shared<VoiceRecorder>(run->plan.maxRecordingSeconds);
         run->recorder = recorder;
         dialog->rtp->setOnAudio([recorder](const RTPStream::Frame& frame) { recorder->append(frame); });
-        armEnd(Seconds(run->plan.maxRecordingSeconds + (run->plan.beep ? beepAllowance : 0.0)));
+        armEnd(SIPCore::Seconds(run->plan.maxRecordingSeconds + (run->plan.beep ? beepAllowance : 0.0)));
         if (isCurrent)
-            emit(SIPEvent::announcementPhase(recordingText));
+            core_.emit(SIPEvent::announcementPhase(std::string(SIPTexts::recordingMessage)));
         break;
     }
     case AnnouncementAction::hangUp:
@@ -112,56 +105,35 @@ void SIPClient::greetingFinished(DialogPtr dialog, const std::shared_ptr<Announc
         if (!isCurrent)
             break;
         if (run->plan.resumeAfter) {
-            stopAnnouncement(*dialog);
+            dialog->stopAnnouncement();
             startAudio(*dialog);
-            applyMediaDirection(*dialog);
-            emit(SIPEvent::inCallAnnouncementEnded());
+            dialog->applyMediaDirection();
+            core_.emit(SIPEvent::inCallAnnouncementEnded());
         } else {
             // The caller hears the ring-back tone until the user takes the call.
-            emit(SIPEvent::announcementPhase(callerWaitsText));
+            core_.emit(SIPEvent::announcementPhase(std::string(SIPTexts::callerWaits)));
         }
         break;
     }
 }
 
-void SIPClient::endAnnouncedCall(DialogPtr dialog)
+// The hang-up delay or the recording limit ran out: BYE, and the dialog ends.
+void SIPClient::endAnnouncedCall(const DialogPtr& dialog)
 {
     if (dialog->state != CallDialog::State::confirmed || !dialog->announcement)
         return;
-    sendBye(*dialog);
+    dialog->sendBye();
     if (dialog == call_)
         endCall(std::nullopt, true);
     else if (dialog == secondary_)
         endSecondary(dialog);
 }
 
-std::shared_ptr<AnnouncementRun> SIPClient::detachAnnouncement(CallDialog& dialog)
-{
-    std::shared_ptr<AnnouncementRun> run = std::move(dialog.announcement);
-    if (!run)
-        return nullptr;
-    run->player->stop();
-    cancelTimer(run->maxTimer);
-    dialog.rtp->setOnAudio(nullptr);
-    return run;
-}
-
+// Detaches the run and hands a recorded message up as `voicemailRecorded`.
 void SIPClient::deliverRecording(CallDialog& dialog, bool whileBusy)
 {
-    const std::shared_ptr<AnnouncementRun> run = detachAnnouncement(dialog);
-    if (!run || !run->recorder)
-        return;
-    auto samples = run->recorder->takeSamples();
-    // A caller cut off by the limit was still speaking: that is a message however short the
-    // limit was. Below the shortest message, anyone else hung up before speaking.
-    if (samples.size() >= shortestMessage || (run->limitReached && !samples.empty()))
-        emit(SIPEvent::voicemailRecorded(shownNumber(dialog), dialog.displayName, std::move(samples), whileBusy));
-}
-
-void SIPClient::stopAnnouncement(CallDialog& dialog)
-{
-    if (detachAnnouncement(dialog))
-        dialog.rtp->setFrameSource(nullptr);
+    if (auto samples = dialog.takeMessage())
+        core_.emit(SIPEvent::voicemailRecorded(dialog.shownNumber(), dialog.displayName, std::move(*samples), whileBusy));
 }
 
 void SIPClient::startBusyAnnouncement(const SIPMessage& invite, const IPv4Address& source, AnnouncementPlan plan)
@@ -170,8 +142,8 @@ void SIPClient::startBusyAnnouncement(const SIPMessage& invite, const IPv4Addres
     if (!dialog)
         return;
     secondary_ = dialog;
-    sendAnswer(dialog);
-    startAnnouncement(withoutRingThrough(std::move(plan)), dialog);
+    dialog->sendAnswer();
+    startAnnouncement(std::move(plan), dialog, true);
 }
 
 } // namespace rz

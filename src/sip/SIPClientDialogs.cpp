@@ -1,23 +1,23 @@
 #include "sip/SIPClient.h"
 
+#include "sip/CancelTimer.h"
+
 namespace rz {
 
+// Every assignment of the current call goes through here: it moves the diagnostics along.
 void SIPClient::setCall(DialogPtr dialog)
 {
     call_ = std::move(dialog);
-    setDiagnosticsSource(call_ ? call_->rtp : nullptr);
+    diagnostics_.setStream(call_ ? call_->rtp : nullptr, core_.writer.localIP);
 }
 
-bool SIPClient::matches(DialogPtr dialog, std::string_view callID)
+bool SIPClient::matches(const DialogPtr& dialog, std::string_view callID)
 {
     return dialog && dialog->callID == callID;
 }
 
-std::string SIPClient::shownNumber(const CallDialog& dialog)
-{
-    return dialog.number.empty() ? std::string("Unbekannt") : dialog.number;
-}
-
+// Removes the current call: timers, audio and stream stop, it moves to `closing_`, and with
+// `notify` the owner hears `callEnded(reason)`. Sends nothing itself.
 void SIPClient::endCall(std::optional<std::string> reason, bool notify)
 {
     DialogPtr dialog = call_;
@@ -30,13 +30,14 @@ void SIPClient::endCall(std::optional<std::string> reason, bool notify)
     closing_ = dialog;
     setCall(nullptr);
     if (notify)
-        emit(SIPEvent::callEnded(std::move(reason)));
+        core_.emit(SIPEvent::callEnded(std::move(reason)));
     if (waiting_)
         rejectWaitingCall(busyPlan());
     if (held_)
         resumeHeldAfterActiveEnded(held_);
 }
 
+// Parks an ended waiting, held or secondary dialog for late messages.
 void SIPClient::retireOther(DialogPtr dialog)
 {
     dialog->cancelTimers();
@@ -50,9 +51,10 @@ void SIPClient::endWaiting(DialogPtr dialog, bool announced)
         return;
     clearWaiting();
     retireOther(dialog);
-    emit(SIPEvent::waitingEnded(shownNumber(*dialog), dialog->displayName, announced));
+    core_.emit(SIPEvent::waitingEnded(dialog->shownNumber(), dialog->displayName, announced));
 }
 
+// Empties the waiting slot and cancels the timer that would turn its caller away.
 void SIPClient::clearWaiting()
 {
     cancelTimer(waitingTimer_);
@@ -66,7 +68,7 @@ void SIPClient::endHeld(DialogPtr dialog, bool notify)
     retireOther(dialog);
     held_.reset();
     if (notify)
-        emit(SIPEvent::heldEnded());
+        core_.emit(SIPEvent::heldEnded());
 }
 
 void SIPClient::endSecondary(DialogPtr dialog)
@@ -76,19 +78,20 @@ void SIPClient::endSecondary(DialogPtr dialog)
     deliverRecording(*dialog, true);
     retireOther(dialog);
     secondary_.reset();
-    emit(SIPEvent::busyCallHandled(shownNumber(*dialog), dialog->displayName));
+    core_.emit(SIPEvent::busyCallHandled(dialog->shownNumber(), dialog->displayName));
 }
 
+// Disconnecting: the waiting caller gets 486, the held call a BYE.
 void SIPClient::endWaitingAndHeld(bool sendSignals)
 {
     if (DialogPtr dialog = waiting_) {
-        if (sendSignals && dialog->incomingInvite)
-            send(buildResponse(*dialog->incomingInvite, 486, "Busy Here", dialog->localTag), dialog->incomingSource);
+        if (sendSignals)
+            dialog->refuseInvite(486, "Busy Here");
         endWaiting(dialog, false);
     }
     if (DialogPtr dialog = held_) {
         if (sendSignals && dialog->state == CallDialog::State::confirmed)
-            sendBye(*dialog);
+            dialog->sendBye();
         if (held_ != dialog)
             return;
         endHeld(dialog, true);
@@ -109,24 +112,8 @@ void SIPClient::endDialogsForUnregister()
     hangUpCall();
     if (secondary_ && secondary_->state == CallDialog::State::confirmed) {
         DialogPtr dialog = secondary_;
-        sendBye(*dialog);
+        dialog->sendBye();
         endSecondary(dialog);
-    }
-}
-
-std::optional<std::string> SIPClient::reasonText(std::int64_t status, std::string_view phrase)
-{
-    switch (status) {
-    case 404:
-    case 484: return "Diese Nummer gibt es nicht.";
-    case 408: return "Keine Antwort.";
-    case 480: return "Teilnehmer nicht erreichbar.";
-    case 486:
-    case 600: return "Besetzt.";
-    case 487: return std::nullopt;
-    case 503: return "Leitung nicht verfügbar (503). Ist in der FRITZ!Box eine Rufnummer für ausgehende Anrufe eingestellt?";
-    case 603: return "Anruf wurde abgelehnt.";
-    default: return "Anruf fehlgeschlagen: " + std::to_string(status) + " " + std::string(phrase);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "sip/SIPClient.h"
 
 #include "media/audio/AudioIO.h"
-#include "media/codec/AudioCodec.h"
+#include "sip/CancelTimer.h"
 
 #include <algorithm>
 
@@ -43,15 +43,15 @@ void SIPClient::startWaitingCall(const SIPMessage& invite, const IPv4Address& so
     if (!dialog)
         return;
     waiting_ = dialog;
-    send(buildResponse(invite, 180, "Ringing", dialog->localTag), source);
+    respond(invite, source, 180, "Ringing", dialog->localTag);
 
     cancelTimer(waitingTimer_);
-    waitingTimer_ = after(Seconds(std::max(seconds, shortestWait)), [weak = std::weak_ptr<CallDialog>(dialog)](SIPClient& client) {
+    waitingTimer_ = core_.after(SIPCore::Seconds(std::max(seconds, shortestWait)), [this, weak = std::weak_ptr<CallDialog>(dialog)] {
         auto dialog = weak.lock();
-        if (dialog && dialog == client.waiting_)
-            client.rejectWaitingCall(client.busyPlan());
+        if (dialog && dialog == waiting_)
+            rejectWaitingCall(busyPlan());
     });
-    emit(SIPEvent::callWaiting(shownNumber(*dialog), dialog->displayName));
+    core_.emit(SIPEvent::callWaiting(dialog->shownNumber(), dialog->displayName));
 }
 
 void SIPClient::rejectWaitingCall(std::optional<AnnouncementPlan> plan)
@@ -60,7 +60,7 @@ void SIPClient::rejectWaitingCall(std::optional<AnnouncementPlan> plan)
     if (!dialog || dialog->state != CallDialog::State::incomingRinging || !dialog->incomingInvite)
         return;
     if (!plan || secondary_) {
-        refuseInvite(*dialog, 486, "Busy Here");
+        dialog->refuseInvite(486, "Busy Here");
         endWaiting(dialog, false);
         return;
     }
@@ -71,9 +71,9 @@ void SIPClient::announceToWaiting(DialogPtr dialog, AnnouncementPlan plan)
 {
     clearWaiting();
     secondary_ = dialog;
-    sendAnswer(dialog);
-    startAnnouncement(withoutRingThrough(std::move(plan)), dialog);
-    emit(SIPEvent::waitingEnded(shownNumber(*dialog), dialog->displayName, true));
+    dialog->sendAnswer();
+    startAnnouncement(std::move(plan), dialog, true);
+    core_.emit(SIPEvent::waitingEnded(dialog->shownNumber(), dialog->displayName, true));
 }
 
 void SIPClient::acceptWaitingCall()
@@ -86,14 +86,14 @@ void SIPClient::acceptWaitingCall()
     // A parked call carries no announcement: what it recorded so far is a message, and the
     // hold music takes the greeting's place.
     deliverRecording(*current, false);
-    placeOnLocalHold(*current);
+    current->placeOnLocalHold();
     clearWaiting();
     held_ = current;
     setCall(incoming);
-    sendAnswer(incoming);
+    incoming->sendAnswer();
     moveAudio(*current, *incoming);
-    emit(SIPEvent::callsSwapped(true));
-    emit(SIPEvent::holdChanged(false, incoming->remoteHolding));
+    core_.emit(SIPEvent::callsSwapped(true));
+    core_.emit(SIPEvent::holdChanged(false, incoming->remoteHolding));
 }
 
 void SIPClient::swapActiveAndHeld()
@@ -103,40 +103,13 @@ void SIPClient::swapActiveAndHeld()
     if (!current || !parked || current->state != CallDialog::State::confirmed || parked->state != CallDialog::State::confirmed)
         return;
     deliverRecording(*current, false);
-    placeOnLocalHold(*current);
-    releaseLocalHold(*parked);
+    current->placeOnLocalHold();
+    parked->releaseLocalHold();
     held_ = current;
     setCall(parked);
     moveAudio(*current, *parked);
-    emit(SIPEvent::callsSwapped(false));
-    emit(SIPEvent::holdChanged(heldLocally(*parked), parked->remoteHolding));
-}
-
-void SIPClient::moveAudio(CallDialog& from, CallDialog& to)
-{
-    const bool wasRunning = from.audioRunning;
-    from.audioRunning = false;
-    from.rtp->setOnAudio(nullptr);
-    // A mute of the user does not carry over to the other call.
-    if (audio_) {
-        audio_->setInputMuted(false);
-        audio_->setOutputMuted(false);
-    }
-    if (!wasRunning) {
-        startAudio(to);
-        return;
-    }
-    const bool wideband = AudioCodec::of(to.payloadType).wideband();
-    if (!audio_ || wideband == audio_->wideband()) {
-        // Same rate: the engine keeps running and feeds the other stream from the next frame.
-        connectEngine(to);
-        to.audioRunning = true;
-        emit(SIPEvent::codecInfo(wideband));
-        return;
-    }
-    audio_->setOnFrame(nullptr);
-    audio_->stop();
-    startAudio(to);
+    core_.emit(SIPEvent::callsSwapped(false));
+    core_.emit(SIPEvent::holdChanged(parked->heldLocally(), parked->remoteHolding));
 }
 
 void SIPClient::resumeHeldAfterActiveEnded(DialogPtr dialog)
@@ -149,11 +122,11 @@ void SIPClient::resumeHeldAfterActiveEnded(DialogPtr dialog)
         return;
     }
     held_.reset();
-    releaseLocalHold(*dialog);
+    dialog->releaseLocalHold();
     setCall(dialog);
     startAudio(*dialog);
-    emit(SIPEvent::heldResumed());
-    emit(SIPEvent::holdChanged(heldLocally(*dialog), dialog->remoteHolding));
+    core_.emit(SIPEvent::heldResumed());
+    core_.emit(SIPEvent::holdChanged(dialog->heldLocally(), dialog->remoteHolding));
 }
 
 } // namespace rz

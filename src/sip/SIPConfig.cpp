@@ -1,5 +1,7 @@
 #include "sip/SIPConfig.h"
 
+#include "sip/SIPTexts.h"
+
 namespace rz {
 
 namespace {
@@ -19,33 +21,31 @@ std::optional<std::string> SIPConfig::unsafeFieldMessage() const
 {
     struct Field {
         const std::string& value;
-        const char* label;
+        std::string_view label;
         bool quotesAllowed;
     };
     // The display name loses its quotes when the From line is written, so they are harmless
     // there; user names and the registrar go into quoted digest values and URIs as they are.
     const Field fields[] = {
-        {username, "Benutzername", false},
-        {authName, "Authentifizierungsname", false},
-        {domain, "Registrar", false},
-        {displayName, "Anzeigename", true},
+        {username, SIPTexts::usernameLabel, false},
+        {authName, SIPTexts::authNameLabel, false},
+        {domain, SIPTexts::registrarLabel, false},
+        {displayName, SIPTexts::displayNameLabel, true},
     };
     for (const Field& field : fields) {
         const bool quote = field.value.find('"') != std::string::npos;
         if (hasControlCharacter(field.value) || (quote && !field.quotesAllowed)) {
-            return std::string("„") + field.label
-                 + (field.quotesAllowed ? "“ darf keine Zeilenumbrüche oder Steuerzeichen enthalten."
-                                        : "“ darf keine Zeilenumbrüche, Steuerzeichen oder Anführungszeichen enthalten.");
+            return SIPTexts::unsafeField(field.label, field.quotesAllowed);
         }
     }
     if (port == 0)
-        return std::string("Der Port des Registrars muss zwischen 1 und 65535 liegen.");
+        return std::string(SIPTexts::badPort);
     return std::nullopt;
 }
 
 std::ostream& operator<<(std::ostream& out, const SIPConfig& config)
 {
-    return out << "SIPConfig{username=\"" << config.username << "\", password=(" << (config.password.empty() ? "leer" : "gesetzt")
+    return out << "SIPConfig{username=\"" << config.username << "\", password=(" << (config.password.empty() ? "empty" : "set")
                << "), displayName=\"" << config.displayName << "\", domain=\"" << config.domain << "\", port=" << config.port
                << ", authName=\"" << config.authName << "\"}";
 }

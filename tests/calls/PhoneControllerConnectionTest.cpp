@@ -345,7 +345,11 @@ TEST_F(ControllerLine, AnAttemptDueDuringACallWaitsInFifteenSecondSteps)
     advance(5s);
     c.setMode(CallMode::demo);
     settle();
-    while (registrar.take()) {
+    // The registrar agrees to the unregistering, as it would (the client sends it again
+    // until an answer comes).
+    while (auto request = registrar.take()) {
+        if (request->message.header("expires") == "0")
+            answer(*request, 200, "OK");
     }
     EXPECT_FALSE(secondsUntilAttempt(60));
 }

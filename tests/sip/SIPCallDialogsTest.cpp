@@ -70,7 +70,7 @@ TEST(SIPDialogDispatch, AByeEndsOnlyTheDialogItNames)
     r.connectIncoming();
     r.h.events.clear();
     r.deliver(r.request("BYE", "nobody@fritz.box", 3));
-    EXPECT_EQ(r.next().message.startLine(), "SIP/2.0 200 OK");
+    EXPECT_EQ(r.next().message.startLine(), "SIP/2.0 481 Call/Transaction Does Not Exist");
     EXPECT_TRUE(r.h.events.empty());
 }
 

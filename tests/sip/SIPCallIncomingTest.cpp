@@ -181,11 +181,11 @@ TEST(SIPIncomingCall, AnOfferWithoutUsableAudioIsRefusedWith488)
         bool hostname;
         std::vector<int> payloads;
         std::optional<std::uint16_t> port;
-    } cases[] = {{"only payload 18", false, {18}, std::nullopt}, {"port 0", false, {8}, 0}, {"no offer", false, {}, std::nullopt}};
+    } cases[] = {{"only payload 18", false, {18}, std::nullopt}, {"port 0", false, {8}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SIPCallRig r;
-        r.deliver(r.invite("in1@fritz.box", 1, c.payloads.empty() ? std::string() : r.sdp(c.payloads, "sendrecv", 101, "127.0.0.1", c.port)));
+        r.deliver(r.invite("in1@fritz.box", 1, r.sdp(c.payloads, "sendrecv", 101, "127.0.0.1", c.port)));
         const Received refusal = r.next();
         EXPECT_EQ(refusal.message.startLine(), "SIP/2.0 488 Not Acceptable Here");
         EXPECT_EQ(tagOf(toOf(refusal)).size(), 10u);

@@ -68,6 +68,7 @@ TEST(SIPRedirect, AWaitingCallIsRedirectedAndTheCurrentCallGoesOn)
     EXPECT_EQ(moved.message.header("call-id"), "wait@fritz.box");
     EXPECT_EQ(moved.message.header("contact"), "<sip:0301111111@127.0.0.1>");
     EXPECT_EQ(r.h.events, std::vector{SIPEvent::waitingEnded("0409876543", "Bert", false)});
+    r.deliver(r.request("ACK", "wait@fritz.box", 1, {"To: " + moved.message.header("to").value_or("")}));
     // The waiting time no longer runs.
     r.h.advance(10s);
     EXPECT_TRUE(r.quiet());
@@ -232,7 +233,7 @@ TEST(SIPTransfer, WithoutADomainTheRoutersNameIsUsed)
     r.connectOutgoing();
     SIPConfig config = r.config;
     config.domain.clear();
-    SIPClientTestPeer(*r.h.client).setConfig(config);
+    SIPClientTestPeer(*r.h.client).core().writer.account = config;
     r.h.client->transferCall("0307654321");
     const Received refer = r.next();
     EXPECT_EQ(refer.message.header("refer-to"), "<sip:0307654321@fritz.box>");
@@ -240,7 +241,7 @@ TEST(SIPTransfer, WithoutADomainTheRoutersNameIsUsed)
 
     SIPCallRig ringing;
     ringing.ring();
-    SIPClientTestPeer(*ringing.h.client).setConfig(config);
+    SIPClientTestPeer(*ringing.h.client).core().writer.account = config;
     ringing.h.client->forwardRinging("0307654321");
     EXPECT_EQ(ringing.next().message.header("contact"), "<sip:0307654321@fritz.box>");
 }

@@ -37,8 +37,7 @@ SIPMessage parsed(const std::string& text)
 
 TEST(SIPClientMessages, BuildEndsHeadersWithContentLengthCountingUTF8Bytes)
 {
-    SIPClientHarness h;
-    auto in = h.internals();
+    SIPWriter in;
     EXPECT_EQ(in.build("OPTIONS sip:a SIP/2.0", {}, ""), "OPTIONS sip:a SIP/2.0\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(in.build("MESSAGE sip:a SIP/2.0", {"Max-Forwards: 70", "Content-Type: text/plain"}, "\u00E4\u00F6"),
               "MESSAGE sip:a SIP/2.0\r\nMax-Forwards: 70\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\n\u00E4\u00F6");
@@ -46,9 +45,9 @@ TEST(SIPClientMessages, BuildEndsHeadersWithContentLengthCountingUTF8Bytes)
 
 TEST(SIPClientMessages, SharedHeaderLinesCarryOurAddressAndTheAccount)
 {
-    SIPClientHarness h;
-    auto in = h.internals();
-    in.setLocalAddress("192.168.178.20", 50622);
+    SIPWriter in;
+    in.localIP = "192.168.178.20";
+    in.localPort = 50622;
     EXPECT_EQ(in.via("z9hG4bKabc"), "Via: SIP/2.0/UDP 192.168.178.20:50622;branch=z9hG4bKabc;rport");
     // Without an account the names are empty rather than missing.
     EXPECT_EQ(in.fromHeader("t1"), "<sip:@>;tag=t1");
@@ -57,23 +56,23 @@ TEST(SIPClientMessages, SharedHeaderLinesCarryOurAddressAndTheAccount)
     config.username = "620";
     config.domain = "fritz.box";
     config.displayName = "Empfang \"vorne\"";
-    in.setConfig(config);
+    in.account = config;
     EXPECT_EQ(in.fromHeader("t1"), "\"Empfang vorne\" <sip:620@fritz.box>;tag=t1");
     config.displayName = "\"\"";
-    in.setConfig(config);
+    in.account = config;
     EXPECT_EQ(in.fromHeader("t2"), "<sip:620@fritz.box>;tag=t2");
     EXPECT_EQ(in.contactHeader(), "Contact: <sip:620@192.168.178.20:50622>");
 }
 
 TEST(SIPClientMessages, ResponsesEchoTheRequestAndCopyRecordRouteOnlyForDialogAnswers)
 {
-    SIPClientHarness h;
-    auto in = h.internals();
-    in.setLocalAddress("10.0.0.5", 5062);
+    SIPWriter in;
+    in.localIP = "10.0.0.5";
+    in.localPort = 5062;
     SIPConfig config;
     config.username = "620";
     config.domain = "fritz.box";
-    in.setConfig(config);
+    in.account = config;
 
     const auto request = [](const std::string& method, const std::string& to) {
         return parsed(method + " sip:620@10.0.0.5 SIP/2.0\r\nVia: SIP/2.0/UDP 10.0.0.1;branch=z9hG4bK1\r\nVia: SIP/2.0/UDP 10.0.0.9;branch=z9hG4bK2\r\n"
@@ -87,7 +86,7 @@ TEST(SIPClientMessages, ResponsesEchoTheRequestAndCopyRecordRouteOnlyForDialogAn
     } cases[] = {{"INVITE", 180, true}, {"INVITE", 200, true}, {"INVITE", 100, false}, {"INVITE", 486, false},
                  {"UPDATE", 200, true}, {"BYE", 200, false}};
     for (const Case& c : cases) {
-        const std::string text = in.buildResponse(request(c.method, "<sip:620@fritz.box>"), c.code, "Reason", std::string("ourtag"));
+        const std::string text = in.response(request(c.method, "<sip:620@fritz.box>"), c.code, "Reason", std::string("ourtag"));
         auto response = parsed(text);
         EXPECT_EQ(response.allHeaders("record-route").size(), c.recordRoute ? 2u : 0u) << c.method << " " << c.code;
         EXPECT_EQ(response.allHeaders("via"), (std::vector<std::string>{"SIP/2.0/UDP 10.0.0.1;branch=z9hG4bK1", "SIP/2.0/UDP 10.0.0.9;branch=z9hG4bK2"}));
@@ -98,7 +97,7 @@ TEST(SIPClientMessages, ResponsesEchoTheRequestAndCopyRecordRouteOnlyForDialogAn
     }
 
     // A To that already has a tag keeps it; Contact, extra lines and a body when asked.
-    const std::string text = in.buildResponse(request("INVITE", "<sip:620@fritz.box>;tag=old"), 200, "OK", std::string("new"), "v=0\r\n", true,
+    const std::string text = in.response(request("INVITE", "<sip:620@fritz.box>;tag=old"), 200, "OK", std::string("new"), "v=0\r\n", true,
                                               {"Supported: replaces"});
     EXPECT_NE(text.find("\r\nTo: <sip:620@fritz.box>;tag=old\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nContact: <sip:620@10.0.0.5:5062>\r\nAllow: INVITE, ACK, CANCEL, BYE, OPTIONS, INFO, NOTIFY, UPDATE\r\n"
@@ -112,7 +111,7 @@ TEST(SIPClientMessages, RandomIdentifiersComeFromTheSecureSourceAsLowercaseLette
 {
     // No random source given: the production one.
     SIPClientHarness h(0, SIPClient::Environment{.random = systemRandom()});
-    auto in = h.internals();
+    auto& in = h.internals().core();
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         const std::string id = in.randomID(16);
@@ -127,7 +126,7 @@ TEST(SIPClientMessages, RandomIdentifiersComeFromTheSecureSourceAsLowercaseLette
 TEST(SIPClientLog, SentMessagesAreLoggedWithTheirSummaryAndNothingWithoutASocket)
 {
     SIPClientHarness h;
-    auto in = h.internals();
+    auto& in = h.internals().core();
     in.send("OPTIONS sip:x SIP/2.0\r\nContent-Length: 0\r\n\r\n");
     EXPECT_TRUE(h.client->logEntries().empty());
 
@@ -154,14 +153,13 @@ TEST(SIPClientLog, SentMessagesAreLoggedWithTheirSummaryAndNothingWithoutASocket
 
 TEST(SIPClientLog, KeepsTheNewest300WithCredentialsMasked)
 {
-    SIPClientHarness h;
-    auto in = h.internals();
+    SIPLog in(std::make_shared<SeededRandom>(1));
     for (int i = 1; i <= 301; ++i) {
-        in.log("REGISTER sip:fritz.box SIP/2.0\r\nCSeq: " + std::to_string(i)
+        in.add("REGISTER sip:fritz.box SIP/2.0\r\nCSeq: " + std::to_string(i)
                    + " REGISTER\r\nAuthorization: Digest username=\"620\", response=\"0123456789abcdef0123456789abcdef\"\r\n\r\n",
                "REGISTER " + std::to_string(i), true);
     }
-    const auto entries = h.client->logEntries();
+    const auto entries = in.entries();
     ASSERT_EQ(entries.size(), 300u);
     EXPECT_EQ(entries.front().summary, "REGISTER 2");
     EXPECT_EQ(entries.back().summary, "REGISTER 301");
@@ -173,14 +171,14 @@ TEST(SIPClientLog, ClearingWhileMessagesAreLoggedLosesNoLaterEntry)
 {
     // Real threads: the SIP queue logs while this thread clears the log.
     auto client = SIPClient::create([](const SIPEvent&) {}, {.mainThread = [](std::function<void()>) {}});
-    SIPClientTestPeer in(*client);
+    SIPCore& in = SIPClientTestPeer(*client).core();
     constexpr int total = 2000;
     constexpr int tail = 100;
     std::atomic<int> logged = 0;
     auto logFrom = [&](int first, int last) {
         for (int i = first; i <= last; ++i) {
-            in.perform([i, &logged](SIPClient& c) {
-                SIPClientTestPeer(c).log("OPTIONS sip:x SIP/2.0\r\n\r\n", std::to_string(i), false);
+            in.post([i, &logged, &in] {
+                in.log.add("OPTIONS sip:x SIP/2.0\r\n\r\n", std::to_string(i), false);
                 ++logged;
             });
         }
@@ -227,9 +225,10 @@ TEST(SIPClientEvents, ArriveOnTheMainThreadInEmissionOrder)
         {.mainThread = [mainThread](std::function<void()> work) { mainThread->post(std::move(work)); }});
     sipQueue = SIPClientTestPeer(*client).queue();
 
-    SIPClientTestPeer(*client).perform([](SIPClient& c) {
+    SIPCore& core = SIPClientTestPeer(*client).core();
+    core.post([&core] {
         for (int i = 0; i < 100; ++i)
-            SIPClientTestPeer(c).emit(SIPEvent::message(std::to_string(i)));
+            core.emit(SIPEvent::message(std::to_string(i)));
     });
     SIPConfig unknown;
     unknown.username = "620";
@@ -249,28 +248,27 @@ TEST(SIPClientEvents, ArriveOnTheMainThreadInEmissionOrder)
 TEST(SIPClientTimers, FireOnTheQueueAtTheirTimeAndNotAfterCancelOrRelease)
 {
     SIPClientHarness h;
-    auto in = h.internals();
+    auto& in = h.internals().core();
     std::vector<std::string> fired;
-    auto once = in.after(1.5s, [&](SIPClient&) { fired.push_back("once"); });
-    auto cancelled = in.after(1s, [&](SIPClient&) { fired.push_back("cancelled"); });
-    auto every = in.repeating(1s, [&](SIPClient&) { fired.push_back("tick"); });
+    auto once = in.after(1.5s, [&] { fired.push_back("once"); });
+    auto cancelled = in.after(1s, [&] { fired.push_back("cancelled"); });
+    auto early = in.after(500ms, [&] { fired.push_back("early"); });
     cancelled->cancel();
     h.advance(1499ms);
-    EXPECT_EQ(fired, (std::vector<std::string>{"tick"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"early"}));
     h.advance(1ms);
-    EXPECT_EQ(fired, (std::vector<std::string>{"tick", "once"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "once"}));
     h.advance(1500ms);
-    EXPECT_EQ(fired, (std::vector<std::string>{"tick", "once", "tick", "tick"}));
-    every->cancel();
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "once"}));
 
     // Garbage durations neither overflow the clock nor spin.
-    auto far = in.after(SIPClient::Seconds(1e300), [&](SIPClient&) { fired.push_back("far"); });
-    auto now = in.after(SIPClient::Seconds(-5), [&](SIPClient&) { fired.push_back("now"); });
+    auto far = in.after(SIPCore::Seconds(1e300), [&] { fired.push_back("far"); });
+    auto now = in.after(SIPCore::Seconds(-5), [&] { fired.push_back("now"); });
     h.run();
     EXPECT_EQ(fired.back(), "now");
 
     // A timer whose client is gone does nothing.
-    in.after(1s, [&](SIPClient&) { fired.push_back("orphan"); });
+    in.after(1s, [&] { fired.push_back("orphan"); });
     h.client.reset();
     h.advance(2s);
     EXPECT_EQ(fired.back(), "now");
@@ -295,19 +293,19 @@ TEST(SIPClientRouting, ArbitrationStatusFollowsTheArbitersAnswer)
     for (const Case& c : cases) {
         auto arbiter = std::make_shared<ScriptedArbiter>();
         SIPClientHarness h(1, {.arbiter = arbiter});
-        auto in = h.internals();
-        EXPECT_EQ(in.arbiterStatus(), "AUS");
+        auto& in = h.internals().diagnostics();
+        EXPECT_EQ(in.switching(), "AUS");
         in.beginRoutingArbitration();
         in.beginRoutingArbitration();
         ASSERT_EQ(arbiter->pending.size(), 1u) << "asked once";
-        EXPECT_EQ(in.arbiterStatus(), "wird angefordert …");
+        EXPECT_EQ(in.switching(), "wird angefordert …");
         // The answer may come on any thread; it takes effect on the SIP queue.
         std::thread([&] { arbiter->pending[0](c.changed, c.error); }).join();
-        EXPECT_EQ(in.arbiterStatus(), "wird angefordert …");
+        EXPECT_EQ(in.switching(), "wird angefordert …");
         h.run();
-        EXPECT_EQ(in.arbiterStatus(), c.status);
+        EXPECT_EQ(in.switching(), c.status);
         in.endRoutingArbitration();
-        EXPECT_EQ(in.arbiterStatus(), "AUS");
+        EXPECT_EQ(in.switching(), "AUS");
         EXPECT_EQ(arbiter->leaves, 1);
     }
 }
@@ -316,27 +314,27 @@ TEST(SIPClientRouting, LateAnswersAndUnmatchedEndsChangeNothing)
 {
     auto arbiter = std::make_shared<ScriptedArbiter>();
     SIPClientHarness h(1, {.arbiter = arbiter});
-    auto in = h.internals();
+    auto& in = h.internals().diagnostics();
     in.endRoutingArbitration();
     EXPECT_EQ(arbiter->leaves, 0);
-    EXPECT_EQ(in.arbiterStatus(), "AUS");
+    EXPECT_EQ(in.switching(), "AUS");
 
     in.beginRoutingArbitration();
     in.endRoutingArbitration();
     arbiter->pending[0](true, std::nullopt);
     h.run();
-    EXPECT_EQ(in.arbiterStatus(), "AUS");
+    EXPECT_EQ(in.switching(), "AUS");
 }
 
 TEST(SIPClientRouting, ThisSystemHasNoArbiterSoSwitchingIsNotAvailable)
 {
     SIPClientHarness h;
-    auto in = h.internals();
+    auto& in = h.internals().diagnostics();
     in.beginRoutingArbitration();
     h.run();
-    EXPECT_EQ(in.arbiterStatus(), "nicht verfügbar");
+    EXPECT_EQ(in.switching(), "nicht verfügbar");
     in.endRoutingArbitration();
-    EXPECT_EQ(in.arbiterStatus(), "AUS");
+    EXPECT_EQ(in.switching(), "AUS");
 }
 
 TEST(SIPClientAccount, FieldsThatCouldBreakAHeaderLineAreRefusedBeforeAnythingIsSent)

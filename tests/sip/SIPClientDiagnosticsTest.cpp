@@ -23,10 +23,10 @@ TEST(SIPClientDiagnostics, NothingWithoutACurrentCall)
     SIPClientHarness h;
     EXPECT_FALSE(h.client->diagnostics());
     auto stream = RTPStream::create(h.time, std::make_shared<SeededRandom>(3));
-    auto in = h.internals();
-    in.setDiagnosticsSource(stream);
+    auto& in = h.internals().diagnostics();
+    in.setStream(stream, "127.0.0.1");
     EXPECT_TRUE(h.client->diagnostics());
-    in.setDiagnosticsSource(nullptr);
+    in.setStream(nullptr, "127.0.0.1");
     EXPECT_FALSE(h.client->diagnostics());
 }
 
@@ -34,15 +34,14 @@ TEST(SIPClientDiagnostics, SnapshotShowsTheStreamsCountersAddressesAndStates)
 {
     MicrophoneAuthorization microphone = MicrophoneAuthorization::notDetermined;
     SIPClientHarness h(1, {.microphoneAuthorization = [&] { return microphone; }});
-    auto in = h.internals();
-    in.setLocalAddress("192.168.178.20", 5062);
+    auto& in = h.internals().diagnostics();
     auto stream = RTPStream::create(h.time, std::make_shared<SeededRandom>(3));
     const IPv4Address peer = *NetUtil::parseIPv4Literal("127.0.0.1", 40000);
     stream->configure(peer, 0);
     stream->setDirection(true, false);
     stream->handle(std::vector<std::uint8_t>{1, 2, 3}, peer);
     stream->handle(rtpPacket(18, 1), *NetUtil::parseIPv4Literal("127.0.0.1", 40002));
-    in.setDiagnosticsSource(stream);
+    in.setStream(stream, "192.168.178.20");
 
     auto snapshot = h.client->diagnostics();
     ASSERT_TRUE(snapshot);
@@ -78,7 +77,7 @@ TEST(SIPClientDiagnostics, CodecAndPermissionTexts)
 
     // Without a provider the permission counts as given: this system does not ask.
     SIPClientHarness h;
-    SIPClientTestPeer(*h.client).setDiagnosticsSource(RTPStream::create(h.time, std::make_shared<SeededRandom>(3)));
+    SIPClientTestPeer(*h.client).diagnostics().setStream(RTPStream::create(h.time, std::make_shared<SeededRandom>(3)), "127.0.0.1");
     EXPECT_EQ(h.client->diagnostics()->microphonePermission, "erlaubt");
 }
 

@@ -103,7 +103,9 @@ TEST(SippRegistrar, ATryingRegistrarThatNeverAnswersTimesOutAfterSixSeconds)
     h.advance(1ms);
     EXPECT_EQ(h.registrations(),
               (std::vector{registering, RegistrationStatus::failed("Die FRITZ!Box antwortet nicht. Registrar-Adresse und Netzwerk prüfen.")}));
-    EXPECT_EQ(outgoingRegisters(*h.client), 1) << "REGISTER is never repeated";
+    // Once the registrar is trying, the request still goes out again at the longest pace
+    // (RFC 3261 Timer E): 0.5 s after it was sent and 4 s after that.
+    EXPECT_EQ(outgoingRegisters(*h.client), 3);
     EXPECT_EQ(sipp.finish(), 0) << sipp.log();
 }
 

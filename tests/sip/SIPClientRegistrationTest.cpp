@@ -60,6 +60,16 @@ struct Registration {
         registrar.respond(request.message, code, code == 407 ? "Proxy Authentication Required" : "Unauthorized", {line}, request.from);
         return next();
     }
+    // Every message that has arrived at the registrar.
+    std::vector<Received> drain()
+    {
+        std::vector<Received> all;
+        h.waitFor([] { return false; }, std::chrono::milliseconds(50));
+        registrar.poll();
+        while (auto received = registrar.take())
+            all.push_back(*received);
+        return all;
+    }
     void registerFully()
     {
         auto first = start();
@@ -100,7 +110,7 @@ TEST(SIPRegistration, RegisterCarriesTheAccountInTheLinesAndOrderTheRouterExpect
     EXPECT_FALSE(r.h.handlerRanOnSIPQueue);
 }
 
-TEST(SIPRegistration, RefreshComesAtFourFifthsOfTheGrantedTimeWithAtLeastAMinuteCounted)
+TEST(SIPRegistration, RefreshComesAtFourFifthsOfTheGrantedTimeAlsoForShortGrants)
 {
     struct Case {
         std::vector<std::string> lines;
@@ -108,10 +118,12 @@ TEST(SIPRegistration, RefreshComesAtFourFifthsOfTheGrantedTimeWithAtLeastAMinute
     } cases[] = {
         {{"Contact: <sip:alice@127.0.0.1:1>;expires=120", "Expires: 3600"}, 96s},
         {{"Expires: 3600"}, 2880s},
-        {{"Expires: 30"}, 48s},
+        // A short grant is refreshed before it lapses, not after a minute's worth.
+        {{"Expires: 30"}, 24s},
+        {{"Expires: 10"}, 8s},
         {{}, 240s},
         {{"Expires: 99999999999999999999"}, 240s}, // not a number
-        {{"Expires: 0"}, 48s},
+        {{"Expires: 0"}, 1s},
     };
     for (const Case& c : cases) {
         Registration r;
@@ -277,7 +289,12 @@ TEST(SIPRegistration, SilenceForSixSecondsFailsEvenAfterTrying_AndALateAnswerSti
     EXPECT_EQ(r.h.registrations(), std::vector{registering});
     r.h.advance(1ms);
     EXPECT_EQ(r.h.registrations(), (std::vector{registering, noAnswer}));
-    // Nothing is repeated, nothing is scheduled.
+    // The request itself goes out again until 32 s after it was sent, and then nothing more.
+    r.h.advance(26s);
+    const auto copies = r.drain();
+    EXPECT_GE(copies.size(), 7u);
+    for (const auto& copy : copies)
+        EXPECT_EQ(copy.text, first.text);
     r.h.advance(10min);
     EXPECT_FALSE(r.registrar.poll());
 
@@ -287,14 +304,39 @@ TEST(SIPRegistration, SilenceForSixSecondsFailsEvenAfterTrying_AndALateAnswerSti
     EXPECT_TRUE(r.h.receive(r.registrar, 100ms)) << "the late answer scheduled a refresh";
 }
 
+TEST(SIPRegistration, ALostRegisterOrAnswerIsMadeUpForByTheResends)
+{
+    // The router never got the first two copies (or its answers were lost): the third one's
+    // answer registers the phone, and the user hears of no failure.
+    Registration r;
+    const Received first = r.start();
+    r.h.advance(500ms);
+    const Received second = r.next();
+    r.h.advance(1s);
+    const Received third = r.next();
+    for (const Received* copy : {&second, &third}) {
+        EXPECT_EQ(copy->text, first.text);
+        EXPECT_EQ(branchOf(copy->message), branchOf(first.message));
+    }
+    r.answer(third, 200, "OK", {"Expires: 300"});
+    r.h.advance(1min);
+    EXPECT_EQ(r.h.registrations(), (std::vector{registering, registered})) << "no failure after 6 s";
+    EXPECT_TRUE(r.drain().empty()) << "the answer ended the resends";
+}
+
 TEST(SIPRegistration, AnUnansweredRefreshFailsAndStaysDown)
 {
     Registration r;
     r.registerFully();
     r.h.advance(240s);
-    ASSERT_TRUE(r.h.receive(r.registrar, 100ms));
+    auto refresh = r.h.receive(r.registrar, 100ms);
+    ASSERT_TRUE(refresh);
     r.h.advance(6s);
     EXPECT_EQ(r.h.lastRegistration(), noAnswer);
+    // Copies of the refresh until 32 s, then nothing is scheduled.
+    r.h.advance(26s);
+    for (const auto& copy : r.drain())
+        EXPECT_EQ(copy.text, refresh->text);
     r.h.advance(1h);
     EXPECT_FALSE(r.registrar.poll());
 }
@@ -418,7 +460,8 @@ TEST(SIPRegistration, RequestsOutsideAnyCallGetTheStandardAnswers)
     struct Case {
         std::string method;
         std::string status;
-    } cases[] = {{"OPTIONS", "SIP/2.0 200 OK"}, {"BYE", "SIP/2.0 200 OK"}, {"CANCEL", "SIP/2.0 200 OK"}, {"NOTIFY", "SIP/2.0 200 OK"},
+    } cases[] = {{"OPTIONS", "SIP/2.0 200 OK"}, {"BYE", "SIP/2.0 481 Call/Transaction Does Not Exist"},
+                 {"CANCEL", "SIP/2.0 481 Call/Transaction Does Not Exist"}, {"NOTIFY", "SIP/2.0 200 OK"},
                  {"INFO", "SIP/2.0 200 OK"}, {"UPDATE", "SIP/2.0 481 Call/Transaction Does Not Exist"},
                  {"MESSAGE", "SIP/2.0 501 Not Implemented"}, {"SUBSCRIBE", "SIP/2.0 501 Not Implemented"}};
     for (const Case& c : cases) {
