@@ -194,6 +194,27 @@ void InsertCallsBackToBack(benchmark::State& state)
 }
 BENCHMARK(InsertCallsBackToBack)->Unit(benchmark::kMillisecond);
 
+// One row of the history edited: a memo and a wanted callback, or the callbacks of its
+// number marked done (each change timed alone, the writer let finish in between).
+void EditHistoryRowOf100000(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    QUuid id = large.store->calls().at(50000).id;
+    int round = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        large.store->updateCall(id, QStringLiteral("Notiz %1").arg(++round), true);
+        auto ended = std::chrono::steady_clock::now();
+        large.store->flush();
+        auto second = std::chrono::steady_clock::now();
+        large.store->setCallbackDone(large.store->calls().at(50000), true);
+        auto secondEnded = std::chrono::steady_clock::now();
+        large.store->flush();
+        state.SetIterationTime(std::chrono::duration<double>((ended - started) + (secondEnded - second)).count() / 2);
+    }
+}
+BENCHMARK(EditHistoryRowOf100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A contact saved in the editor, among 10,000, with a history of 100,000 rows whose names
 // follow it.
 void EditContactAmong10000(benchmark::State& state)

@@ -12,7 +12,6 @@
 #include "store/contacts/AppleContacts.h"
 #include "store/files/InBackground.h"
 #include "store/contacts/NumberMatcher.h"
-#include "store/records/RecordIds.h"
 #include "store/contacts/VCardContacts.h"
 
 #include <QPointer>

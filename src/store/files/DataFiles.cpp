@@ -130,6 +130,9 @@ void DataFiles::run()
                 beforeRemoving(task.remove);
             QFile::remove(task.remove);
         }
+        // The list is let go before the writer says it is done: a change the main thread
+        // makes next then finds the list its own and changes it in place, without a copy.
+        task = Task();
         {
             std::lock_guard lock(mutex_);
             busy_ = false;
