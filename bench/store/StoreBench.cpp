@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <malloc.h>
@@ -106,6 +107,25 @@ struct LargeStore {
     std::unique_ptr<PhoneStore> store;
 };
 
+// Times each change alone on the main thread and lets the writer finish outside the time, as
+// between real changes; reports the worst change beside the mean, and the target for both.
+template <typename Change>
+void timeEachChange(benchmark::State& state, PhoneStore& store, Change change)
+{
+    double worst = 0;
+    int round = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        change(++round);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        store.flush();
+    }
+    state.counters["worst_ms"] = worst * 1000.0;
+    state.counters["target_ms"] = 16;
+}
+
 // Allocated blocks of the main arena plus the large ones malloc maps by themselves (the
 // lists of a large store are such blocks).
 std::size_t heapInUse()
@@ -144,6 +164,8 @@ void Load10000ContactsAnd100000Calls(benchmark::State& state)
     }
     state.counters["heap_MB"] = heap;
     state.counters["rss_growth_MB"] = resident;
+    state.counters["target_ms"] = 300;
+    state.counters["target_MB"] = 40;
 }
 BENCHMARK(Load10000ContactsAnd100000Calls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -158,7 +180,7 @@ void ReadHistoryFileOf100000Rows(benchmark::State& state)
 BENCHMARK(ReadHistoryFileOf100000Rows)->Unit(benchmark::kMillisecond);
 
 // The row of a finished call: what the main thread spends (the file is written on the
-// writer thread, which is let finish between calls, as between real calls).
+// writer thread).
 void InsertCallInto100000RowHistory(benchmark::State& state)
 {
     LargeStore large(10000, 100000);
@@ -167,16 +189,13 @@ void InsertCallInto100000RowHistory(benchmark::State& state)
     row.direction = CallDirection::outgoing;
     row.startedAt = TimePoint(750000100);
     row.duration = 42;
-    for (auto _ : state) {
+    timeEachChange(state, *large.store, [&](int) {
         row.id = QUuid::createUuid();
         large.store->insertCall(row);
-        state.PauseTiming();
-        large.store->flush();
-        state.ResumeTiming();
-    }
+    });
     state.counters["rows"] = double(large.store->calls().size());
 }
-BENCHMARK(InsertCallInto100000RowHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertCallInto100000RowHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The same when calls end faster than the writer writes: every change finds the last list
 // still being written.
@@ -191,29 +210,24 @@ void InsertCallsBackToBack(benchmark::State& state)
         row.id = QUuid::createUuid();
         large.store->insertCall(row);
     }
+    state.counters["target_ms"] = 16;
 }
 BENCHMARK(InsertCallsBackToBack)->Unit(benchmark::kMillisecond);
 
 // One row of the history edited: a memo and a wanted callback, or the callbacks of its
-// number marked done (each change timed alone, the writer let finish in between).
+// number marked done, in turn.
 void EditHistoryRowOf100000(benchmark::State& state)
 {
     LargeStore large(10000, 100000);
     QUuid id = large.store->calls().at(50000).id;
-    int round = 0;
-    for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
-        large.store->updateCall(id, QStringLiteral("Notiz %1").arg(++round), true);
-        auto ended = std::chrono::steady_clock::now();
-        large.store->flush();
-        auto second = std::chrono::steady_clock::now();
-        large.store->setCallbackDone(large.store->calls().at(50000), true);
-        auto secondEnded = std::chrono::steady_clock::now();
-        large.store->flush();
-        state.SetIterationTime(std::chrono::duration<double>((ended - started) + (secondEnded - second)).count() / 2);
-    }
+    timeEachChange(state, *large.store, [&](int round) {
+        if (round % 2)
+            large.store->updateCall(id, QStringLiteral("Notiz %1").arg(round), true);
+        else
+            large.store->setCallbackDone(large.store->calls().at(50000), true);
+    });
 }
-BENCHMARK(EditHistoryRowOf100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EditHistoryRowOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // A contact saved in the editor, among 10,000, with a history of 100,000 rows whose names
 // follow it.
@@ -221,46 +235,35 @@ void EditContactAmong10000(benchmark::State& state)
 {
     LargeStore large(10000, 100000);
     Contact edited = large.store->contacts().at(5000);
-    int round = 0;
-    for (auto _ : state) {
-        edited.notes = QStringLiteral("Notiz %1").arg(++round);
+    timeEachChange(state, *large.store, [&](int round) {
+        edited.notes = QStringLiteral("Notiz %1").arg(round);
         large.store->upsert(edited);
-        state.PauseTiming();
-        large.store->flush();
-        state.ResumeTiming();
-    }
+    });
 }
-BENCHMARK(EditContactAmong10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditContactAmong10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // A new contact among 10,000: the number index and the merged list are made anew.
 void AddContactAmong10000(benchmark::State& state)
 {
     LargeStore large(10000, 100000);
-    int round = 0;
-    for (auto _ : state) {
+    timeEachChange(state, *large.store, [&](int round) {
         Contact added;
-        added.firstName = QStringLiteral("Neu %1").arg(++round);
+        added.firstName = QStringLiteral("Neu %1").arg(round);
         added.phone = QStringLiteral("0171 %1").arg(round);
         large.store->upsert(added);
-        state.PauseTiming();
-        large.store->flush();
-        state.ResumeTiming();
-    }
+    });
 }
-BENCHMARK(AddContactAmong10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AddContactAmong10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // A contact deleted from among 10,000.
 void DeleteContactAmong10000(benchmark::State& state)
 {
     LargeStore large(10000, 100000);
-    for (auto _ : state) {
+    timeEachChange(state, *large.store, [&](int) {
         large.store->deleteContact(large.store->contacts().at(large.store->contacts().size() / 2));
-        state.PauseTiming();
-        large.store->flush();
-        state.ResumeTiming();
-    }
+    });
 }
-BENCHMARK(DeleteContactAmong10000)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(DeleteContactAmong10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The contacts page's search as the user types: the filtered, name-sorted list worked out
 // for the view.
@@ -279,6 +282,7 @@ void FilterContactsAmong10000(benchmark::State& state)
         benchmark::DoNotOptimize(filtered->data(filtered->index(0), filtered->role("displayName")));
     }
     state.counters["shown"] = shown;
+    state.counters["target_ms"] = 5;
 }
 BENCHMARK(FilterContactsAmong10000)->Unit(benchmark::kMillisecond);
 
