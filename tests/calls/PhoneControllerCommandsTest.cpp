@@ -3,6 +3,13 @@
 
 #include "ControllerFixture.h"
 
+#include "platform/desktop/XdgPhoneHandoff.h"
+#include "support/PeerProcess.h"
+#include "support/qt/FilesAndOutput.h"
+#include "support/qt/ScopedEnvironment.h"
+
+#include <QFile>
+
 namespace rz {
 namespace {
 
@@ -267,6 +274,52 @@ TEST_F(ControllerDialling, TheIPhoneModeHandsTheNumberOverAndKeepsARowOnlyWhenIt
                                                                 "Telefon-Links eingerichtet?")));
     phone().dial(QStringLiteral("#"));
     EXPECT_EQ(phone().lastError(), std::optional(QStringLiteral("Die Nummer \"#\" ist ungültig.")));
+    EXPECT_EQ(store->calls().size(), 1);
+}
+
+TEST_F(ControllerDialling, TheIPhoneModeStartsTheDesktopsTelephoneProgramFromTemporaryXdgFolders)
+{
+    // Only the test's folders are searched for a tel: handler; its program records its
+    // arguments.
+    const auto folder = [&](const char* name) { return QString::fromStdString((temporary.path() / name).string()); };
+    test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_DIRS", folder("share").toUtf8());
+    environment.set("XDG_CONFIG_DIRS", folder("etc").toUtf8());
+    environment.unset("XDG_CURRENT_DESKTOP");
+    const QString record = folder("arguments");
+    const QString program = folder("fake-phone");
+    test::writeFile(program, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\n/bin/mv '" + record + ".part' '" + record
+                              + "'\n")
+                                 .toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString entry = xdg.dataHome() + QStringLiteral("/applications/fake-phone.desktop");
+    test::writeFile(entry, ("[Desktop Entry]\nType=Application\nName=Telefon\nExec=" + program
+                            + " %u\nMimeType=x-scheme-handler/tel;\n")
+                               .toUtf8());
+    test::writeFile(xdg.configHome() + QStringLiteral("/mimeapps.list"),
+                    "[Default Applications]\nx-scheme-handler/tel=fake-phone.desktop;\n");
+    adjustEnvironment = [this](PhoneController::Environment& e) {
+        e.phoneHandoff = std::make_unique<XdgPhoneHandoff>();
+        handoffs = nullptr;
+    };
+    start();
+    phone().setMode(CallMode::iPhone);
+
+    phone().dial(QStringLiteral("*31#0111"));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }, 5s)) << "the telephone program was not started";
+    EXPECT_EQ(test::readFile(record), QByteArray("tel:*310111\n"));
+    EXPECT_EQ(phone().state(), PhoneCallState::idle());
+    EXPECT_EQ(phone().lastError(), std::nullopt);
+    ASSERT_EQ(store->calls().size(), 1);
+    EXPECT_EQ(store->calls().front().number, QStringLiteral("*31#0111"));
+
+    // Without a handler: the text, and no row.
+    QFile::remove(entry);
+    QFile::remove(xdg.configHome() + QStringLiteral("/mimeapps.list"));
+    phone().dial(QStringLiteral("0301"));
+    EXPECT_EQ(phone().lastError(), std::optional(QStringLiteral("Kein Programm für Telefon-Links gefunden. Der Modus „iPhone“ "
+                                                                "braucht ein solches Programm auf diesem Computer.")));
+    EXPECT_EQ(phone().state(), PhoneCallState::idle());
     EXPECT_EQ(store->calls().size(), 1);
 }
 
