@@ -337,5 +337,152 @@ TEST_F(ControllerWithPeers, WithoutCallWaitingASecondCallerHearsTheBusyAnnouncem
     EXPECT_EQ(store->calls().front().direction, CallDirection::incoming);
 }
 
+// What the user's commands and the rules of incoming calls put on the wire, as sipp playing
+// the router sees it: each scenario fails unless the client answers exactly as written.
+class ControllerOnTheWire : public ControllerWithPeers {
+protected:
+    // The greeting of a short tone in the store.
+    Greeting greeting()
+    {
+        const auto file = temporary.path() / "ansage.wav";
+        TelephoneAudio::writeWAV(TelephoneAudio::tone(600, 0.5, 0.3), file);
+        return makeStore().addGreeting(QString::fromStdString(file.string()), QStringLiteral("Ansage"), Greeting::Source::imported,
+                                       std::nullopt, false);
+    }
+    // A caller of a scenario file through the router to the connected client.
+    std::unique_ptr<SippScenario> caller(const std::string& file, std::map<std::string, std::string> replacements,
+                                         std::uint16_t from = 0)
+    {
+        replacements.emplace("@NAME@", "Erik");
+        replacements.emplace("@NUMBER@", "0307772");
+        return std::make_unique<SippScenario>(file, replacements, 1, SippScenario::Caller{from ? from : routerPort, clientPort});
+    }
+    void connectCallers()
+    {
+        start(callerAccount());
+        clientPort = connectForCallers();
+        ASSERT_NE(clientPort, 0);
+    }
+    std::optional<QString> lastNote() const
+    {
+        return store->calls().isEmpty() ? std::optional<QString>(QStringLiteral("(keine Zeile)")) : store->calls().front().note;
+    }
+
+    std::uint16_t clientPort = 0;
+};
+
+TEST_F(ControllerOnTheWire, AnOutgoingCallDialsTheEscapedNumberAndHoldPressedTwiceSendsOneReInvite)
+{
+    SippScenario sipp("callee-is-held.xml", {}, 2, SippScenario::Trace::messages);
+    SIPAccount account = callerAccount();
+    account.port = sipp.port;
+    PhoneController& c = start(account);
+    c.connect();
+    ASSERT_TRUE(waitFor([&] { return c.registration() == RegistrationStatus::registered(); })) << sipp.log();
+
+    c.dial(QStringLiteral(" 0111 222#33"));
+    ASSERT_TRUE(waitFor([&] { return c.state().kind() == PhoneCallState::Kind::connected; })) << sipp.log();
+    c.toggleHold();
+    c.toggleHold();
+    ASSERT_TRUE(waitFor([&] { return c.isHeld(); })) << sipp.log();
+    processEventsUntil([] { return false; }, 300ms);
+    c.hangUp();
+    EXPECT_EQ(sipp.finish(), 0) << sipp.log();
+
+    static const std::regex invite("(^|\n)INVITE (sip:[^ ]*) SIP/2\\.0");
+    std::vector<std::string> uris;
+    const std::string trace = sipp.messages();
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), invite); it != std::sregex_iterator(); ++it)
+        uris.push_back((*it)[2]);
+    ASSERT_EQ(uris.size(), 2u) << "the call's INVITE and one re-INVITE";
+    EXPECT_EQ(uris.front().rfind("sip:0111222%2333@", 0), 0u) << uris.front();
+    ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty(); }));
+    EXPECT_EQ(store->calls().front().number, QStringLiteral("0111 222#33"));
+    EXPECT_EQ(store->calls().front().direction, CallDirection::outgoing);
+}
+
+TEST_F(ControllerOnTheWire, ABlockedCallerIsAnsweredAndHungUpOnWithoutASound)
+{
+    makeStore().addBlocked(QStringLiteral("0307772"), QStringLiteral("Werbung"));
+    CallFilterSettings filter = store->callFilter();
+    filter.action = BlockAction::hangUp;
+    store->setCallFilter(filter);
+    connectCallers();
+    auto sipp = caller("caller-is-hung-up.xml", {});
+    // sipp's end is awaited only once the controller has done its part: finish() blocks the
+    // main thread, where the controller works.
+    ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty(); })) << sipp->log();
+    EXPECT_EQ(sipp->finish(), 0) << sipp->log();
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Gesperrt – abgewiesen")));
+    EXPECT_EQ(phone->state(), PhoneCallState::idle());
+    processEventsUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(notifications.notified.isEmpty()) << notifications.notified.front().summary.toStdString();
+}
+
+TEST_F(ControllerOnTheWire, ARingingCallerForwardedByAButtonIsRedirectedToTheTarget)
+{
+    connectCallers();
+    auto sipp = caller("caller-is-redirected.xml", {{"@TARGET@", "sip:03012345@"}});
+    ASSERT_TRUE(waitFor([&] { return phone->state().kind() == PhoneCallState::Kind::ringing; })) << sipp->log();
+    QuickAction forward;
+    forward.alias = QStringLiteral("Weiter");
+    forward.kind = QuickActionKind::forward;
+    forward.forwardNumber = QStringLiteral("030 12345");
+    EXPECT_EQ(phone->runQuickAction(forward), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty(); })) << sipp->log();
+    EXPECT_EQ(sipp->finish(), 0) << sipp->log();
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Weitergeleitet an 03012345 („Weiter“)")));
+    EXPECT_EQ(phone->state(), PhoneCallState::idle());
+}
+
+TEST_F(ControllerOnTheWire, AWaitingCallerRefusedHears486AndTheFirstCallGoesOn)
+{
+    test::TempDir files("rz-sipp-caller");
+    connectCallers();
+    auto first = caller("caller-leaves-message.xml", {{"@AUDIO@", test::sippTone(files)}, {"@WAIT@", "5000"}, {"@SPEAK@", "500"}});
+    ASSERT_TRUE(waitFor([&] { return phone->state().kind() == PhoneCallState::Kind::ringing; })) << first->log();
+    phone->answer();
+    auto second = caller("caller-is-refused.xml", {{"@WAIT@", "8000"}, {"@NUMBER@", "0402223333"}}, test::freeUdpPort());
+    ASSERT_TRUE(waitFor([&] { return phone->waitingCaller().has_value(); })) << second->log();
+    phone->rejectWaiting();
+    EXPECT_EQ(second->finish(), 0) << second->log();
+    ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty(); }));
+    EXPECT_EQ(store->calls().front().number, QStringLiteral("0402223333"));
+    EXPECT_EQ(phone->state().kind(), PhoneCallState::Kind::connected) << "the first call ended";
+    EXPECT_EQ(first->finish(), 0) << first->log();
+}
+
+TEST_F(ControllerOnTheWire, AnImmediateRecordingAnnouncementTakesAMessageNotifiedOnceWithItsTextCut)
+{
+    test::TempDir files("rz-sipp-caller");
+    const Greeting g = greeting();
+    AnnouncementSettings settings = store->announcementSettings();
+    settings.immediate = AnnouncementRule{true, g.id, AnnouncementAction::record};
+    settings.beepBeforeRecording = false;
+    store->setAnnouncementSettings(settings);
+    connectCallers();
+    auto sipp = caller("caller-leaves-message.xml", {{"@AUDIO@", test::sippTone(files)}, {"@WAIT@", "1200"}, {"@SPEAK@", "2000"}});
+    ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty() && speech.requestCount() == 1; })) << sipp->log();
+    EXPECT_EQ(sipp->finish(), 0) << sipp->log();
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Nachricht hinterlassen")));
+    ASSERT_EQ(store->voiceMessages().size(), 1);
+    EXPECT_GT(store->voiceMessages().front().duration, 1.5);
+    // While the greeting ran, the call was shown with the button to take it over; at its end
+    // that goes, and no missed call is reported: only the message, once its text is there.
+    ASSERT_EQ(notifications.notified.size(), 1) << notifications.notified.back().summary.toStdString();
+    const auto incoming = notifications.notified.front();
+    EXPECT_EQ(incoming.summary, QStringLiteral("Carla"));
+    EXPECT_EQ(incoming.body, QStringLiteral("Ansage läuft (Anrufbeantworter) – „Annehmen“ übernimmt das Gespräch"));
+    EXPECT_TRUE(waitFor([&] { return !notifications.onScreen.contains(incoming.id); })) << "the call's notification stayed";
+
+    speech.answer(0, {std::string(300, 'x'), true, false});
+    ASSERT_TRUE(waitFor([&] { return notifications.notified.size() > 1; }));
+    processEventsUntil([] { return false; }, 200ms);
+    ASSERT_EQ(notifications.notified.size(), 2) << notifications.notified.back().summary.toStdString();
+    const auto message = notifications.notified.back();
+    EXPECT_EQ(message.summary, QStringLiteral("Neue Nachricht"));
+    EXPECT_TRUE(message.body.endsWith(QStringLiteral(": „") + QString(180, u'x') + QStringLiteral(" …“"))) << message.body.toStdString();
+}
+
 } // namespace
 } // namespace rz
