@@ -7,6 +7,7 @@
 #include "calls/PhoneController.h"
 
 #include "calls/AudioSettingsObject.h"
+#include "media/MediaTexts.h"
 #include "media/audio/AudioIO.h"
 #include "media/devices/AudioDeviceWatcher.h"
 #include "media/devices/AudioDevices.h"
@@ -35,6 +36,8 @@ constexpr std::chrono::milliseconds deviceChangeDebounce{1200};
 constexpr std::chrono::milliseconds speakerTestTime{4000};
 constexpr std::chrono::milliseconds meterTestTime{15000};
 constexpr std::chrono::milliseconds loopbackTestTime{8000};
+// How long a test engine has to open its microphone and speaker before a failure counts.
+constexpr std::chrono::milliseconds testStartCheck{1000};
 constexpr std::chrono::milliseconds previewTime{7500};
 // Longer transcripts are cut in the notification; the messages page shows them whole.
 constexpr int notifiedTranscriptLength = 180;
@@ -248,12 +251,29 @@ void PhoneController::startTestEngine(AudioTestMode mode)
         });
     }
     engine->start();
-    testAudio_ = std::move(engine);
+    testAudio_ = engine;
     setAudioTest(mode);
     cancel(testTimer_);
     testTimer_ = after(mode == AudioTestMode::meter ? meterTestTime : loopbackTestTime, [this] {
         testTimer_.reset();
         stopAudioTest();
+    });
+    // The engine starts in the background and never fails its start; a test whose
+    // microphone (or, for the loopback, speaker) did not start says why and ends, instead of
+    // showing a meter that never moves.
+    std::weak_ptr<AudioIO> started = engine;
+    after(testStartCheck, [this, started, mode] {
+        const std::shared_ptr<AudioIO> running = started.lock();
+        if (!running || running != testAudio_)
+            return;
+        const AudioIO::Stats stats = running->stats();
+        if (!stats.lastError)
+            return;
+        const bool speakerFailed = mode == AudioTestMode::loopback && MediaTexts::isSpeakerError(*stats.lastError);
+        if (stats.captureRunning && !speakerFailed)
+            return;
+        stopAudioTest();
+        setLastError(QStringLiteral("Audio-Test fehlgeschlagen: ") + text(*stats.lastError));
     });
 }
 

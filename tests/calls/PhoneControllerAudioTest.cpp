@@ -185,6 +185,42 @@ TEST_F(ControllerAudio, MicrophoneTestsRunOnTheirOwnEngineAndEndByThemselves)
     EXPECT_EQ(phone().audioTest(), AudioTestMode::none);
 }
 
+TEST_F(ControllerAudio, ATestWhoseDevicesDoNotStartSaysWhyAndEnds)
+{
+    struct Case {
+        const char* name;
+        AudioTestMode mode;
+        std::function<void(FakeAudioBackend&)> spoil;
+        const char* error; // none: the test runs
+    };
+    const Case cases[] = {
+        {"no microphone at all", AudioTestMode::meter, [](FakeAudioBackend& s) { s.remove("fake_mic"); },
+         "Audio-Test fehlgeschlagen: Kein Mikrofon gefunden."},
+        {"the microphone refuses", AudioTestMode::loopback, [](FakeAudioBackend& s) { s.refuse("fake_mic"); },
+         "Audio-Test fehlgeschlagen: Mikrofon „Mikrofon“ startet nicht."},
+        {"the loopback's speaker refuses", AudioTestMode::loopback, [](FakeAudioBackend& s) { s.refuse("fake_speaker"); },
+         "Audio-Test fehlgeschlagen: Lautsprecher konnte nicht gestartet werden: "},
+        {"the meter needs no speaker", AudioTestMode::meter, [](FakeAudioBackend& s) { s.refuse("fake_speaker"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        sound = FakeAudioBackend::withDevices();
+        c.spoil(*sound);
+        start();
+        phone().startAudioTest(c.mode);
+        ASSERT_EQ(phone().audioTest(), c.mode) << c.name;
+        advance(1s);
+        if (!c.error) {
+            EXPECT_EQ(phone().audioTest(), c.mode) << c.name;
+            EXPECT_EQ(phone().lastError(), std::nullopt) << c.name;
+            continue;
+        }
+        EXPECT_EQ(phone().audioTest(), AudioTestMode::none) << c.name;
+        EXPECT_EQ(phone().testAudio(), nullptr) << c.name;
+        ASSERT_TRUE(phone().lastError()) << c.name;
+        EXPECT_TRUE(phone().lastError()->startsWith(QString::fromUtf8(c.error))) << c.name << ": " << phone().lastError()->toStdString();
+    }
+}
+
 TEST_F(ControllerAudio, ARefusedMicrophoneStartsNoTest)
 {
     const QString refused = QStringLiteral("Mikrofon-Zugriff ist verweigert. Erlauben unter Einstellungen → Datenschutz → Mikrofon.");
