@@ -49,7 +49,10 @@ Page {
         clip: true
         model: Store.contacts.filtered
         boundsBehavior: Flickable.StopAtBounds
+        // Rows scrolled away serve the rows scrolling in; none are made ahead, since every
+        // search keystroke would make them anew.
         reuseItems: true
+        cacheBuffer: 0
         topMargin: 4
         bottomMargin: 4
         ScrollBar.vertical: ScrollBar {}

@@ -219,6 +219,35 @@ RzTestCase {
         compare(Harness.ownContacts().length, 2)
     }
 
+    // Rows scrolled in reuse rows scrolled out: each shows its own contact's name and marks.
+    function test_scrolledRowsShowTheirOwnContacts() {
+        const many = []
+        for (let i = 0; i < 80; ++i)
+            many.push({ firstName: "Kontakt", lastName: String(i).padStart(2, "0"), phone: "030 " + (1000 + i),
+                        vip: i % 7 === 0, favorite: i % 5 === 0 })
+        Harness.setOwnContacts(many)
+        const view = make()
+        const list = findChild(page(view), "contactList")
+        compare(list.count, 80)
+        list.positionViewAtEnd()
+        list.forceLayout()
+        waitForRendering(view)
+        let checked = 0
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row === null || !row.visible)
+                continue
+            const n = Number(row.name.slice(-2))
+            compare(row.name, "Kontakt " + String(i).padStart(2, "0"))
+            compare(findChild(row, "vipBadge").visible, n % 7 === 0, row.name)
+            compare(findChild(row, "favoriteMark").visible, n % 5 === 0, row.name)
+            compare(findChild(row, "numberLine").text, "\u2068030 " + (1000 + n) + "\u2069")
+            ++checked
+        }
+        verify(checked > 5, "rows at the end are shown")
+        verify(list.itemAtIndex(79) !== null)
+    }
+
     function test_deletingActsAtOnce() {
         const view = make()
         const menu = openMenu(view, rowNamed(view, "Anna Alt"))
