@@ -15,7 +15,7 @@ build_packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libespeak-ng-dev espeak-ng-data
   espeak-ng ffmpeg libpocketsphinx-dev libsphinxbase-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-material-design-icons-iconfont
-  sound-theme-freedesktop
+  sound-theme-freedesktop valgrind
 )
 test_packages=(
   pulseaudio pulseaudio-utils sip-tester kamailio baresip-core sox libsox-fmt-mp3 xvfb xauth

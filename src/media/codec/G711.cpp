@@ -1,6 +1,8 @@
 #include "media/codec/G711.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 namespace rz::G711 {
 
@@ -8,16 +10,20 @@ namespace {
 
 using Table = std::array<std::int16_t, 256>;
 
-// Segment ends of the 13-bit A-law magnitude and of the biased 14-bit µ-law magnitude.
-constexpr std::array<int, 8> aLawSegmentEnds{0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-constexpr std::array<int, 8> uLawSegmentEnds{0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
-
-int segmentOf(int value, const std::array<int, 8>& ends)
+// The segment of a magnitude is the position of its highest set bit, counted from the top
+// of the first segment: the segments of the 13-bit A-law magnitude end at 0x1F, 0x3F, 0x7F …
+// 0xFFF, those of the biased 14-bit µ-law magnitude at 0x3F, 0x7F … 0x1FFF. Setting the
+// first segment's bits first makes every magnitude in it count as segment 0 and leaves the
+// count of leading zeros nothing to test for. Clamping the magnitude to the last segment's
+// end gives the clipped code, 0x7F before the sign mask.
+template <int firstSegmentBits>
+[[gnu::always_inline]] inline int segmentOf(unsigned magnitude)
 {
-    int segment = 0;
-    while (segment < 8 && value > ends[static_cast<std::size_t>(segment)])
-        ++segment;
-    return segment;
+    constexpr unsigned firstSegment = (1u << firstSegmentBits) - 1;
+    // The index of the highest set bit; written as 31 ^ clz, which compilers emit as one
+    // bit-scan instruction.
+    const int highestBit = 31 ^ std::countl_zero(magnitude | firstSegment);
+    return highestBit + 1 - firstSegmentBits;
 }
 
 Table buildALawTable()
@@ -62,63 +68,63 @@ const Table& uLawTable()
     return table;
 }
 
+// Inline in this file, so that the loops below take them without calls.
+[[gnu::always_inline]] inline std::uint8_t encodeALawInline(std::int16_t sample)
+{
+    // The sign's mask, and the magnitude in one's complement for negative samples.
+    const int negative = sample >> 15; // 0 or -1
+    const int mask = 0xD5 ^ (negative & 0x80);
+    const auto magnitude = static_cast<unsigned>(std::min((sample >> 3) ^ negative, 0xFFF));
+    const int segment = segmentOf<5>(magnitude);
+    const int shift = std::max(segment, 1);
+    return static_cast<std::uint8_t>(((segment << 4) | ((magnitude >> shift) & 0x0F)) ^ mask);
+}
+
+[[gnu::always_inline]] inline std::uint8_t encodeULawInline(std::int16_t sample)
+{
+    const int negative = sample >> 15; // 0 or -1
+    const int mask = 0xFF ^ (negative & 0x80);
+    // |sample| / 4 (rounded toward zero for negative samples, as the standard routine does)
+    // plus the bias of 33.
+    const int quarter = sample >> 2;
+    const auto magnitude = static_cast<unsigned>(std::min((quarter ^ negative) - negative + 33, 0x1FFF));
+    const int segment = segmentOf<6>(magnitude);
+    return static_cast<std::uint8_t>(((segment << 4) | ((magnitude >> (segment + 1)) & 0x0F)) ^ mask);
+}
+
 } // namespace
 
 std::uint8_t encodeALaw(std::int16_t sample)
 {
-    int value = sample >> 3;
-    int mask = 0xD5;
-    if (sample < 0) {
-        mask = 0x55;
-        value = -value - 1;
-    }
-    const int segment = segmentOf(value, aLawSegmentEnds);
-    if (segment >= 8)
-        return static_cast<std::uint8_t>(0x7F ^ mask);
-    const int shift = segment < 2 ? 1 : segment;
-    return static_cast<std::uint8_t>(((segment << 4) | ((value >> shift) & 0x0F)) ^ mask);
+    return encodeALawInline(sample);
 }
 
 std::uint8_t encodeULaw(std::int16_t sample)
 {
-    int value = sample >> 2;
-    int mask = 0xFF;
-    if (sample < 0) {
-        mask = 0x7F;
-        value = -value;
-    }
-    if (value > 8159)
-        value = 8159;
-    value += 33;
-    const int segment = segmentOf(value, uLawSegmentEnds);
-    if (segment >= 8)
-        return static_cast<std::uint8_t>(0x7F ^ mask);
-    return static_cast<std::uint8_t>(((segment << 4) | ((value >> (segment + 1)) & 0x0F)) ^ mask);
+    return encodeULawInline(sample);
 }
 
 std::vector<std::uint8_t> encode(std::span<const std::int16_t> samples, Law law)
 {
-    std::vector<std::uint8_t> codes;
-    codes.reserve(samples.size());
+    std::vector<std::uint8_t> codes(samples.size());
+    std::uint8_t* out = codes.data();
     if (law == Law::uLaw) {
         for (std::int16_t sample : samples)
-            codes.push_back(encodeULaw(sample));
+            *out++ = encodeULawInline(sample);
     } else {
         for (std::int16_t sample : samples)
-            codes.push_back(encodeALaw(sample));
+            *out++ = encodeALawInline(sample);
     }
     return codes;
 }
 
 std::vector<std::int16_t> decode(std::span<const std::uint8_t> codes, Law law)
 {
-    std::vector<std::int16_t> samples;
-    if (codes.empty())
-        return samples;
+    std::vector<std::int16_t> samples(codes.size());
     const Table& table = law == Law::uLaw ? uLawTable() : aLawTable();
-    samples.reserve(codes.size());
+    std::int16_t* out = samples.data();
     for (std::uint8_t code : codes)
-        samples.push_back(table[code]);
+        *out++ = table[code];
     return samples;
 }
 

@@ -5,11 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rz {
 
 // The adaptive differential PCM state of one G.722 sub-band. Every value is a 16-bit
-// quantity kept in 64 bits, so that no intermediate product can overflow before it is
-// saturated the way the standard saturates it.
+// quantity; the scalar ones are kept in 64 bits, so that no intermediate product can
+// overflow before it is saturated the way the standard saturates it.
 struct G722Band {
     std::int64_t s = 0;  // signal estimate
     std::int64_t sp = 0; // pole part of the estimate
@@ -18,10 +22,11 @@ struct G722Band {
     std::array<std::int64_t, 3> a{};
     std::array<std::int64_t, 3> ap{};
     std::array<std::int64_t, 3> p{};
-    std::array<std::int64_t, 7> d{};
-    std::array<std::int64_t, 7> b{};
-    std::array<std::int64_t, 7> bp{};
-    std::array<std::int64_t, 7> sg{};
+    // The zero predictor's six taps: quantised differences d[0…6] (d[0] is the newest, also
+    // held in d[1] after an update) and coefficients b[1…6]. Kept as eight 16-bit places
+    // (b[0] and the eighth places stay 0), so that all six taps are updated in one go.
+    alignas(16) std::array<std::int16_t, 8> d{};
+    alignas(16) std::array<std::int16_t, 8> b{};
     std::int64_t nb = 0;  // log scale factor
     std::int64_t det = 0; // scale factor
 
@@ -35,6 +40,11 @@ struct G722Band {
 
     // The predictor update shared by both bands, given the quantised difference.
     void block4(std::int64_t difference);
+    // The zero predictor's part of it: adapts b, shifts the difference into d and returns
+    // the zero part of the next estimate before saturation. With SSE2 all six taps at once;
+    // updateZerosOneByOne is the same step tap by tap, for other processors.
+    std::int64_t updateZeros(std::int64_t difference);
+    std::int64_t updateZerosOneByOne(std::int64_t difference);
     // The scale factor's step after a code: nb leaks by 1/128, grows by the code's weight
     // and stays within 0…nbLimit; det follows from nb (shift 8 for the low band, 10 for the
     // high band).
@@ -68,9 +78,64 @@ struct G722Band {
     det = wd3 << 2;
 }
 
+[[gnu::always_inline]] inline std::int64_t G722Band::updateZeros(std::int64_t dx)
+{
+    // Each tap: b[i] leaks by 1/256 and moves by 128 toward agreement of the signs of its
+    // difference and the new one (none when the new one is 0), saturated; then the
+    // differences move one place on, and the zero part is the sum of b[i]·2d[i], each
+    // product cut by 15 bits on its own.
+#if defined(__SSE2__)
+    const __m128i oldDifferences = _mm_load_si128(reinterpret_cast<const __m128i*>(d.data()));
+    const __m128i coefficients = _mm_load_si128(reinterpret_cast<const __m128i*>(b.data()));
+    const __m128i taps = _mm_setr_epi16(0, -1, -1, -1, -1, -1, -1, 0);
+    const __m128i newest = _mm_set1_epi16(static_cast<std::int16_t>(dx));
+    // All ones where a tap's difference and the new one differ in sign.
+    const __m128i differing = _mm_srai_epi16(_mm_xor_si128(oldDifferences, newest), 15);
+    const __m128i step = _mm_set1_epi16(dx == 0 ? 0 : 128);
+    const __m128i signedStep = _mm_sub_epi16(_mm_xor_si128(step, differing), differing);
+    // (b · 32640) >> 15 from the high and low halves of the 32-bit products; it always fits
+    // 16 bits, and the saturating add is the standard's saturation.
+    const __m128i leak = _mm_set1_epi16(32640);
+    const __m128i leaked = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(coefficients, leak), 1),
+                                        _mm_srli_epi16(_mm_mullo_epi16(coefficients, leak), 15));
+    const __m128i updated = _mm_and_si128(_mm_adds_epi16(leaked, signedStep), taps);
+    // The new difference goes to d[0] and d[1], every other one place on; the eighth place
+    // stays 0.
+    const __m128i withNewest = _mm_insert_epi16(oldDifferences, static_cast<int>(dx), 0);
+    const __m128i movedOn = _mm_and_si128(_mm_slli_si128(withNewest, 2), _mm_setr_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+    const __m128i shifted = _mm_insert_epi16(movedOn, static_cast<int>(dx), 0);
+    // Whole 32-bit products of b[i] and 2d[i] (saturated), each shifted on its own.
+    const __m128i doubled = _mm_adds_epi16(shifted, shifted);
+    const __m128i low = _mm_mullo_epi16(updated, doubled);
+    const __m128i high = _mm_mulhi_epi16(updated, doubled);
+    __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(low, high), 15), _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 15));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(b.data()), updated);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d.data()), shifted);
+    return _mm_cvtsi128_si32(sum);
+#else
+    return updateZerosOneByOne(dx);
+#endif
+}
+
+inline std::int64_t G722Band::updateZerosOneByOne(std::int64_t dx)
+{
+    const std::int64_t step = dx == 0 ? 0 : 128;
+    const std::int64_t newestSign = dx >> 15;
+    d[0] = static_cast<std::int16_t>(dx);
+    std::int64_t zeros = 0;
+    for (std::size_t i = 6; i > 0; --i) {
+        const std::int64_t sign = std::int64_t(d[i]) >> 15;
+        b[i] = static_cast<std::int16_t>(saturate((sign == newestSign ? step : -step) + ((std::int64_t(b[i]) * 32640) >> 15)));
+        d[i] = d[i - 1];
+        zeros += (std::int64_t(b[i]) * saturate(std::int64_t(d[i]) * 2)) >> 15;
+    }
+    return zeros;
+}
+
 [[gnu::always_inline]] inline void G722Band::block4(std::int64_t dx)
 {
-    d[0] = dx;
     r[0] = saturate(s + dx);
     p[0] = saturate(sz + dx);
 
@@ -96,20 +161,7 @@ struct G722Band {
     else if (ap[1] < -limit)
         ap[1] = -limit;
 
-    // Zero predictor update, the shift of d and b by one place and the zero part of the
-    // next estimate, fused into one pass from the oldest place down (each place reads its
-    // old neighbour before that is overwritten).
-    const std::int64_t step = dx == 0 ? 0 : 128;
-    sg[0] = dx >> 15;
-    std::int64_t zeros = 0;
-    for (std::size_t i = 6; i > 0; --i) {
-        sg[i] = d[i] >> 15;
-        bp[i] = saturate((sg[i] == sg[0] ? step : -step) + ((b[i] * 32640) >> 15));
-        b[i] = bp[i];
-        d[i] = d[i - 1];
-        zeros += (b[i] * saturate(d[i] + d[i])) >> 15;
-    }
-    sz = saturate(zeros);
+    sz = saturate(updateZeros(dx));
 
     for (std::size_t i = 2; i > 0; --i) {
         r[i] = r[i - 1];

@@ -7,6 +7,7 @@ extern "C" {
 #include <spandsp.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -314,6 +315,37 @@ TEST(G722, FullScaleInputNeverWrapsTheOutput)
             ++wrongSign;
     }
     EXPECT_EQ(wrongSign, 0u);
+}
+
+TEST(G722, BothWaysOfUpdatingTheZeroPredictorAgree)
+{
+    // All six taps at once on this processor, tap by tap elsewhere: the same values over a
+    // long run of differences, the extremes and runs of zeros included, and long stretches of
+    // one sign and of alternating signs that drive the coefficients to both of their limits.
+    Noise noise{4242};
+    G722Band together(32);
+    G722Band oneByOne(32);
+    std::int16_t highest = 0;
+    std::int16_t lowest = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double u = noise.next();
+        const int stretch = (i / 5000) % 3; // mixed signs, all positive, alternating
+        const double magnitude = std::abs(u) + 0.01;
+        std::int64_t dx = std::int64_t((stretch == 0 ? u : stretch == 1 || i % 2 == 0 ? magnitude : -magnitude) * 20016);
+        if (stretch == 0 && i % 97 < 5)
+            dx = 0;
+        else if (stretch == 0 && i % 1013 < 3)
+            dx = u < 0 ? -32768 : 32767;
+        const std::int64_t a = together.updateZeros(dx);
+        const std::int64_t b = oneByOne.updateZerosOneByOne(dx);
+        ASSERT_EQ(a, b) << "step " << i;
+        ASSERT_EQ(together.b, oneByOne.b) << "step " << i;
+        ASSERT_EQ(together.d, oneByOne.d) << "step " << i;
+        highest = std::max(highest, *std::ranges::max_element(together.b));
+        lowest = std::min(lowest, *std::ranges::min_element(together.b));
+    }
+    EXPECT_GT(highest, 32500) << "the run never took a coefficient to where leak and step balance";
+    EXPECT_EQ(lowest, -32768) << "the run never took a coefficient to its lower limit";
 }
 
 } // namespace
