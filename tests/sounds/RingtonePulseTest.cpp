@@ -185,7 +185,9 @@ TEST_F(RingtonesOnPulse, VolumeAboveOnePlaysAsOneAndHalfIsSixDecibelsLess)
     std::vector<double> level;
     for (auto [start, end] : heard)
         level.push_back(levelBetween(levels, start + 0.1, start + 0.8));
-    EXPECT_NEAR(level[1], level[0], 0.5) << "1.7 against 1.0";
+    // Unclamped, 1.7 would be 4.6 dB louder; a dropout on a loaded machine moves a level by
+    // about half a decibel, so 1 dB keeps the two apart.
+    EXPECT_NEAR(level[1], level[0], 1.0) << "1.7 against 1.0";
     EXPECT_NEAR(level[2] - level[0], -6.02, 1.0) << "0.5 against 1.0";
 }
 
