@@ -212,6 +212,9 @@ signals:
     void deleteFinished(const QString& messageId);
 
 private:
+    // Tests put lists and states into the sync without a router.
+    friend class FritzBoxSyncTestPeer;
+
     struct Cycle;
     using OnFailure = std::function<void(const QString& failure)>;
 

@@ -338,7 +338,7 @@ QString CallHistory::csv(const QList<CallRecord>& rows) const
         if (r.callbackNeeded.value_or(false))
             callback = r.callbackDone.value_or(false) ? QStringLiteral("erledigt") : QStringLiteral("offen");
         QStringList fields = {
-            started.toString(QStringLiteral("dd.MM.yy")),
+            started.toString(QStringLiteral("dd.MM.yyyy")),
             started.toString(QStringLiteral("HH:mm")),
             directionText(r.direction),
             name,

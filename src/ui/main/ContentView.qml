@@ -391,9 +391,8 @@ Item {
     }
     Component {
         id: historyPage
-        SectionPage {
+        HistoryView {
             objectName: "page-history"
-            title: "Anrufliste"
         }
     }
     Component {
