@@ -12,9 +12,10 @@ set(QT_QML_OUTPUT_DIRECTORY ${RZ_QML_IMPORT_DIR})
 # A .qml file that starts with "pragma Singleton" is registered as a singleton; files below a
 # folder named "internal" are part of the module but not published in its qmldir.
 #   rz_add_qml_module(rz_ui_shared URI ReziziRiza.Shared LIBS rz_app rz_store
-#                     [QT QuickControls2 …] [RESOURCES files…])
+#                     [QT QuickControls2 …] [RESOURCES files…] [DEPENDS ReziziRiza.Shared …])
+# DEPENDS names modules whose C++ types this module's types build on (qmllint follows them).
 function(rz_add_qml_module name)
-  cmake_parse_arguments(ARG "" "URI" "LIBS;QT;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "LIBS;QT;RESOURCES;DEPENDS" ${ARGN})
   file(GLOB_RECURSE cpp_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   file(GLOB_RECURSE qml_files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
   foreach(qml IN LISTS qml_files)
@@ -38,7 +39,7 @@ function(rz_add_qml_module name)
     SOURCES ${cpp_files}
     QML_FILES ${qml_files}
     RESOURCES ${ARG_RESOURCES}
-    DEPENDENCIES QtQuick)
+    DEPENDENCIES QtQuick ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${RZ_WARNINGS})

@@ -119,6 +119,8 @@ CallHistory::CallHistory(PhoneStore& store)
     , openCallbacks_(new RecordList<CallRecord>(callRoles(store, *this), this))
     , filtered_(new HistoryFilterModel(*this, calls_, this))
 {
+    // The segment "Rückrufe (n)" binds to the count: every change of the open list says so.
+    connect(openCallbacks_, &RecordListModel::countChanged, this, &CallHistory::openCallbackCountChanged);
     dayChange_.setSingleShot(true);
     connect(&dayChange_, &QTimer::timeout, this, [this] {
         refreshDerived();

@@ -12,7 +12,8 @@ namespace rz {
 // The rows are worked out when a view asks for them, so a proxy no page shows costs
 // nothing; a change that leaves the shown rows in place, or adds or removes one of them, is
 // reported as such, anything else as a reset.
-class RecordFilterModel : public RecordListModel {
+// The base is named with its namespace, so that QML's type registration finds it.
+class RecordFilterModel : public rz::RecordListModel {
     Q_OBJECT
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
 public:

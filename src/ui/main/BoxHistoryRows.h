@@ -20,7 +20,8 @@ class PhoneStore;
 // the section and the texts its row shows. A call is kept when its title contains the search
 // ignoring case, its number contains it exactly, or the contact found for its number has a
 // name that contains it ignoring case.
-class BoxHistoryRows : public RecordListModel {
+// The base is named with its namespace, so that QML's type registration finds it.
+class BoxHistoryRows : public rz::RecordListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)

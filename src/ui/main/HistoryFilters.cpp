@@ -52,6 +52,14 @@ void HistoryFilters::setOpenCallbacks(int count)
     emit changed();
 }
 
+void HistoryFilters::setCurrent(const QString& key)
+{
+    if (key == current_)
+        return;
+    current_ = key;
+    emit changed();
+}
+
 QStringList HistoryFilters::titles() const
 {
     QStringList list;

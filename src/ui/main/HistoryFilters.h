@@ -17,7 +17,11 @@ class HistoryFilters : public QObject {
     Q_PROPERTY(bool routerCallList READ routerCallList WRITE setRouterCallList NOTIFY changed)
     // The open callbacks, one per number, before any search.
     Q_PROPERTY(int openCallbacks READ openCallbacks WRITE setOpenCallbacks NOTIFY changed)
+    // The chosen filter; it stays chosen when it is no longer offered.
+    Q_PROPERTY(QString current READ current WRITE setCurrent NOTIFY changed)
     Q_PROPERTY(QStringList keys READ keys NOTIFY changed)
+    // The chosen filter's segment, -1 while it is not offered.
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
     Q_PROPERTY(QStringList titles READ titles NOTIFY changed)
 
 public:
@@ -35,6 +39,11 @@ public:
     void setOpenCallbacks(int count);
     QStringList keys() const { return offered(routerEnabled_, routerCallList_); }
     QStringList titles() const;
+    const QString& current() const { return current_; }
+    void setCurrent(const QString& key);
+    int currentIndex() const { return int(keys().indexOf(current_)); }
+    // The key of a segment.
+    Q_INVOKABLE QString keyAt(int index) const { return keys().value(index); }
 
 signals:
     void changed();
@@ -43,6 +52,7 @@ private:
     bool routerEnabled_ = false;
     bool routerCallList_ = false;
     int openCallbacks_ = 0;
+    QString current_ = QStringLiteral("all");
 };
 
 } // namespace rz

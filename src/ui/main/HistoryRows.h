@@ -26,7 +26,8 @@ class PhoneStore;
 // A row is kept by the search when its name (the contact found now, else the stored name,
 // else the number) contains the text ignoring case, its number contains it exactly, or its
 // memo contains it ignoring case. The text is taken as typed.
-class HistoryRows : public RecordFilterModel {
+// The base is named with its namespace, so that QML's type registration finds it.
+class HistoryRows : public rz::RecordFilterModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)

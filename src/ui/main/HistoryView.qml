@@ -30,6 +30,7 @@ Page {
         routerEnabled: FritzBox.enabled
         routerCallList: FritzBox.useCallList
         openCallbacks: Store.history.openCallbackCount
+        current: page.filter
     }
     HistoryRows {
         id: ownRows
@@ -65,8 +66,8 @@ Page {
             SegmentedControl {
                 objectName: "filterPicker"
                 model: filters.titles
-                currentIndex: filters.keys.indexOf(page.filter)
-                onActivated: (index) => page.filter = filters.keys[index]
+                currentIndex: filters.currentIndex
+                onActivated: (index) => page.filter = filters.keyAt(index)
                 Accessible.name: "Anzeigen"
             }
             Item { Layout.fillWidth: true }

@@ -1,6 +1,7 @@
 // The history page's rows in C++: the filters offered and their titles, the own list under
 // filter and search in day order with its sections and texts, and the router's list.
 #include "HistoryFixture.h"
+#include "store/history/CallHistory.h"
 #include "ui/main/BoxHistoryRows.h"
 #include "ui/main/HistoryFilters.h"
 #include "ui/main/HistoryRows.h"
@@ -48,8 +49,13 @@ TEST_F(HistoryTest, ThreeOpenCallbacksOfOneNumberCountOnceAndShowTheNewest)
     HistoryRows list(store(), calendar());
     list.setFilter(QStringLiteral("callbacks"));
     EXPECT_EQ(column(list, "number"), QStringList{"+49 30 1234567"});
+    int countChanges = 0;
+    QObject::connect(store().history(), &CallHistory::openCallbackCountChanged, [&] { ++countChanges; });
     store().history()->setCallbackDone(rows.at(0), true);
     EXPECT_EQ(list.rowCount(), 0);
+    // The segment's title binds to the count, so the change must be announced.
+    EXPECT_EQ(store().openCallbackCount(), 0);
+    EXPECT_EQ(countChanges, 1);
     for (const CallRecord& r : store().calls())
         EXPECT_EQ(r.callbackDone, true) << r.number.toStdString();
 }
