@@ -5,14 +5,20 @@
 #include "store/StoreFixture.h"
 #include "ui/main/HistoryCalendar.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 namespace rz::test {
 
 // A real store on temporary folders, a router sync that never reaches a router, and the
-// calendar of Berlin on the test's clock.
+// calendar of Berlin on the test's clock (the program's own local time is Berlin's too, set
+// for the whole test program, since the store's CSV writes local time).
 class HistoryTest : public StoreTest {
 protected:
+    // The user's locale for times and dates: German, whatever the machine's.
+    HistoryTest() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~HistoryTest() override { QLocale::setDefault(QLocale::c()); }
+
     static QTimeZone berlin() { return QTimeZone("Europe/Berlin"); }
 
     // A moment of Berlin's wall clock.
