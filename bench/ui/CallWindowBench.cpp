@@ -1,0 +1,203 @@
+// The call window offscreen with Qt Quick's software renderer, in the main window the program
+// loads: from the call turning to ringing to the call window's first frame (target: at most
+// 150 ms), and the process's CPU time while a connected call with a waiting and a held party
+// shows for ten seconds of the timers' ticks (target: at most 1 % of one core).
+#include "app/ReziziRizaApp.h"
+#include "app/ThemeSettings.h"
+#include "platform/desktop/Preferences.h"
+#include "router/FritzBoxSync.h"
+#include "store/PhoneStore.h"
+#include "store/showcase/Showcase.h"
+#include "support/TempDir.h"
+#include "support/calls/TestPhone.h"
+#include "support/qt/XdgSandbox.h"
+#include "support/ui/PhoneTestAPI.h"
+#include "ui/call/CallWindowController.h"
+#include "ui/shared/AppPalette.h"
+#include "ui/shared/SharedObjects.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+// The shared objects and the shell as the program makes them; the caller has earlier calls,
+// so the caller's information shows.
+struct World {
+    World()
+    {
+        rz::PhoneStore::Environment environment;
+        environment.directory = rz::PhoneStore::directory(false);
+        environment.preferences = &rz::Showcase::defaults();
+        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
+        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        const rz::TimePoint now = store->now();
+        QList<rz::CallRecord> calls;
+        for (int i = 0; i < 10000; ++i) {
+            rz::CallRecord row;
+            row.number = QStringLiteral("030 %1").arg(1000000 + i % 500);
+            row.direction = i % 3 == 0 ? rz::CallDirection::missed : rz::CallDirection::incoming;
+            row.startedAt = now - 60.0 * i;
+            row.memo = QStringLiteral("Notiz %1").arg(i);
+            calls.append(row);
+        }
+        store->setCalls(calls);
+        store->flush();
+        rz::Showcase::defaults().setBool(QStringLiteral("setupCompleted"), true);
+
+        rz::FritzBoxSync::Environment router;
+        router.preferences = &rz::Showcase::defaults();
+        router.dataFolder = store->dataFolder();
+        router.loadPassword = [] { return QString(); };
+        router.savePassword = [](const QString&) {};
+        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
+        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
+        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
+        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
+        app = std::make_unique<rz::ReziziRizaApp>(
+            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
+            QDBusConnection(QStringLiteral("none")),
+            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        api = std::make_unique<rz::test::PhoneTestAPI>(*phone);
+    }
+
+    rz::test::XdgSandbox xdg;
+    rz::test::TempDir temporary{"rz-bench-call"};
+    std::unique_ptr<rz::PhoneStore> store;
+    std::unique_ptr<rz::test::TestPhone> phone;
+    std::unique_ptr<rz::FritzBoxSync> fritzBox;
+    std::unique_ptr<rz::ThemeSettings> theme;
+    std::unique_ptr<rz::ReziziRizaApp> app;
+    std::unique_ptr<rz::test::PhoneTestAPI> api;
+};
+
+World& world()
+{
+    static World shared;
+    return shared;
+}
+
+// Runs the event loop until the window shows a new frame; false after 5 s without one.
+bool waitForFrame(QQuickWindow* window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+void runEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The main window as the program loads it, shown, with its first frame done.
+std::unique_ptr<QQmlApplicationEngine> loadMainWindow()
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
+    auto* window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+    if (!window || !waitForFrame(window))
+        return nullptr;
+    return engine;
+}
+
+void BM_RingingToCallWindowFirstFrame(benchmark::State& state)
+{
+    World& w = world();
+    auto engine = loadMainWindow();
+    if (!engine) {
+        state.SkipWithError("the main window showed no frame");
+        return;
+    }
+    rz::CallWindowController& host = rz::CallWindowController::shared();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        w.api->setCall(QStringLiteral("ringing"), QStringLiteral("030 1000007"), QStringLiteral("Erika Mustermann"));
+        QQuickWindow* window = host.window();
+        if (!window || !waitForFrame(window)) {
+            state.SkipWithError("the call window showed no frame");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        w.api->setCall(QStringLiteral("idle"), QString());
+        runEvents(20);
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 150;
+}
+BENCHMARK(BM_RingingToCallWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ConnectedCallTicksForTenSeconds(benchmark::State& state)
+{
+    World& w = world();
+    auto engine = loadMainWindow();
+    if (!engine) {
+        state.SkipWithError("the main window showed no frame");
+        return;
+    }
+    w.api->setCall(QStringLiteral("connected"), QStringLiteral("030 1000007"), QStringLiteral("Erika Mustermann"));
+    w.api->setWaitingCaller(QStringLiteral("0171 5550101"), QStringLiteral("Max Beispiel"), true);
+    w.api->setHeldCall(QStringLiteral("0171 5550102"), QStringLiteral("Otto Normal"), false, 42);
+    QQuickWindow* window = rz::CallWindowController::shared().window();
+    if (!window || !waitForFrame(window)) {
+        state.SkipWithError("the call window showed no frame");
+        return;
+    }
+    runEvents(1500);  // settled: the first ticks and frames are done
+    double share = 0;
+    for (auto _ : state) {
+        const double cpu = processSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEvents(10000);
+        share = (processSeconds() - cpu) / (double(wall.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+    state.counters["core_percent"] = share * 100;
+    state.counters["target_percent"] = 1;
+    w.api->setCall(QStringLiteral("idle"), QString());
+}
+BENCHMARK(BM_ConnectedCallTicksForTenSeconds)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
