@@ -1,0 +1,311 @@
+// The call window in the real program, as a user meets it: under Xvfb, with a private
+// PulseAudio (a speaker sink and a microphone fed by the test), a keyring on the session bus
+// holding the password, and sipp as the router that registers the program and brings a
+// caller. The user's clicks go through the window system (xdotool) onto the buttons as they
+// are drawn: the green one answers, the red one hangs up.
+#include "app/ProgramRun.h"
+#include "media/audio/Spectrum.h"
+#include "media/codec/G711.h"
+#include "platform/desktop/Preferences.h"
+#include "sip/SippScenario.h"
+#include "store/account/Keychain.h"
+#include "support/CallSoundLines.h"
+#include "support/PeerProcess.h"
+#include "support/PulseAudioServer.h"
+#include "support/TempDir.h"
+#include "support/qt/FilesAndOutput.h"
+#include "support/qt/ProcessEventsUntil.h"
+#include "support/qt/XdgSandbox.h"
+#include "support/qt/XvfbDisplay.h"
+#include "media/audio/AudioSignals.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace rz {
+namespace {
+
+using namespace std::chrono_literals;
+
+const bool isolated = test::PulseAudioServer::isolateThisProcess();
+
+constexpr double ourTone = 600;     // played into the program's microphone
+constexpr double callerTone = 1000; // what sipp's caller speaks
+
+// The caller's media: the socket the caller's offer names. It decodes the A-law the program
+// sends and, once the program's first packet tells where it listens, speaks the caller's
+// tone back from the same socket every 20 ms, as a telephone would (the program answers
+// only the address its SDP named).
+class FarEndMedia : public QObject {
+public:
+    FarEndMedia()
+    {
+        socket_.bind(QHostAddress::LocalHost, 0);
+        tone_ = G711::encode(test::pcmTone(callerTone, 8000, 1, 0.3f), std::uint8_t(8));
+        QObject::connect(&socket_, &QUdpSocket::readyRead, this, [this] { read(); });
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { speak(); });
+    }
+    std::uint16_t port() const { return socket_.localPort(); }
+
+    int packets = 0;
+    std::vector<std::int16_t> decoded;
+
+private:
+    void read()
+    {
+        while (socket_.hasPendingDatagrams()) {
+            QByteArray datagram(int(socket_.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            quint16 fromPort = 0;
+            socket_.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
+            if (datagram.size() <= 12 || (std::uint8_t(datagram[1]) & 0x7f) != 8)
+                continue;
+            if (!program_) {
+                program_ = fromPort;
+                timer_.start();
+            }
+            ++packets;
+            const auto* payload = reinterpret_cast<const std::uint8_t*>(datagram.constData()) + 12;
+            const auto samples = G711::decode(std::span(payload, std::size_t(datagram.size() - 12)), std::uint8_t(8));
+            decoded.insert(decoded.end(), samples.begin(), samples.end());
+        }
+    }
+    void speak()
+    {
+        QByteArray packet(12, '\0');
+        packet[0] = char(0x80);
+        packet[1] = char(8);
+        packet[2] = char(sequence_ >> 8);
+        packet[3] = char(sequence_ & 0xff);
+        const std::uint32_t stamp = std::uint32_t(sequence_) * 160;
+        for (int i = 0; i < 4; ++i)
+            packet[4 + i] = char(stamp >> (24 - 8 * i));
+        packet[8] = char(0x12);
+        packet[9] = char(0x34);
+        packet[10] = char(0x56);
+        packet[11] = char(0x78);
+        const std::size_t offset = (std::size_t(sequence_) * 160) % tone_.size();
+        packet.append(reinterpret_cast<const char*>(tone_.data() + offset), 160);
+        socket_.writeDatagram(packet, QHostAddress::LocalHost, program_);
+        ++sequence_;
+    }
+
+    QUdpSocket socket_;
+    QTimer timer_;
+    std::vector<std::uint8_t> tone_;
+    quint16 program_ = 0;
+    std::uint16_t sequence_ = 0;
+};
+
+// Where a button of a colour kind is drawn in a screenshot: the box of the rows' runs of at
+// least 30 pixels of that colour (a dot or a symbol of the same colour does not count).
+QRect areaOf(const QImage& image, const std::function<bool(const QColor&)>& kind)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x <= image.width(); ++x) {
+            if (x < image.width() && kind(image.pixelColor(x, y))) {
+                ++run;
+                continue;
+            }
+            if (run >= 30)
+                box |= QRect(x - run, y, run, 1);
+            run = 0;
+        }
+    }
+    return box;
+}
+bool answerGreen(const QColor& c) { return c.green() > 150 && c.red() < 120 && c.blue() < 140 && c.green() - c.red() > 60; }
+bool hangUpRed(const QColor& c) { return c.red() > 200 && c.green() < 110 && c.blue() < 110; }
+
+class CallWindowInTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(isolated);
+        test::requireTools({"Xvfb", "xdotool", "xwininfo", "import", "sipp", "pulseaudio", "gnome-keyring-daemon"});
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "run inside dbus-run-session";
+        ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
+        // Focus follows clicks only with a window manager.
+        ASSERT_TRUE(x.startWindowManager());
+        pulse.setDefaultSink("speakers");
+        pulse.setDefaultSource("mic");
+        // The password lies in the keyring, where the program looks for it.
+        ASSERT_TRUE(Keychain::savePassword(QStringLiteral("secret")));
+    }
+    void TearDown() override
+    {
+        if (program) {
+            program->terminate();
+            EXPECT_TRUE(program->qmlWarnings().isEmpty()) << program->qmlWarnings().join(u'\n').toStdString();
+        }
+    }
+
+    void writePreferences(std::uint16_t routerPort, bool separateWindow)
+    {
+        QJsonObject prefs{
+            {"setupCompleted", true},
+            {"separateCallWindow", separateWindow},
+            {"sipAccount", QJsonObject{{"username", "alice"}, {"registrar", "127.0.0.1"}, {"port", routerPort},
+                                       {"autoConnect", true}, {"displayName", "Alice"}, {"authName", ""}}},
+        };
+        test::writeFile(Preferences::domainPath(Preferences::standardDomain()), QJsonDocument(prefs).toJson());
+    }
+
+    void startProgram()
+    {
+        QProcessEnvironment environment = test::programEnvironment(
+            x.name(), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QString::fromStdString(runtime.path().string()));
+        for (const std::string& variable : pulse.environment()) {
+            const auto equals = variable.find('=');
+            const QString name = QString::fromStdString(variable.substr(0, equals));
+            if (name == "PULSE_SERVER" || name == "PULSE_COOKIE")
+                environment.insert(name, QString::fromStdString(variable.substr(equals + 1)));
+        }
+        program = std::make_unique<test::ProgramRun>(environment, QStringList{});
+    }
+
+    QImage shot(const QString& window)
+    {
+        const QString file = QString::fromStdString((files.path() / "shot.png").string());
+        if (!x.screenshot(file, x.geometry(window)))
+            return {};
+        return QImage(file);
+    }
+
+    // Clicks the middle of the button drawn in the colour, as a user would.
+    bool clickButton(const QString& window, bool (*kind)(const QColor&), QRect* where = nullptr)
+    {
+        QRect area;
+        test::processEventsUntil(
+            [&] {
+                area = areaOf(shot(window), kind);
+                return area.width() > 40 && area.height() > 12;
+            },
+            5s);
+        if (area.width() <= 40)
+            return false;
+        if (where)
+            *where = area;
+        const QPoint at = x.geometry(window).topLeft() + area.center();
+        return clickAt(at);
+    }
+    bool clickAt(QPoint at)
+    {
+        return x.run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"}).has_value();
+    }
+
+    // The history the program wrote, newest first.
+    QJsonArray history()
+    {
+        return QJsonDocument::fromJson(test::readFile(xdg.dataFolder() + "/calls.json")).array();
+    }
+
+    test::XdgSandbox xdg;
+    test::TempDir files{"rz-call-window-e2e"};
+    test::TempDir runtime{"rz-runtime"};
+    test::XvfbDisplay x;
+    test::PulseAudioServer pulse{test::callSoundDevices};
+    FarEndMedia rtp;
+    std::unique_ptr<test::ProgramRun> program;
+};
+
+TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByAClick)
+{
+    test::SippScenario router("router-calls-in.xml",
+                              {{"@RTPPORT@", std::to_string(rtp.port())}, {"@HOLD@", "15000"}},
+                              1, test::SippScenario::Trace::messages);
+    ASSERT_TRUE(router.started()) << router.log();
+    writePreferences(router.port, true);
+    test::CallSoundLines sound(pulse, files.path(), test::tone(ourTone, 16000, 30, 0.4f));
+    ASSERT_TRUE(sound.started());
+    startProgram();
+
+    const QString window = x.waitForWindow("^Anruf$", 20s);
+    ASSERT_FALSE(window.isEmpty()) << program->output().toStdString() << router.log();
+    ASSERT_TRUE(clickButton(window, answerGreen)) << "no answer button";
+
+    // Two seconds of the call: the caller's tone in our speaker, our microphone at the caller.
+    test::processEventsUntil([&] { return rtp.packets >= 150; }, 8s);
+    EXPECT_GE(rtp.packets, 100) << router.log();
+    ASSERT_GE(rtp.decoded.size(), 8000u);
+    const std::span<const std::int16_t> last(rtp.decoded.data() + rtp.decoded.size() - 8000, 8000);
+    const test::Spectrum spectrum(last, 8000, 32768);
+    EXPECT_GT(spectrum.level(ourTone), -30) << "our microphone did not reach the caller";
+    EXPECT_GT(spectrum.level(ourTone), spectrum.level(callerTone) + 20) << "the caller hears itself";
+
+    // The note and the callback, into the fields below the hang-up button.
+    QRect hangUp;
+    ASSERT_TRUE(test::processEventsUntil([&] { hangUp = areaOf(shot(window), hangUpRed); return hangUp.width() > 40; }, 5s));
+    const QRect frame = x.geometry(window);
+    clickAt(frame.topLeft() + QPoint(frame.width() / 2, hangUp.bottom() + 16 + 12));
+    x.run("xdotool", {"type", "--delay", "20", "Angebot schicken"});
+    clickAt(frame.topLeft() + QPoint(frame.width() / 2 - 176, hangUp.bottom() + 62));
+
+    // The connected call as the user sees it, for the reviewer.
+    x.screenshot(QStringLiteral(RZ_SCREENSHOT_DIR "/programm-verbunden.png"), x.geometry(window));
+    sound.stopRecording();
+    const std::vector<std::int16_t> speaker = sound.speaker();
+    ASSERT_GT(speaker.size(), 16000u);
+    const test::Spectrum heard(std::span(speaker.data() + speaker.size() - 16000, 16000), 16000, 32768);
+    EXPECT_GT(heard.level(callerTone), -35) << "the caller's tone did not reach our speaker";
+    EXPECT_GT(heard.level(callerTone), heard.level(ourTone) + 20) << "our own microphone in our speaker";
+
+    ASSERT_TRUE(clickButton(window, hangUpRed));
+    EXPECT_TRUE(x.waitUntilGone("^Anruf$", 10s));
+    EXPECT_EQ(router.finish(15s), 0) << router.log();
+
+    ASSERT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s));
+    const QJsonObject row = history().first().toObject();
+    EXPECT_EQ(row.value("number").toString(), "0405551");
+    EXPECT_EQ(row.value("direction").toString(), "incoming");
+    EXPECT_GT(row.value("duration").toDouble(), 0);
+    EXPECT_EQ(row.value("memo").toString(), "Angebot schicken");
+    EXPECT_TRUE(row.value("callbackNeeded").toBool());
+}
+
+TEST_F(CallWindowInTheProgram, AsASheetEscapeDoesNotHangUpAndTheCallerEndsItOnce)
+{
+    test::SippScenario router("router-calls-in.xml",
+                              {{"@RTPPORT@", std::to_string(rtp.port())}, {"@HOLD@", "4000"}},
+                              1, test::SippScenario::Trace::messages);
+    ASSERT_TRUE(router.started()) << router.log();
+    writePreferences(router.port, false);
+    startProgram();
+
+    const QString main = x.waitForWindow("^ReziziRiza$", 20s);
+    ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
+    ASSERT_TRUE(clickButton(main, answerGreen)) << "no answer button in the sheet\n" << router.log();
+    QRect hangUp;
+    ASSERT_TRUE(test::processEventsUntil([&] { hangUp = areaOf(shot(main), hangUpRed); return hangUp.width() > 40; }, 5s));
+    x.run("xdotool", {"key", "--window", main, "Escape"});
+    test::processEventsUntil([] { return false; }, 500ms);
+    EXPECT_GT(areaOf(shot(main), hangUpRed).width(), 40) << "Escape closed the sheet";
+    EXPECT_TRUE(x.visibleWindows("^Anruf$").isEmpty());
+
+    // The caller hangs up: the sheet goes, and the program sends no BYE of its own.
+    EXPECT_EQ(router.finish(20s), 0) << router.log();
+    EXPECT_TRUE(test::processEventsUntil([&] { return areaOf(shot(main), hangUpRed).isEmpty(); }, 5s));
+    const std::string trace = router.messages();
+    std::size_t byes = 0;
+    for (std::size_t at = trace.find("BYE sip:"); at != std::string::npos; at = trace.find("BYE sip:", at + 1))
+        ++byes;
+    EXPECT_EQ(byes, 1u) << "only the caller's own BYE";
+    ASSERT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s));
+    EXPECT_GT(history().first().toObject().value("duration").toDouble(), 0);
+}
+
+} // namespace
+} // namespace rz
