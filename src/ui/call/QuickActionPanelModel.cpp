@@ -123,10 +123,15 @@ QString QuickActionPanelModel::actionFor(int number) const
 {
     if (!store_ || number < 1)
         return {};
-    const QHash<QUuid, int> numbers = QuickActionLayout::shortcutNumbers(store_->quickActions().sections, contextOf(phone_));
-    for (auto it = numbers.begin(); it != numbers.end(); ++it)
-        if (it.value() == number)
-            return JsonFields::uuidText(it.key());
+    const QList<QuickActionSection>& sections = store_->quickActions().sections;
+    const QHash<QUuid, int> numbers = QuickActionLayout::shortcutNumbers(sections, contextOf(phone_));
+    for (const QuickActionSection& section : sections) {
+        for (const QuickAction& action : section.actions) {
+            // A shortcut presses only what a click could: never a disabled, incomplete button.
+            if (numbers.value(action.id) == number && !action.missing(store_->greetings()))
+                return JsonFields::uuidText(action.id);
+        }
+    }
     return {};
 }
 

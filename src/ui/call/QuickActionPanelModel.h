@@ -40,7 +40,7 @@ public:
     Q_INVOKABLE void toggle(const QString& sectionId);
     // Runs the button through the controller; its refusal becomes the message.
     Q_INVOKABLE void run(const QString& actionId);
-    // The button a shortcut number belongs to, "" for none.
+    // The button a shortcut number belongs to, "" for none or an incomplete one.
     Q_INVOKABLE QString actionFor(int number) const;
 
 signals:

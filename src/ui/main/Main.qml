@@ -2,6 +2,8 @@
 import QtQuick
 import QtQuick.Controls
 import ReziziRiza.Main
+import ReziziRiza.Shared
+import ReziziRiza.Call
 
 ApplicationWindow {
     id: window
@@ -13,13 +15,30 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
 
-    // Closing keeps the program in the tray while the tray shows it; without a tray it ends.
+    // Closing keeps the program in the tray while the tray shows it; without a tray it ends,
+    // but never in the middle of a call: the call window stays and the program ends with the
+    // call, and a call shown as a sheet keeps this window.
+    property bool quitAfterCall: false
     onClosing: (close) => {
         if (App.trayShown) {
             close.accepted = false
             window.hide()
+        } else if (Phone.state !== PhoneCallState.Kind.idle) {
+            close.accepted = false
+            if (CallWindowController.separateWindow) {
+                window.quitAfterCall = true
+                window.hide()
+            }
         } else {
             App.quit()
+        }
+    }
+    onVisibleChanged: if (visible) quitAfterCall = false
+    Connections {
+        target: Phone
+        function onStateChanged() {
+            if (window.quitAfterCall && Phone.state === PhoneCallState.Kind.idle)
+                App.quit()
         }
     }
 

@@ -54,6 +54,17 @@ public:
         }
         store().setQuickActions(settings);
     }
+    // A greeting the buttons can play (only its record: no button here plays it).
+    Q_INVOKABLE void addGreeting(const QString& name)
+    {
+        Greeting greeting;
+        greeting.name = name;
+        greeting.fileName = QStringLiteral("ansage.caf");
+        greeting.created = store().now();
+        QList<Greeting> list = store().greetings();
+        list.append(greeting);
+        store().setGreetings(list);
+    }
     Q_INVOKABLE bool sectionCollapsed(int index) const
     {
         return const_cast<CallWindowSetup*>(this)->store().quickActions().sections.value(index).collapsed;

@@ -263,9 +263,21 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     EXPECT_GT(heard.level(callerTone), -35) << "the caller's tone did not reach our speaker";
     EXPECT_GT(heard.level(callerTone), heard.level(ourTone) + 20) << "our own microphone in our speaker";
 
+    // Closing the main window (there is no tray here) leaves the call going on.
+    const QString main = x.waitForWindow("^ReziziRiza$");
+    ASSERT_FALSE(main.isEmpty());
+    x.run("xdotool", {"windowactivate", "--sync", main, "key", "alt+F4"});
+    EXPECT_TRUE(x.waitUntilGone("^ReziziRiza$", 5s));
+    const int before = rtp.packets;
+    test::processEventsUntil([] { return false; }, 600ms);
+    EXPECT_GT(rtp.packets, before + 10) << "the call stopped with the main window";
+    EXPECT_EQ(x.visibleWindows("^Anruf$").size(), 1);
+
     ASSERT_TRUE(clickButton(window, hangUpRed));
     EXPECT_TRUE(x.waitUntilGone("^Anruf$", 10s));
     EXPECT_EQ(router.finish(15s), 0) << router.log();
+    // Without a tray, the program whose main window was closed ends with the call.
+    EXPECT_TRUE(program->waitForExit(10s)) << program->output().toStdString();
 
     ASSERT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s));
     const QJsonObject row = history().first().toObject();
