@@ -139,7 +139,9 @@ TEST_F(CallerInfoTest, FoldingASectionStoresTheSettingAndPassesTheNumbersOn)
     sections = model.sections();
     EXPECT_EQ(sections[0].toMap().value("tooltip").toString(), "Abschnitt aufklappen");
     EXPECT_EQ(sections[1].toMap().value("actions").toList()[0].toMap().value("number").toInt(), 1);
-    EXPECT_EQ(model.actionFor(1), sections[1].toMap().value("actions").toList()[0].toMap().value("id").toString());
+    // Number 1 now belongs to a button without a name: its shortcut presses nothing (the
+    // shortcut of a complete button is shown in the Quick Test).
+    EXPECT_EQ(model.actionFor(1), "");
     EXPECT_EQ(model.actionFor(3), "");
     model.toggle(QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
     EXPECT_TRUE(store->quickActions().sections[0].collapsed);
