@@ -126,10 +126,27 @@ void HistoryRows::sourceRowsChanged()
     // A new row, a changed row or a new name: anything may have moved or been renamed.
     names_.clear();
     orderCurrent_ = false;
+    searchableCurrent_ = false;
+}
+
+const QList<HistoryRows::Searchable>& HistoryRows::searchable() const
+{
+    if (!searchableCurrent_) {
+        const QList<CallRecord>& rows = calls();
+        searchable_.resize(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const CallRecord& row = rows.at(i);
+            searchable_[i].name = HistoryTexts::rowName(row, contactName(row.number)).toCaseFolded();
+            searchable_[i].memo = row.memo ? row.memo->toCaseFolded() : QString();
+        }
+        searchableCurrent_ = true;
+    }
+    return searchable_;
 }
 
 void HistoryRows::prepare() const
 {
+    foldedSearch_ = search().toCaseFolded();
     openCallbacks_.clear();
     if (filter_ == u"callbacks") {
         for (const CallRecord& r : store_.history()->openCallbacks())
@@ -174,9 +191,9 @@ bool HistoryRows::accepts(int sourceRow) const
         return true;
     if (row.number.contains(text))
         return true;
-    if (row.memo && row.memo->contains(text, Qt::CaseInsensitive))
-        return true;
-    return HistoryTexts::rowName(row, contactName(row.number)).contains(text, Qt::CaseInsensitive);
+    // Ignoring case: both sides folded, as a case-insensitive comparison does.
+    const Searchable& folded = searchable().at(sourceRow);
+    return folded.memo.contains(foldedSearch_) || folded.name.contains(foldedSearch_);
 }
 
 } // namespace rz

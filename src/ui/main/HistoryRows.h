@@ -82,6 +82,16 @@ private:
     // Names found by number until the history or a name changes: a history repeats its
     // callers, and every keystroke of a search asks again.
     mutable QHash<QString, std::optional<QString>> names_;
+    // What the search looks at in each history row, case-folded once until the history or
+    // a name changes, so that a keystroke compares plain text: the name and the memo.
+    struct Searchable {
+        QString name;
+        QString memo;
+    };
+    const QList<Searchable>& searchable() const;
+    mutable QList<Searchable> searchable_;
+    mutable bool searchableCurrent_ = false;
+    mutable QString foldedSearch_;
     // The history's rows in day order, until the history changes.
     mutable QList<int> order_;
     mutable bool orderCurrent_ = false;

@@ -323,7 +323,7 @@ Page {
         id: clearConfirmation
         objectName: "clearConfirmation"
         title: "Anrufliste wirklich leeren?"
-        message: "Alle eigenen Einträge werden gelöscht. Die Anrufliste der FRITZ!Box bleibt erhalten."
+        message: "Die Anrufe der FRITZ!Box bleiben erhalten."
         confirmText: "Anrufliste leeren"
         onConfirmed: Store.history.clear()
     }

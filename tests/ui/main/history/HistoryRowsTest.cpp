@@ -115,6 +115,23 @@ TEST_F(HistoryTest, FilterAndSearchKeepTheRowsThePageShows)
                                                    "phone.down.fill", "phone.arrow.down.left"}));
     list.setFilter(QStringLiteral("nonsense"));
     EXPECT_EQ(list.filter(), "all");
+
+    // What the search remembers of the rows follows a renamed contact and a new row.
+    list.setSearch(QStringLiteral("ida"));
+    ASSERT_EQ(list.rowCount(), 1);
+    QList<Contact> contacts = store().contacts();
+    for (Contact& c : contacts) {
+        if (c.firstName == u"Ida")
+            c.firstName = QStringLiteral("Eva");
+    }
+    store().setContacts(contacts);
+    EXPECT_EQ(list.rowCount(), 0);
+    list.setSearch(QStringLiteral("EVA"));
+    EXPECT_EQ(column(list, "number"), QStringList{"+49 30 111"});
+    CallRecord eva = call(QStringLiteral("0170 4"), CallDirection::incoming, clock);
+    eva.memo = QStringLiteral("für Eva");
+    store().insertCall(eva);
+    EXPECT_EQ(column(list, "number"), (QStringList{"0170 4", "+49 30 111"}));
 }
 
 TEST_F(HistoryTest, RowsComeInDayOrderWithTheirSectionsAndTexts)
