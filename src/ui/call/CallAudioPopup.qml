@@ -24,10 +24,19 @@ Popup {
     onShownChanged: shown ? popup.open() : popup.close()
     onClosed: if (shown) dismissed()
 
-    contentItem: ScrollView {
-        contentWidth: availableWidth
+    // The shared panel is wider than the popup: what does not fit scrolls sideways.
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: column.width
+        contentHeight: column.implicitHeight
+        ScrollBar.horizontal: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {}
         ColumnLayout {
-            width: Math.max(parent.width, implicitWidth)
+            id: column
+            width: Math.max(scroller.width, implicitWidth)
             spacing: 12
 
             Label {
