@@ -30,6 +30,7 @@ constexpr SymbolMap::Entry entries[] = {
     {"bell.fill", "notifications", 0xe7f4},
     {"bolt.fill", "bolt", 0xea0b},
     {"bolt.horizontal.circle", "offline_bolt", 0xe932},
+    {"calendar", "calendar_today", 0xe935},
     {"calendar.badge.clock", "event", 0xe878},
     {"checkmark", "check", 0xe5ca},
     {"checkmark.circle", "check_circle_outline", 0xe92d},

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import ReziziRiza.Shared
 import ReziziRiza.Main
 import ReziziRiza.Call
+import ReziziRiza.Overview
 
 // The main window's content: a sidebar of the sections (with the search field and, in SIP
 // mode, the line's state at the bottom) beside the page of the chosen section, under a
@@ -372,9 +373,8 @@ Item {
     // The pages, one per section. Those not built yet are empty under their title.
     Component {
         id: overviewPage
-        SectionPage {
-            objectName: "page-overview"
-            title: "Übersicht"
+        OverviewView {
+            onOpen: section => App.section = section
         }
     }
     Component {

@@ -48,7 +48,9 @@ TestPhone::TestPhone(Preferences& preferences, std::function<TimePoint()> now, b
     auto microphone = std::make_unique<FakeMicrophoneAccess>(MicrophoneAccess::Status::authorized);
     microphone_ = microphone.get();
     environment.microphone = std::move(microphone);
-    environment.windows = std::make_unique<FakeWindowActivation>();
+    auto windows = std::make_unique<FakeWindowActivation>();
+    windows_ = windows.get();
+    environment.windows = std::move(windows);
     BackgroundWork atOnce = [](std::function<void()> job) { job(); };
     environment.ringer = std::make_unique<RingtonePlayer>(RingtonePlayer::Environment{
         .clips = clips_,

@@ -12,6 +12,7 @@ class FakeCallNotifier;
 class FakeClipPlayer;
 class FakeMicrophoneAccess;
 class FakeSpeechRecognizer;
+class FakeWindowActivation;
 class PhoneStore;
 class Preferences;
 } // namespace rz
@@ -34,6 +35,8 @@ public:
     PhoneController& controller() { return *controller_; }
     FakeCallNotifier& notifier() { return *notifier_; }
     FakeMicrophoneAccess& microphone() { return *microphone_; }
+    // Where showMainWindow() brings the main window forward.
+    FakeWindowActivation& windows() { return *windows_; }
 
     // Whether the keychain keeps the password when the controller saves it on connecting
     // (at first it keeps nothing).
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<FakeSpeechRecognizer> speech_;
     FakeCallNotifier* notifier_ = nullptr;
     FakeMicrophoneAccess* microphone_ = nullptr;
+    FakeWindowActivation* windows_ = nullptr;
     bool keychainWorks_ = false;
     std::unique_ptr<PhoneController> controller_;
 };

@@ -67,6 +67,7 @@ public:
     ThemeSettings& theme() { return *theme_; }
     FritzBoxSync& fritzBox() { return *fritzBox_; }
     PhoneController& phone();
+    TestPhone& testPhone() { return *phone_; }
     PhoneTestAPI* phoneTestAPI() const { return phoneAPI_.get(); }
 
     QString appearance() const { return appearance_; }
