@@ -7,6 +7,7 @@
 #include "app/PhoneControllerLink.h"
 #include "app/TrayStateSymbol.h"
 #include "calls/PhoneController.h"
+#include "calls/PhoneShutdown.h"
 #include "app/QuickPalette.h"
 #include "app/SetupRule.h"
 #include "app/ThemeSettings.h"
@@ -400,9 +401,19 @@ QString ReziziRizaApp::sampleLandline()
     return QStringLiteral("030 23125499");
 }
 
+// A call is hung up (its history row written) and the line unregistered before the program
+// ends, at most two seconds later, so neither the far end nor the router is left waiting.
 void ReziziRizaApp::quit()
 {
-    QCoreApplication::quit();
+    if (quitting_)
+        return;
+    quitting_ = true;
+    if (Showcase::isOn()) {
+        objects_.phone->hangUp();
+        QCoreApplication::quit();
+        return;
+    }
+    PhoneShutdown::run(*objects_.phone, [] { QCoreApplication::quit(); });
 }
 
 } // namespace rz

@@ -119,6 +119,7 @@ public:
     Q_INVOKABLE void openContactPage();
     Q_INVOKABLE void presentIncomingCall();
     Q_INVOKABLE void presentSampleCall();
+    // Ends a call and the line first (PhoneShutdown), then the program.
     Q_INVOKABLE void quit();
 
     // The number "Vorführung: Beispiel-Gespräch" dials when there is no second contact.
@@ -155,6 +156,7 @@ private:
     bool showMenuBarIcon_ = true;
     bool wired_ = false;
     bool setupNeeded_ = false;
+    bool quitting_ = false;
     QString section_;
     QString dialNumber_;
 };

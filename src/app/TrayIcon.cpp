@@ -27,13 +27,23 @@ void TrayIcon::setWanted(bool wanted)
     update();
 }
 
+QString TrayIcon::toolTipFor(int count)
+{
+    if (count < 1)
+        return QStringLiteral("ReziziRiza");
+    return QStringLiteral("ReziziRiza – ") + QString::number(count)
+           + (count == 1 ? QStringLiteral(" neues Ereignis") : QStringLiteral(" neue Ereignisse"));
+}
+
 void TrayIcon::setCount(int count)
 {
     if (count == count_)
         return;
     count_ = count;
-    if (icon_)
+    if (icon_) {
         icon_->setIcon(AppIcon::icon(count_, stateSymbol_));
+        icon_->setToolTip(toolTip());
+    }
 }
 
 void TrayIcon::setStateSymbol(const QString& symbol)
@@ -59,7 +69,7 @@ void TrayIcon::update()
         menu_->addSeparator();
         connect(menu_->addAction(QStringLiteral("Beenden")), &QAction::triggered, this, &TrayIcon::quitRequested);
         icon_ = std::make_unique<QSystemTrayIcon>(AppIcon::icon(count_, stateSymbol_));
-        icon_->setToolTip(QStringLiteral("ReziziRiza"));
+        icon_->setToolTip(toolTip());
         icon_->setContextMenu(menu_.get());
         connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)

@@ -24,6 +24,9 @@ public:
     ~TrayIcon() override;
 
     static bool trayExists();
+    // "ReziziRiza", with the count when there is one: "ReziziRiza – 3 neue Ereignisse".
+    static QString toolTipFor(int count);
+    QString toolTip() const { return toolTipFor(count_); }
 
     void setWanted(bool wanted);
     void setCount(int count);

@@ -5,6 +5,8 @@
 
 #include "ControllerFixture.h"
 
+#include "calls/PhoneShutdown.h"
+
 #include "../platform/desktop/FakeNotificationServer.h"
 #include "../sip/SippScenario.h"
 #include "media/audio/AudioIO.h"
@@ -23,6 +25,7 @@
 #include "support/qt/ProcessEventsUntil.h"
 
 #include <QDBusConnection>
+#include <QFile>
 
 #include <regex>
 
@@ -264,6 +267,49 @@ TEST_F(ControllerWithPeers, AnAnsweredCallerWhoHangsUpLeavesAnIncomingRowWithIts
     EXPECT_EQ(row.note, std::nullopt);
     EXPECT_EQ(c.state(), PhoneCallState::idle());
     EXPECT_EQ(notified(QStringLiteral("Verpasster Anruf")), 0);
+}
+
+// Quitting during a call (the program's "Beenden"): the caller hears our BYE, the router gets
+// a REGISTER with Expires 0, the history row is on disk, and the end comes by itself within
+// its bound even though nobody answers the REGISTER.
+TEST_F(ControllerWithPeers, QuittingDuringACallHangsUpUnregistersAndThenEnds)
+{
+    test::TempDir files("rz-sipp-quit");
+    PhoneController& c = start(callerAccount());
+    const std::uint16_t port = connectForCallers();
+    ASSERT_NE(port, 0);
+    SippScenario sipp("caller-cut-off.xml", {{"@AUDIO@", test::sippTone(files)}, {"@WAIT@", "200"}}, 1,
+                      SippScenario::Caller{routerPort, port});
+    ASSERT_TRUE(sipp.started());
+    ASSERT_TRUE(waitFor([&] { return c.state().kind() == PhoneCallState::Kind::ringing; })) << sipp.log();
+    c.answer();
+    // The 200 OK and the caller's ACK.
+    processEventsUntil([] { return false; }, 500ms);
+
+    bool ended = false;
+    int endings = 0;
+    PhoneShutdown::run(c, [&] {
+        ended = true;
+        ++endings;
+    });
+    EXPECT_FALSE(ended) << "not before the line is off or the bound has passed";
+    ASSERT_TRUE(waitFor([&] { return ended; }, 5s));
+    EXPECT_EQ(sipp.finish(), 0) << "the caller saw BYE and answered it\n" << sipp.log();
+    processEventsUntil([] { return false; }, 300ms);
+    EXPECT_EQ(endings, 1);
+
+    static const std::regex expiresZero("\nExpires: 0\\s");
+    bool unregistered = false;
+    for (const SIPLogEntry& entry : client->logEntries())
+        unregistered |= entry.outgoing && entry.text.rfind("REGISTER ", 0) == 0 && std::regex_search(entry.text, expiresZero);
+    EXPECT_TRUE(unregistered);
+
+    store->flush();
+    QFile history(xdg.dataFolder() + QStringLiteral("/calls.json"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    const QByteArray stored = history.readAll();
+    EXPECT_TRUE(stored.contains("040555")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\"incoming\"")) << stored.toStdString();
 }
 
 TEST_F(ControllerWithPeers, ASecondCallerKnocksAndGivesUp)

@@ -69,7 +69,7 @@ Rectangle {
                 Label {
                     objectName: "modeTitle"
                     visible: Phone.mode !== CallMode.Value.sip
-                    text: Phone.mode === CallMode.Value.iPhone ? "Handy (über tel:-Programm)" : "Demo-Modus (nur Simulation)"
+                    text: CallModeTitles.titleOf(Phone.mode)
                     font.pixelSize: TextStyles.caption
                     color: palette.placeholderText
                 }

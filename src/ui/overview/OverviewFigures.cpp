@@ -1,6 +1,9 @@
 #include "ui/overview/OverviewFigures.h"
 
+#include "store/contacts/NumberMatcher.h"
 #include "store/records/FormatDuration.h"
+
+#include <QSet>
 
 namespace rz {
 
@@ -40,6 +43,24 @@ OverviewFigures::Today OverviewFigures::today(const QList<CallRecord>& calls, Ti
         }
     }
     return result;
+}
+
+QList<CallRecord> OverviewFigures::firstOpenCallbacks(const QList<CallRecord>& calls, int limit)
+{
+    QList<CallRecord> open;
+    QSet<QString> seen;
+    for (const CallRecord& call : calls) {
+        if (open.size() >= limit)
+            break;
+        if (!call.needsCallback())
+            continue;
+        QString key = NumberMatcher::normalized(call.number);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        open.append(call);
+    }
+    return open;
 }
 
 QList<Contact> OverviewFigures::favorites(const QList<Contact>& own, int limit)

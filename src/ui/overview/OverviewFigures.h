@@ -32,6 +32,11 @@ public:
     // The own history's calls that began on the local calendar day of `now`.
     static Today today(const QList<CallRecord>& calls, TimePoint now);
 
+    // The first open callbacks, as the store's list has them (the newest row of each number
+    // that still wants a callback), found from the newest row on without going further than
+    // needed: the overview shows only a few of them.
+    static QList<CallRecord> firstOpenCallbacks(const QList<CallRecord>& calls, int limit);
+
     // The own contacts marked favourite, in stored order, at most `limit`.
     static QList<Contact> favorites(const QList<Contact>& own, int limit);
 

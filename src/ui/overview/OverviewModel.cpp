@@ -93,7 +93,6 @@ void OverviewModel::follow()
             refreshToday();
             refreshCallbacks();
         });
-        connections_ << connect(history, &CallHistory::openCallbackCountChanged, this, &OverviewModel::refreshCallbacks);
         // Names and photos found by number.
         connections_ << connect(store_->contactBook(), &ContactBook::namesChanged, this, [this] {
             refreshToday();
@@ -173,12 +172,9 @@ void OverviewModel::refreshCallbacks()
 {
     if (!store_)
         return;
-    const QList<CallRecord> open = store_->openCallbacks();
     const QLocale locale;
     QVariantList rows;
-    for (const CallRecord& call : open) {
-        if (rows.size() >= 4)
-            break;
+    for (const CallRecord& call : OverviewFigures::firstOpenCallbacks(store_->calls(), 4)) {
         const std::optional<Contact> contact = store_->contact(call.number);
         const QString name = store_->history()->nameOf(call);
         QString detail;
@@ -198,7 +194,7 @@ void OverviewModel::refreshCallbacks()
                                 {QStringLiteral("photo"), photoOf(*store_, contact)},
                                 {QStringLiteral("anonymous"), CallFilterSettings::isAnonymous(call.number)}});
     }
-    bool changed = update(openCallbackCount_, int(open.size()));
+    bool changed = update(openCallbackCount_, store_->openCallbackCount());
     changed |= update(callbackRows_, rows);
     if (changed)
         emit callbacksChanged();

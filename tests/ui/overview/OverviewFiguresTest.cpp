@@ -1,5 +1,6 @@
 // The overview's and the tray's figures as tables: greeting by hour, today's calls, the
 // messages card, the reachability lines, the notices, the quick dial and the tray symbol.
+#include "app/TrayIcon.h"
 #include "app/TrayStateSymbol.h"
 #include "support/qt/QStringPrinting.h"
 #include "ui/overview/OverviewFigures.h"
@@ -245,6 +246,13 @@ TEST(TraySymbol, ByStateModeAndRegistration)
     for (const auto& c : cases)
         EXPECT_EQ(TrayStateSymbol::symbol(c.state, c.mode, c.registration), c.symbol)
             << int(c.state) << " " << int(c.mode) << " " << int(c.registration);
+}
+
+TEST(TraySymbol, TheToolTipCarriesTheCount)
+{
+    EXPECT_EQ(TrayIcon::toolTipFor(0), "ReziziRiza");
+    EXPECT_EQ(TrayIcon::toolTipFor(1), "ReziziRiza – 1 neues Ereignis");
+    EXPECT_EQ(TrayIcon::toolTipFor(3), "ReziziRiza – 3 neue Ereignisse");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // helpers that fill the store and a log of what the panel's actions did in which order: the
 // main window brought forward ("Fenster"), the call's state, the parties and the requested
 // section, as the controller published them.
+#include "app/AppIcon.h"
 #include "calls/PhoneController.h"
 #include "platform/desktop/FakeWindowActivation.h"
 #include "store/PhoneStore.h"
@@ -9,6 +10,9 @@
 #include "support/calls/TestPhone.h"
 #include "support/ui/SharedObjectsSetup.h"
 
+#include "support/qt/quick/ScreenshotFolder.h"
+
+#include <QPainter>
 #include <QtQuickTest>
 
 namespace rz::test {
@@ -83,6 +87,39 @@ public:
         store().setBoxNewMessageCount(router);
     }
     Q_INVOKABLE void markHistorySeen(int minutesAgo) { store().setHistorySeenAt(store().now() - 60.0 * minutesAgo); }
+
+    // The tray icon of each state (telephone, call, ringing, line down) at 22, 32 and 64
+    // pixels, without and with a count, on a light and a dark bar: "tray-symbole-light/-dark".
+    Q_INVOKABLE bool shootTrayIcons() const
+    {
+        const test::ScreenshotFolder folder = test::ScreenshotFolder::fromEnvironment();
+        if (!folder.isOn())
+            return false;
+        const QStringList symbols = {QStringLiteral("phone"), QStringLiteral("phone.fill"),
+                                     QStringLiteral("phone.arrow.down.left"), QStringLiteral("phone.down")};
+        const int sizes[] = {22, 32, 64};
+        const int counts[] = {0, 3, 12};
+        const int cell = 80;
+        bool saved = true;
+        for (const bool dark : {false, true}) {
+            QImage sheet(cell * 9, cell * int(symbols.size()), QImage::Format_ARGB32);
+            sheet.fill(dark ? QColor(0x2b, 0x2b, 0x2e) : QColor(0xec, 0xec, 0xee));
+            QPainter painter(&sheet);
+            for (qsizetype row = 0; row < symbols.size(); ++row) {
+                int column = 0;
+                for (const int count : counts) {
+                    for (const int size : sizes) {
+                        const QImage icon = AppIcon::render(size, count, symbols[row]);
+                        painter.drawImage(column * cell + (cell - size) / 2, int(row) * cell + (cell - size) / 2, icon);
+                        ++column;
+                    }
+                }
+            }
+            painter.end();
+            saved &= folder.save(sheet, dark ? QStringLiteral("tray-symbole-dark") : QStringLiteral("tray-symbole-light"));
+        }
+        return saved;
+    }
 
     // What the panel's actions did, in order; cleared by clearLog().
     Q_INVOKABLE QStringList log() const { return log_; }

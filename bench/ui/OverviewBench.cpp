@@ -1,0 +1,218 @@
+// The overview page over 100,000 history rows and 10,000 contacts, offscreen with Qt Quick's
+// software renderer: from loading the page to its first frame (target: at most 200 ms), from a
+// new history row to the frame that shows it (target: at most 16 ms), and the tray's panel
+// from opening to its first frame (target: at most 50 ms).
+#include "app/ReziziRizaApp.h"
+#include "app/ThemeSettings.h"
+#include "platform/desktop/Preferences.h"
+#include "router/FritzBoxSync.h"
+#include "store/PhoneStore.h"
+#include "store/showcase/Showcase.h"
+#include "support/TempDir.h"
+#include "support/calls/TestPhone.h"
+#include "support/qt/XdgSandbox.h"
+#include "ui/shared/AppPalette.h"
+#include "ui/shared/SharedObjects.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The four shared objects and the shell, the store filled once: 10,000 contacts (every 50th a
+// favourite) and 100,000 calls, the newest of today, a third missed, every 40th wanting a
+// callback.
+struct World {
+    World()
+    {
+        rz::PhoneStore::Environment environment;
+        environment.directory = rz::PhoneStore::directory(false);
+        environment.preferences = &rz::Showcase::defaults();
+        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
+        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+
+        const rz::TimePoint now = store->now();
+        QList<rz::Contact> contacts;
+        for (int i = 0; i < 10000; ++i) {
+            rz::Contact c;
+            c.firstName = QStringLiteral("Vorname%1").arg(i);
+            c.lastName = QStringLiteral("Nachname%1").arg(i % 977);
+            c.phone = QStringLiteral("030 %1").arg(1000000 + i);
+            c.favorite = i % 50 == 0;
+            contacts.append(c);
+        }
+        store->setContacts(contacts);
+        QList<rz::CallRecord> calls;
+        for (int i = 0; i < 100000; ++i) {
+            rz::CallRecord row;
+            row.number = QStringLiteral("030 %1").arg(1000000 + i % 20000);
+            row.direction = i % 3 == 0 ? rz::CallDirection::missed : rz::CallDirection::incoming;
+            row.startedAt = now - 60.0 * i;
+            row.duration = i % 300;
+            if (i % 40 == 0)
+                row.callbackNeeded = true;
+            calls.append(row);
+        }
+        store->setCalls(calls);
+        store->setHistorySeenAt(now - 3600);
+        store->flush();
+
+        rz::FritzBoxSync::Environment router;
+        router.preferences = &rz::Showcase::defaults();
+        router.dataFolder = store->dataFolder();
+        router.loadPassword = [] { return QString(); };
+        router.savePassword = [](const QString&) {};
+        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
+        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
+        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
+        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
+        app = std::make_unique<rz::ReziziRizaApp>(
+            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
+            QDBusConnection(QStringLiteral("none")),
+            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        engine.addImportPath(QStringLiteral("qrc:/"));
+    }
+
+    rz::test::XdgSandbox xdg;
+    rz::test::TempDir temporary{"rz-bench-overview"};
+    std::unique_ptr<rz::PhoneStore> store;
+    std::unique_ptr<rz::test::TestPhone> phone;
+    std::unique_ptr<rz::FritzBoxSync> fritzBox;
+    std::unique_ptr<rz::ThemeSettings> theme;
+    std::unique_ptr<rz::ReziziRizaApp> app;
+    QQmlEngine engine;
+};
+
+World& world()
+{
+    static World shared;
+    return shared;
+}
+
+// Runs the event loop until the window has shown a new frame; false after 5 s without one.
+bool waitForFrame(QQuickWindow* window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+// The overview page in a window of the main window's size, as the shell shows it.
+const QByteArray overviewWindow = R"(
+import QtQuick
+import ReziziRiza.Overview
+Window {
+    width: 1000
+    height: 680
+    visible: true
+    OverviewView { anchors.fill: parent }
+}
+)";
+
+std::unique_ptr<QQuickWindow> makeWindow(const QByteArray& source, const QUrl& url)
+{
+    QQmlComponent component(&world().engine);
+    if (url.isEmpty())
+        component.setData(source, QUrl(QStringLiteral("qrc:/bench/OverviewWindow.qml")));
+    else
+        component.loadUrl(url);
+    return std::unique_ptr<QQuickWindow>(qobject_cast<QQuickWindow*>(component.create()));
+}
+
+void BM_OverviewToFirstFrame(benchmark::State& state)
+{
+    world();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickWindow> window = makeWindow(overviewWindow, {});
+        if (!window || !waitForFrame(window.get())) {
+            state.SkipWithError("the overview showed no frame");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["target_ms"] = 200;
+}
+BENCHMARK(BM_OverviewToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OverviewAfterANewHistoryRow(benchmark::State& state)
+{
+    World& w = world();
+    std::unique_ptr<QQuickWindow> window = makeWindow(overviewWindow, {});
+    if (!window || !waitForFrame(window.get())) {
+        state.SkipWithError("the overview showed no frame");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        rz::CallRecord row;
+        row.number = QStringLiteral("030 %1").arg(2000000 + n);
+        row.direction = ++n % 2 ? rz::CallDirection::missed : rz::CallDirection::outgoing;
+        row.startedAt = w.store->now();
+        row.callbackNeeded = true;
+        QElapsedTimer clock;
+        clock.start();
+        w.store->insertCall(row);
+        if (!waitForFrame(window.get())) {
+            state.SkipWithError("no frame after a new history row");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["target_ms"] = 16;
+}
+BENCHMARK(BM_OverviewAfterANewHistoryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The tray's window as the shell opens it, its panel made afresh each time.
+void BM_TrayPanelOpenToFirstFrame(benchmark::State& state)
+{
+    world();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickWindow> window = makeWindow({}, QUrl(QStringLiteral("qrc:/ReziziRiza/Main/TrayPopup.qml")));
+        if (!window) {
+            state.SkipWithError("the tray's window did not load");
+            return;
+        }
+        window->show();
+        if (!waitForFrame(window.get())) {
+            state.SkipWithError("the tray's window showed no frame");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["target_ms"] = 50;
+}
+BENCHMARK(BM_TrayPanelOpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
