@@ -10,9 +10,11 @@
 #include "support/qt/FilesAndOutput.h"
 #include "support/qt/PrivateBus.h"
 #include "support/qt/ProcessEventsUntil.h"
+#include "support/qt/QStringPrinting.h"
 #include "support/qt/XdgSandbox.h"
 #include "support/qt/XvfbDisplay.h"
 
+#include <QDBusArgument>
 #include <QFile>
 #include <QImage>
 #include <QUrl>
@@ -151,6 +153,93 @@ TEST_F(ShellOnX, TheTrayItemOpensItsWindowAndClosingTheMainWindowKeepsTheProgram
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
     EXPECT_TRUE(program.waitForExit(10s));
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The tray item on the private bus: its tooltip says the count (two missed calls not yet seen),
+// its picture follows the line (laid down while a SIP line is off, the plain telephone in demo
+// mode), and its panel's "Beenden", clicked for real, ends the program by itself.
+TEST_F(ShellOnX, TheTrayItemShowsTheCountAndTheLineAndItsPanelQuits)
+{
+    ASSERT_TRUE(x.startWindowManager());
+    test::FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.start(bus.address()));
+    const QString now = QString::number(QDateTime::currentSecsSinceEpoch() - 978307200.0 - 600, 'f', 0);
+    test::writeFile(xdg.dataFolder() + QStringLiteral("/calls.json"),
+                    QStringLiteral(R"([{"id":"6F0C3C1E-3D1B-4B0A-9E0B-5A4C1D2E3F40","number":"030 111","direction":"missed","startedAt":%1,"duration":0},
+                                       {"id":"6F0C3C1E-3D1B-4B0A-9E0B-5A4C1D2E3F41","number":"030 222","direction":"missed","startedAt":%1,"duration":0}])")
+                        .arg(now)
+                        .toUtf8());
+    const auto toolTipTitle = [&](const QString& item) {
+        const QDBusArgument argument = watcher.itemProperty(item, QStringLiteral("ToolTip")).value<QDBusArgument>();
+        QString icon;
+        QString title;
+        argument.beginStructure();
+        argument >> icon;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray pixels;
+            argument.beginStructure();
+            argument >> width >> height >> pixels;
+            argument.endStructure();
+        }
+        argument.endArray();
+        argument >> title;
+        argument.endStructure();
+        return title;
+    };
+    const auto picture = [&](const QString& item) {
+        const QDBusArgument argument = watcher.itemProperty(item, QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        QByteArray all;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray pixels;
+            argument.beginStructure();
+            argument >> width >> height >> pixels;
+            argument.endStructure();
+            all += pixels;
+        }
+        argument.endArray();
+        return all;
+    };
+
+    QByteArray lineOff;
+    for (const char* mode : {"sip", "demo"}) {
+        // The history was last looked at an hour ago, before the two calls.
+        writePreferences(QByteArray(R"({"setupCompleted": true, "callMode": ")") + mode + R"(", "historySeenAt": )"
+                         + QByteArray::number(QDateTime::currentSecsSinceEpoch() - 3600) + "}");
+        const qsizetype before = watcher.registeredItems().size();
+        test::ProgramRun& program = start();
+        ASSERT_FALSE(x.waitForWindow(mainTitle).isEmpty()) << program.output().toStdString();
+        ASSERT_TRUE(test::processEventsUntil([&] { return watcher.registeredItems().size() > before; }, 10s)) << mode;
+        const QString item = watcher.registeredItems().constLast();
+        // The history is read beside the rest of the start.
+        const QString expected = QStringLiteral("ReziziRiza – 2 neue Ereignisse");
+        test::processEventsUntil([&] { return toolTipTitle(item) == expected; }, 5s);
+        EXPECT_EQ(toolTipTitle(item), expected) << mode;
+        const QByteArray shown = picture(item);
+        EXPECT_FALSE(shown.isEmpty()) << mode;
+        if (lineOff.isEmpty())
+            lineOff = shown;
+        else
+            EXPECT_NE(shown, lineOff) << "the plain telephone in demo mode, not the one laid down";
+
+        ASSERT_TRUE(watcher.activate(item));
+        const QString panel = x.waitForWindow(trayTitle);
+        ASSERT_FALSE(panel.isEmpty()) << program.output().toStdString();
+        test::processEventsUntil([] { return false; }, 300ms);
+        const QRect area = x.geometry(panel);
+        // "Beenden" at the right of the panel's footer.
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                          QString::number(area.right() - 40), QString::number(area.bottom() - 22),
+                                          QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(program.waitForExit(10s)) << mode << program.output().toStdString();
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(x.waitUntilGone(mainTitle));
+    }
 }
 
 // The desktop's opener stands in for the browser: it writes down what it was asked to open.
