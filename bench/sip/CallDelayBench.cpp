@@ -12,6 +12,8 @@
 // Run: build/bench/sip/bench_sip_call_delay [clicks] [pcma|g722]
 #include "media/audio/PlainCapture.h"
 #include "RealTimeClient.h"
+#include "loopback/LoopbackRouter.h"
+#include "loopback/RtpRelay.h"
 #include "media/audio/AudioIO.h"
 #include "media/codec/G711.h"
 #include "media/codec/G722Decoder.h"
@@ -60,172 +62,6 @@ float peak(std::span<const std::int16_t> samples)
         most = std::max(most, std::abs(int(s)));
     return float(most) / 32768.0f;
 }
-
-// One UDP socket on 127.0.0.1 with a thread that hands every datagram to `handle`.
-class Socket {
-public:
-    explicit Socket(std::function<void(const std::string&, const rz::IPv4Address&)> handle) : handle_(std::move(handle))
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in in = rz::NetUtil::parseIPv4Literal("127.0.0.1", 0)->toSockaddr();
-        socklen_t length = sizeof in;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0
-            || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
-            std::perror("socket");
-            std::exit(1);
-        }
-        address_ = rz::IPv4Address::fromSockaddr(in);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~Socket()
-    {
-        running_ = false;
-        thread_.join();
-        ::close(fd_);
-    }
-    rz::IPv4Address address() const { return address_; }
-    void send(const std::string& data, const rz::IPv4Address& to)
-    {
-        sockaddr_in in = to.toSockaddr();
-        (void)::sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&in), sizeof in);
-    }
-
-private:
-    void run()
-    {
-        char buffer[65536];
-        while (running_) {
-            pollfd waiting{fd_, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) <= 0)
-                continue;
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-            if (n > 0)
-                handle_(std::string(buffer, std::size_t(n)), rz::IPv4Address::fromSockaddr(from));
-        }
-    }
-
-    std::function<void(const std::string&, const rz::IPv4Address&)> handle_;
-    int fd_ = -1;
-    rz::IPv4Address address_;
-    std::atomic<bool> running_{true};
-    std::thread thread_;
-};
-
-// Forwards RTP between the two streams and notes when a packet from A carries the click.
-class Relay {
-public:
-    explicit Relay(std::uint8_t payloadType) : payloadType_(payloadType) {}
-
-    void setEnds(std::uint16_t a, std::uint16_t b)
-    {
-        std::lock_guard guard(mutex_);
-        portA_ = a;
-        portB_ = b;
-    }
-    rz::IPv4Address address() const { return socket_.address(); }
-    // When the click left the relay, once armed.
-    std::optional<Clock::time_point> takeClick()
-    {
-        std::lock_guard guard(mutex_);
-        return std::exchange(click_, std::nullopt);
-    }
-
-private:
-    void handle(const std::string& datagram, const rz::IPv4Address& from)
-    {
-        std::uint16_t to = 0;
-        bool fromA = false;
-        {
-            std::lock_guard guard(mutex_);
-            fromA = from.port == portA_;
-            to = fromA ? portB_ : from.port == portB_ ? portA_ : 0;
-        }
-        if (to == 0)
-            return;
-        socket_.send(datagram, rz::IPv4Address{{127, 0, 0, 1}, to});
-        const auto now = Clock::now();
-        if (!fromA)
-            return;
-        auto packet = rz::RTPPacket::parse({reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size()});
-        if (!packet || packet->payloadType != payloadType_)
-            return;
-        const auto samples = payloadType_ == 9 ? g722_.decode(packet->payload) : rz::G711::decode(packet->payload, payloadType_);
-        if (peak(samples) > detectLevel) {
-            std::lock_guard guard(mutex_);
-            if (!click_)
-                click_ = now;
-        }
-    }
-
-    std::uint8_t payloadType_;
-    rz::G722Decoder g722_;
-    std::mutex mutex_;
-    std::uint16_t portA_ = 0;
-    std::uint16_t portB_ = 0;
-    std::optional<Clock::time_point> click_;
-    Socket socket_{[this](const std::string& d, const rz::IPv4Address& f) { handle(d, f); }};
-};
-
-// The router both clients register at: it grants every REGISTER, passes everything else to
-// the other client, and points the SDP of both at the relay.
-class Router {
-public:
-    explicit Router(Relay& relay) : relay_(relay) {}
-    rz::IPv4Address address() const { return socket_.address(); }
-
-private:
-    void handle(std::string text, const rz::IPv4Address& from)
-    {
-        auto message = rz::SIPMessage::parse(text);
-        if (!message)
-            return;
-        if (message->startLine().starts_with("REGISTER")) {
-            std::lock_guard guard(mutex_);
-            (ends_[0].port == 0 ? ends_[0] : ends_[1]) = from;
-            std::string ok = "SIP/2.0 200 OK\r\n";
-            for (const auto& via : message->allHeaders("via"))
-                ok += "Via: " + via + "\r\n";
-            ok += "From: " + message->header("from").value_or("") + "\r\nTo: " + message->header("to").value_or("") +
-                  ";tag=router\r\nCall-ID: " + message->header("call-id").value_or("") + "\r\nCSeq: " +
-                  message->header("cseq").value_or("") + "\r\nContact: " + message->header("contact").value_or("") +
-                  "\r\nExpires: 300\r\nContent-Length: 0\r\n\r\n";
-            socket_.send(ok, from);
-            return;
-        }
-        rz::IPv4Address to;
-        bool fromA = false;
-        {
-            std::lock_guard guard(mutex_);
-            fromA = from == ends_[0];
-            to = fromA ? ends_[1] : ends_[0];
-        }
-        // The media of both ends goes through the relay.
-        static const std::regex media("m=audio ([0-9]+) ");
-        std::smatch match;
-        if (std::regex_search(text, match, media)) {
-            const auto port = static_cast<std::uint16_t>(std::stoi(match[1]));
-            fromA ? (rtpA_ = port) : (rtpB_ = port);
-            relay_.setEnds(rtpA_, rtpB_);
-            const std::string relayed = "m=audio " + std::to_string(relay_.address().port) + " ";
-            const std::size_t body = text.find("\r\n\r\n") + 4;
-            text.replace(std::size_t(match.position(0)), std::size_t(match.length(0)), relayed);
-            const std::size_t length = text.size() - body;
-            text = std::regex_replace(text.substr(0, body), std::regex("Content-Length: [0-9]+"),
-                                      "Content-Length: " + std::to_string(length)) +
-                   text.substr(body);
-        }
-        socket_.send(text, to);
-    }
-
-    Relay& relay_;
-    std::mutex mutex_;
-    rz::IPv4Address ends_[2];
-    std::uint16_t rtpA_ = 0;
-    std::uint16_t rtpB_ = 0;
-    Socket socket_{[this](const std::string& d, const rz::IPv4Address& f) { handle(d, f); }};
-};
 
 // B's sound server as it is, except that it notes when the click is handed to the device.
 class TimingBackend : public rz::AudioBackend {
@@ -311,8 +147,8 @@ int main(int argc, char** argv)
     const std::string codec = argc > 2 ? argv[2] : "pcma";
     const std::uint8_t payloadType = codec == "g722" ? 9 : 8;
 
-    Relay relay(payloadType);
-    Router router(relay);
+    rz::bench::RtpRelay relay(payloadType, detectLevel);
+    rz::bench::LoopbackRouter router(relay);
 
     auto soundA = rz::FakeAudioBackend::withDevices();
     rz::FakeAudioBackend::Options deviceLike;

@@ -92,11 +92,13 @@ bool BaresipPeer::start()
         std::ofstream out(config);
         out << "sip_listen 127.0.0.1:" << sipPort_ << "\n"
             << "net_interface 127.0.0.1\n"
-               "dns_server 127.0.0.1:53\n"
-               "audio_player aubridge,nil\n"
-               "audio_source aufile,"
-            << (dir_ / "tone.wav").string() << "\n"
-            << "audio_alert aubridge,nil\n"
+               "dns_server 127.0.0.1:53\n";
+        if (options_.alsaDevice)
+            out << "audio_player alsa," << *options_.alsaDevice << "\naudio_source alsa," << *options_.alsaDevice
+                << "\n";
+        else
+            out << "audio_player aubridge,nil\naudio_source aufile," << (dir_ / "tone.wav").string() << "\n";
+        out << "audio_alert aubridge,nil\n"
                "ausrc_srate 16000\n"
                "auplay_srate 16000\n"
                "ausrc_channels 1\n"
@@ -107,10 +109,9 @@ bool BaresipPeer::start()
             << "module_path /usr/lib/baresip/modules\n"
                "module g722.so\n"
                "module g711.so\n"
-               "module sndfile.so\n"
-               "module aufile.so\n"
                "module aubridge.so\n"
-               "module_tmp account.so\n"
+            << (options_.alsaDevice ? "module alsa.so\n" : "module sndfile.so\nmodule aufile.so\n")
+            << "module_tmp account.so\n"
                "module_app menu.so\n"
                "module_app ctrl_tcp.so\n"
                "ctrl_tcp_listen 127.0.0.1:"
@@ -132,8 +133,14 @@ bool BaresipPeer::start()
     }
     std::ofstream(dir_ / "contacts").flush();
 
-    process_ = PeerProcess::start({"baresip", "-4", "-f", dir_.path().string(), "-t", std::to_string(options_.lifetime.count())},
-                                  dir_ / "baresip.log");
+    std::vector<std::string> argv{"env"};
+    argv.insert(argv.end(), options_.environment.begin(), options_.environment.end());
+    for (const char* word : {"baresip", "-4", "-f"})
+        argv.emplace_back(word);
+    argv.push_back(dir_.path().string());
+    argv.push_back("-t");
+    argv.push_back(std::to_string(options_.lifetime.count()));
+    process_ = PeerProcess::start(argv, dir_ / "baresip.log");
     if (!process_)
         return false;
     return waitUntil(
@@ -148,6 +155,11 @@ bool BaresipPeer::start()
             return !options_.registrarPort || text.find("200 OK") != std::string::npos;
         },
         8000ms);
+}
+
+int BaresipPeer::pid() const
+{
+    return process_ ? int(process_->pid()) : 0;
 }
 
 std::string BaresipPeer::uri() const

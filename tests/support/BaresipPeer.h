@@ -32,6 +32,11 @@ public:
         double toneFrequency = 700;
         // baresip quits after this long, whatever happens.
         std::chrono::seconds lifetime{30};
+        // Plays and records through this ALSA device (e.g. "pulse", with PULSE_SERVER in
+        // `environment`) instead of sending the tone and discarding what it hears.
+        std::optional<std::string> alsaDevice;
+        // Variables for its environment, "NAME=value".
+        std::vector<std::string> environment;
     };
 
     explicit BaresipPeer(Options options);
@@ -44,6 +49,8 @@ public:
     std::uint16_t sipPort() const { return sipPort_; }
     // Where to call it without a registrar.
     std::string uri() const;
+    // The process id, for measuring what it costs.
+    int pid() const;
 
     // Control commands ("dial" with a URI, "hangup", …); false when it cannot be reached.
     bool command(const std::string& name, const std::string& params = {});

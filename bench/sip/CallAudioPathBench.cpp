@@ -1,0 +1,584 @@
+// Mouth-to-ear delay and CPU cost of a real call, our phone against our phone, printed beside
+// the same call between two baresips.
+//
+// Each phone runs as a process of its own on a private PulseAudio of its own, whose null sinks
+// stand in for the sound card: "micline" is what the phone's microphone ("mic", remapped from
+// micline's monitor) hears, "speakers" is its speaker. This program plays a short tone burst
+// (a click) into the caller's micline every half second and listens for it on the callee's
+// speakers.monitor; both are timed where the sound server has them, so the figures hold the
+// whole way mouth → microphone stream → processing → RTP → jitter buffer → playout → speaker
+// stream → device buffer, and nothing of this program's own playing or recording.
+//
+// Our phones register at a small router in this program and send their RTP through a relay
+// here, which times the click on the wire: "sender" is mouth → wire, "receiver" wire → ear.
+// Our phones run with the settings a new user has: echo cancellation, noise suppression and
+// gain control on (--capture-chain: the engine's own processing with echo damping instead).
+// The baresips call each other directly, through ALSA's PulseAudio device, with their default
+// jitter buffer and no echo cancellation.
+//
+// CPU per call-second is user + system time of each phone's process over the clicking,
+// divided by its length; context switches are counted over all its threads.
+// --stall MS freezes the callee (SIGSTOP) for that long after a third of the clicks and the
+// caller after two thirds, as a load spike would: the delay before, between and after shows
+// whether a backlog stays.
+//
+// Run: build/bench/sip/bench_sip_call_audio [--clicks N] [--rounds N] [--codec pcma|g722]
+//      [--stall MS] [--capture-chain] [--ours-only | --baresip-only]
+#include "RealTimeClient.h"
+#include "loopback/LoopbackRouter.h"
+#include "loopback/RtpRelay.h"
+#include "media/audio/AudioIO.h"
+#include "platform/audio/PulseAudioBackend.h"
+#include "sip/SIPClient.h"
+#include "support/BaresipPeer.h"
+#include "support/CallSoundLines.h"
+#include "support/PeerProcess.h"
+#include "support/PulseAudioServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr double lineRate = 16000;
+constexpr float clickLevel = 0.5f;
+constexpr float detectLevel = 0.05f;
+constexpr auto clickPeriod = 500ms;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// ---- A phone of ours, as its own process
+
+struct PhoneArguments {
+    std::string user;
+    std::uint16_t routerPort = 0;
+    std::string pulse;
+    std::string target; // empty: wait for a call and answer it
+    int lifetime = 60;
+    bool g722 = false;
+    bool captureChain = false;
+};
+
+int runPhone(const PhoneArguments& arguments)
+{
+    rz::test::PulseAudioServer::isolateThisProcess();
+    auto sound = std::make_shared<rz::PulseAudioBackend>(rz::PulseAudioBackend::Options{.server = arguments.pulse});
+    rz::test::RealTimeClient phone(sound);
+    if (arguments.captureChain) {
+        rz::AudioSettings settings;
+        settings.processingMode = rz::ProcessingMode::manual;
+        settings.echoMode = rz::EchoMode::ducking;
+        settings.noiseSuppression = rz::NoiseSuppression::medium;
+        phone.client->audio()->setSettings(settings);
+    }
+    rz::SIPConfig config;
+    config.username = arguments.user;
+    config.password = "secret";
+    config.domain = "127.0.0.1";
+    config.port = arguments.routerPort;
+    phone.client->setHDEnabled(arguments.g722);
+    phone.client->registerAccount(config);
+    if (!phone.waitFor(rz::SIPEvent::registration(rz::RegistrationStatus::registered()), 5s)) {
+        std::fprintf(stderr, "%s: not registered\n", arguments.user.c_str());
+        return 1;
+    }
+    const auto lifetime = std::chrono::seconds(arguments.lifetime);
+    if (!arguments.target.empty()) {
+        phone.client->dial(arguments.target);
+    } else {
+        const bool rang = phone.waitFor(
+            [](const std::vector<rz::SIPEvent>& events) {
+                return std::any_of(events.begin(), events.end(),
+                                   [](const rz::SIPEvent& e) { return e.as<rz::SIPEvent::IncomingCall>() != nullptr; });
+            },
+            lifetime);
+        if (!rang)
+            return 1;
+        phone.client->answer();
+    }
+    if (!phone.waitFor(rz::SIPEvent::callConnected(), 10s)) {
+        std::fprintf(stderr, "%s: no call\n", arguments.user.c_str());
+        return 1;
+    }
+    const auto ended = [](const std::vector<rz::SIPEvent>& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const rz::SIPEvent& e) { return e.as<rz::SIPEvent::CallEnded>() != nullptr; });
+    };
+    phone.waitFor(ended, lifetime);
+    phone.client->hangUp();
+    std::this_thread::sleep_for(300ms);
+    return 0;
+}
+
+// ---- What a process costs
+
+struct Cost {
+    double cpuSeconds = 0;
+    long long switches = 0;
+    int threads = 0;
+};
+
+Cost costOf(int pid)
+{
+    Cost cost;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command name may hold spaces: the fields are counted from after its ")".
+    const auto close = line.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(line.substr(close + 2));
+        std::vector<std::string> values;
+        for (std::string v; fields >> v;)
+            values.push_back(v);
+        // State is field 3; utime and stime are fields 14 and 15.
+        if (values.size() > 12)
+            cost.cpuSeconds = double(std::stoll(values[11]) + std::stoll(values[12])) / double(::sysconf(_SC_CLK_TCK));
+    }
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        ++cost.threads;
+        std::ifstream status(task.path() / "status");
+        for (std::string row; std::getline(status, row);)
+            if (row.starts_with("voluntary_ctxt_switches:") || row.starts_with("nonvoluntary_ctxt_switches:"))
+                cost.switches += std::stoll(row.substr(row.find(':') + 1));
+    }
+    return cost;
+}
+
+double loadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// ---- Listening on a source
+
+// Notes each click on a source: when its first loud sample reached the source (the block's
+// arrival less what the server still held), and its peak.
+class ClickListener {
+public:
+    struct Click {
+        Clock::time_point at;
+        float peak = 0;
+    };
+
+    ClickListener(rz::AudioBackend& backend, const std::string& source)
+    {
+        std::string error;
+        stream_ = backend.openCapture(
+            source, {lineRate, 1}, [this](rz::CaptureBuffer buffer) { take(buffer); }, nullptr, error);
+        if (!stream_)
+            std::fprintf(stderr, "cannot record %s: %s\n", source.c_str(), error.c_str());
+    }
+    ~ClickListener()
+    {
+        if (stream_)
+            stream_->stop();
+    }
+    bool running() const { return stream_ != nullptr; }
+    std::vector<Click> clicks() const
+    {
+        std::lock_guard guard(mutex_);
+        return clicks_;
+    }
+
+private:
+    void take(const rz::CaptureBuffer& buffer)
+    {
+        const auto arrival = Clock::now();
+        const auto* samples = reinterpret_cast<const float*>(buffer.data.data());
+        const auto first = arrival - std::chrono::duration_cast<Clock::duration>(buffer.delay);
+        std::lock_guard guard(mutex_);
+        for (std::uint32_t i = 0; i < buffer.frames; ++i) {
+            const float level = std::abs(samples[i]);
+            if (level <= detectLevel)
+                continue;
+            const auto at = first + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / lineRate));
+            if (!lastLoud_ || at - *lastLoud_ > 200ms)
+                clicks_.push_back(Click{at, 0});
+            lastLoud_ = at;
+            if (at - clicks_.back().at < 50ms)
+                clicks_.back().peak = std::max(clicks_.back().peak, level);
+        }
+    }
+
+    std::unique_ptr<rz::CaptureStream> stream_;
+    mutable std::mutex mutex_;
+    std::optional<Clock::time_point> lastLoud_;
+    std::vector<Click> clicks_;
+};
+
+// ---- One call's measurement
+
+struct Sample {
+    double total = 0;
+    std::optional<double> sender;
+    std::optional<double> receiver;
+    double levelDB = 0; // at the ear against the mouth
+    int phase = 0;      // 0 before any stall, 1 after the callee's, 2 after the caller's
+};
+
+struct CallResult {
+    std::string name;
+    std::vector<Sample> samples;
+    int clicks = 0;
+    double cpuCaller = 0; // ms per call-second
+    double cpuCallee = 0;
+    double switchesCaller = 0; // per call-second
+    double switchesCallee = 0;
+    int threadsCaller = 0;
+    int threadsCallee = 0;
+    double load = 0;
+};
+
+struct Setup {
+    int clicks = 20;
+    int rounds = 3;
+    bool g722 = false;
+    int stallMs = 0;
+    bool captureChain = false;
+    bool ours = true;
+    bool baresip = true;
+};
+
+std::vector<float> clickSamples()
+{
+    // 8 ms of 1 kHz under a Hann window: in every codec's band, and short.
+    const std::size_t count = std::size_t(lineRate * 0.008);
+    std::vector<float> click(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(count - 1));
+        click[i] = float(clickLevel * window * std::sin(2 * std::numbers::pi * 1000 * double(i) / lineRate));
+    }
+    return click;
+}
+
+std::optional<Clock::time_point> firstIn(const std::vector<Clock::time_point>& times, Clock::time_point from,
+                                         Clock::duration within)
+{
+    for (const auto& t : times)
+        if (t > from && t < from + within)
+            return t;
+    return std::nullopt;
+}
+
+// Clicks `setup.clicks` times into the caller's line and times them at the callee's speaker.
+CallResult measure(const std::string& name, const Setup& setup, const rz::test::PulseAudioServer& callerPulse,
+                   const rz::test::PulseAudioServer& calleePulse, int callerPid, int calleePid,
+                   const rz::bench::RtpRelay* relay)
+{
+    CallResult result;
+    result.name = name;
+    result.clicks = setup.clicks;
+    rz::PulseAudioBackend callerSound(rz::PulseAudioBackend::Options{.server = callerPulse.address()});
+    rz::PulseAudioBackend calleeSound(rz::PulseAudioBackend::Options{.server = calleePulse.address()});
+    ClickListener mouth(callerSound, "micline.monitor");
+    ClickListener ear(calleeSound, "speakers.monitor");
+    std::string error;
+    auto line = callerSound.openOutput("micline", lineRate, nullptr, nullptr, error);
+    if (!line || !mouth.running() || !ear.running()) {
+        std::fprintf(stderr, "cannot play or record: %s\n", error.c_str());
+        return result;
+    }
+    // The call settles (the echo canceller, the first output build) before anything counts.
+    std::this_thread::sleep_for(1500ms);
+
+    const auto click = clickSamples();
+    const Cost callerBefore = costOf(callerPid);
+    const Cost calleeBefore = costOf(calleePid);
+    const auto start = Clock::now();
+    std::vector<int> phaseOfClick;
+    auto next = start + 100ms;
+    int phase = 0;
+    auto stall = [&](int pid) {
+        std::this_thread::sleep_until(next - clickPeriod / 2);
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(setup.stallMs));
+        ::kill(pid, SIGCONT);
+        next += std::chrono::milliseconds(setup.stallMs);
+        ++phase;
+    };
+    for (int k = 0; k < setup.clicks; ++k) {
+        if (setup.stallMs > 0 && (k == setup.clicks / 3 || k == 2 * setup.clicks / 3) && k > 0)
+            stall(k == setup.clicks / 3 ? calleePid : callerPid);
+        std::this_thread::sleep_until(next);
+        line->schedule(click, nullptr);
+        phaseOfClick.push_back(phase);
+        next += clickPeriod;
+    }
+    std::this_thread::sleep_until(next);
+    const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Cost callerAfter = costOf(callerPid);
+    const Cost calleeAfter = costOf(calleePid);
+    line->stop();
+
+    result.cpuCaller = (callerAfter.cpuSeconds - callerBefore.cpuSeconds) * 1000 / seconds;
+    result.cpuCallee = (calleeAfter.cpuSeconds - calleeBefore.cpuSeconds) * 1000 / seconds;
+    result.switchesCaller = double(callerAfter.switches - callerBefore.switches) / seconds;
+    result.switchesCallee = double(calleeAfter.switches - calleeBefore.switches) / seconds;
+    result.threadsCaller = callerAfter.threads;
+    result.threadsCallee = calleeAfter.threads;
+    result.load = loadAverage();
+
+    const auto spoken = mouth.clicks();
+    const auto heard = ear.clicks();
+    std::vector<Clock::time_point> heardTimes;
+    for (const auto& h : heard)
+        heardTimes.push_back(h.at);
+    const auto wire = relay ? relay->onsets() : std::vector<Clock::time_point>{};
+    for (std::size_t k = 0; k < spoken.size() && k < phaseOfClick.size(); ++k) {
+        const auto& m = spoken[k];
+        const auto at = std::find_if(heard.begin(), heard.end(),
+                                     [&](const ClickListener::Click& h) { return h.at > m.at && h.at < m.at + 450ms; });
+        if (at == heard.end())
+            continue;
+        Sample sample;
+        sample.total = ms(at->at - m.at);
+        sample.levelDB = 20 * std::log10(std::max(at->peak, 1e-6f) / std::max(m.peak, 1e-6f));
+        sample.phase = phaseOfClick[k];
+        if (const auto w = firstIn(wire, m.at, 450ms); w && *w < at->at) {
+            sample.sender = ms(*w - m.at);
+            sample.receiver = ms(at->at - *w);
+        }
+        result.samples.push_back(sample);
+    }
+    return result;
+}
+
+std::string selfPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+void prepare(const rz::test::PulseAudioServer& pulse)
+{
+    pulse.setDefaultSink("speakers");
+    pulse.setDefaultSource("mic");
+}
+
+std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::path& logs)
+{
+    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices);
+    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices);
+    if (!callerPulse.running() || !calleePulse.running()) {
+        std::fprintf(stderr, "PulseAudio does not start\n");
+        return std::nullopt;
+    }
+    prepare(callerPulse);
+    prepare(calleePulse);
+    rz::bench::RtpRelay relay(setup.g722 ? 9 : 8, detectLevel);
+    rz::bench::LoopbackRouter router(relay);
+    const int lifetime = setup.clicks + 30;
+    auto phone = [&](const std::string& user, const rz::test::PulseAudioServer& pulse, const std::string& target) {
+        std::vector<std::string> argv{selfPath(), "--phone", user, std::to_string(router.address().port), pulse.address(),
+                                      target.empty() ? "-" : target, std::to_string(lifetime), setup.g722 ? "g722" : "pcma",
+                                      setup.captureChain ? "capture" : "voice"};
+        return rz::test::PeerProcess::start(argv, logs / (user + ".log"));
+    };
+    auto callee = phone("621", calleePulse, "");
+    if (!callee || !rz::test::waitUntil([&] { return router.registered() >= 1; }, 5s)) {
+        std::fprintf(stderr, "callee did not register\n");
+        return std::nullopt;
+    }
+    auto caller = phone("620", callerPulse, "621");
+    if (!caller || !rz::test::waitUntil([&] { return relay.packetsFromCaller() > 25 && relay.packetsFromCallee() > 25; }, 10s)) {
+        std::fprintf(stderr, "the call did not come about (logs in %s)\n", logs.c_str());
+        return std::nullopt;
+    }
+    auto result = measure(setup.captureChain ? "ReziziRiza (capture chain)" : "ReziziRiza (echo cancelling)", setup, callerPulse,
+                          calleePulse, caller->pid(), callee->pid(), &relay);
+    caller->stop();
+    callee->stop();
+    return result;
+}
+
+std::optional<CallResult> baresipCall(const Setup& setup)
+{
+    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices);
+    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices);
+    if (!callerPulse.running() || !calleePulse.running())
+        return std::nullopt;
+    prepare(callerPulse);
+    prepare(calleePulse);
+    auto options = [&](const std::string& user, const rz::test::PulseAudioServer& pulse) {
+        rz::test::BaresipPeer::Options o;
+        o.user = user;
+        o.codecs = setup.g722 ? "G722/16000/1" : "PCMA";
+        o.lifetime = std::chrono::seconds(setup.clicks + 30);
+        o.alsaDevice = "pulse";
+        o.environment = pulse.environment();
+        return o;
+    };
+    rz::test::BaresipPeer callee(options("621", calleePulse));
+    rz::test::BaresipPeer caller(options("620", callerPulse));
+    if (!callee.started() || !caller.started()) {
+        std::fprintf(stderr, "baresip does not start:\n%s\n", caller.log().c_str());
+        return std::nullopt;
+    }
+    caller.command("dial", callee.uri());
+    // Established when both have their audio running.
+    const bool up = rz::test::waitUntil(
+        [&] {
+            return caller.log().find("Call established") != std::string::npos
+                   && callee.log().find("Call established") != std::string::npos;
+        },
+        10s);
+    if (!up) {
+        std::fprintf(stderr, "baresip call did not come about:\n%s\n", caller.log().c_str());
+        return std::nullopt;
+    }
+    return measure("baresip (no echo cancelling)", setup, callerPulse, calleePulse, caller.pid(), callee.pid(), nullptr);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void printRound(const CallResult& r, int stallMs)
+{
+    std::vector<double> total, sender, receiver, level;
+    std::map<int, std::vector<double>> byPhase;
+    for (const auto& s : r.samples) {
+        total.push_back(s.total);
+        level.push_back(s.levelDB);
+        if (s.sender) {
+            sender.push_back(*s.sender);
+            receiver.push_back(*s.receiver);
+        }
+        byPhase[s.phase].push_back(s.total);
+    }
+    const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
+    std::printf("  %-30s heard %2zu/%2d  mouth-to-ear median %6.1f ms (min %6.1f, max %6.1f)", r.name.c_str(), total.size(),
+                r.clicks, median(total), total.empty() ? NAN : *lo, total.empty() ? NAN : *hi);
+    if (!sender.empty())
+        std::printf("  sender %5.1f  receiver %5.1f", median(sender), median(receiver));
+    std::printf("  level %+5.1f dB\n", median(level));
+    if (stallMs > 0)
+        std::printf("  %-30s after stalls of %d ms: before %6.1f, after the callee's %6.1f, after the caller's %6.1f ms\n", "",
+                    stallMs, median(byPhase[0]), median(byPhase[1]), median(byPhase[2]));
+    std::printf("  %-30s CPU caller %5.1f, callee %5.1f ms per call-second; context switches %4.0f / %4.0f per s; "
+                "threads %d / %d; load %.1f\n",
+                "", r.cpuCaller, r.cpuCallee, r.switchesCaller, r.switchesCallee, r.threadsCaller, r.threadsCallee, r.load);
+}
+
+void printSummary(const std::vector<CallResult>& results)
+{
+    std::map<std::string, std::vector<const CallResult*>> byName;
+    for (const auto& r : results)
+        byName[r.name].push_back(&r);
+    std::printf("\nMedians over the rounds (each round's median first):\n");
+    for (const auto& [name, runs] : byName) {
+        std::vector<double> delay, cpu, switches;
+        for (const CallResult* r : runs) {
+            std::vector<double> total;
+            for (const auto& s : r->samples)
+                total.push_back(s.total);
+            if (!total.empty())
+                delay.push_back(median(total));
+            cpu.push_back((r->cpuCaller + r->cpuCallee) / 2);
+            switches.push_back((r->switchesCaller + r->switchesCallee) / 2);
+        }
+        std::printf("  %-30s mouth-to-ear %6.1f ms   CPU %5.1f ms per call-second and phone   %4.0f context switches/s\n",
+                    name.c_str(), median(delay), median(cpu), median(switches));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 9 && std::strcmp(argv[1], "--phone") == 0) {
+        PhoneArguments arguments;
+        arguments.user = argv[2];
+        arguments.routerPort = static_cast<std::uint16_t>(std::atoi(argv[3]));
+        arguments.pulse = argv[4];
+        arguments.target = std::strcmp(argv[5], "-") == 0 ? "" : argv[5];
+        arguments.lifetime = std::atoi(argv[6]);
+        arguments.g722 = std::strcmp(argv[7], "g722") == 0;
+        arguments.captureChain = std::strcmp(argv[8], "capture") == 0;
+        return runPhone(arguments);
+    }
+
+    Setup setup;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (word == "--clicks" && hasValue)
+            setup.clicks = std::max(3, std::atoi(argv[++i]));
+        else if (word == "--rounds" && hasValue)
+            setup.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (word == "--codec" && hasValue)
+            setup.g722 = std::string(argv[++i]) == "g722";
+        else if (word == "--stall" && hasValue)
+            setup.stallMs = std::max(0, std::atoi(argv[++i]));
+        else if (word == "--capture-chain")
+            setup.captureChain = true;
+        else if (word == "--ours-only")
+            setup.baresip = false;
+        else if (word == "--baresip-only")
+            setup.ours = false;
+        else {
+            std::fprintf(stderr, "usage: %s [--clicks N] [--rounds N] [--codec pcma|g722] [--stall MS] [--capture-chain] "
+                                 "[--ours-only | --baresip-only]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    rz::test::PulseAudioServer::isolateThisProcess();
+    if (setup.baresip && !rz::test::PeerProcess::available("baresip")) {
+        std::printf("baresip is not installed: measuring ours only\n");
+        setup.baresip = false;
+    }
+    const rz::test::TempDir logs("rz-call-audio");
+    std::printf("Call audio through private PulseAudio null sinks, %s, %d clicks a round, %d rounds, %d cores, load %.1f\n",
+                setup.g722 ? "G.722" : "G.711 A-law", setup.clicks, setup.rounds, int(std::thread::hardware_concurrency()),
+                loadAverage());
+    std::vector<CallResult> results;
+    for (int round = 0; round < setup.rounds; ++round) {
+        std::printf("round %d\n", round + 1);
+        if (setup.ours) {
+            if (auto r = ourCall(setup, logs.path())) {
+                printRound(*r, setup.stallMs);
+                results.push_back(std::move(*r));
+            }
+        }
+        if (setup.baresip) {
+            if (auto r = baresipCall(setup)) {
+                printRound(*r, setup.stallMs);
+                results.push_back(std::move(*r));
+            }
+        }
+        std::fflush(stdout);
+    }
+    printSummary(results);
+    return results.empty() ? 1 : 0;
+}
