@@ -3,8 +3,8 @@
 //
 // Each phone runs as a process of its own on a private PulseAudio of its own, whose null sinks
 // stand in for the sound card: "micline" is what the phone's microphone ("mic", remapped from
-// micline's monitor) hears, "speakers" is its speaker. This program plays a short tone burst
-// (a click) into the caller's micline every half second and listens for it on the callee's
+// micline's monitor) hears, "speakers" is its speaker. pacat plays a short tone burst (a
+// click) into the caller's micline every 0.8 s and this program listens for it on the callee's
 // speakers.monitor; both are timed where the sound server has them, so the figures hold the
 // whole way mouth → microphone stream → processing → RTP → jitter buffer → playout → speaker
 // stream → device buffer, and nothing of this program's own playing or recording.
@@ -23,7 +23,8 @@
 // whether a backlog stays.
 //
 // Run: build/bench/sip/bench_sip_call_audio [--clicks N] [--rounds N] [--codec pcma|g722]
-//      [--stall MS] [--capture-chain] [--ours-only | --baresip-only]
+//      [--stall MS] [--capture-chain] [--threads] [--ours-only | --baresip-only]
+// --threads adds each phone's busiest threads (CPU and context switches per second).
 #include "RealTimeClient.h"
 #include "loopback/LoopbackRouter.h"
 #include "loopback/RtpRelay.h"
@@ -62,7 +63,7 @@ using namespace std::chrono_literals;
 constexpr double lineRate = 16000;
 constexpr float clickLevel = 0.5f;
 constexpr float detectLevel = 0.05f;
-constexpr auto clickPeriod = 500ms;
+constexpr auto clickPeriod = 800ms;
 
 double ms(Clock::duration d)
 {
@@ -134,38 +135,78 @@ int runPhone(const PhoneArguments& arguments)
 
 // ---- What a process costs
 
+struct ThreadCost {
+    double cpuSeconds = 0;
+    long long switches = 0;
+};
+
 struct Cost {
     double cpuSeconds = 0;
     long long switches = 0;
     int threads = 0;
+    std::map<std::string, ThreadCost> byThread; // by thread name, threads of one name summed
 };
+
+// User + system seconds of a /proc stat file, and the name in it.
+std::pair<std::string, double> readStat(const std::filesystem::path& file)
+{
+    std::ifstream stat(file);
+    std::string line;
+    std::getline(stat, line);
+    // The command name may hold spaces: the fields are counted from after its ")".
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return {"", 0};
+    std::istringstream fields(line.substr(close + 2));
+    std::vector<std::string> values;
+    for (std::string v; fields >> v;)
+        values.push_back(v);
+    // State is field 3; utime and stime are fields 14 and 15.
+    const double seconds =
+        values.size() > 12 ? double(std::stoll(values[11]) + std::stoll(values[12])) / double(::sysconf(_SC_CLK_TCK)) : 0;
+    return {line.substr(open + 1, close - open - 1), seconds};
+}
 
 Cost costOf(int pid)
 {
     Cost cost;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The command name may hold spaces: the fields are counted from after its ")".
-    const auto close = line.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(line.substr(close + 2));
-        std::vector<std::string> values;
-        for (std::string v; fields >> v;)
-            values.push_back(v);
-        // State is field 3; utime and stime are fields 14 and 15.
-        if (values.size() > 12)
-            cost.cpuSeconds = double(std::stoll(values[11]) + std::stoll(values[12])) / double(::sysconf(_SC_CLK_TCK));
-    }
+    cost.cpuSeconds = readStat("/proc/" + std::to_string(pid) + "/stat").second;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         ++cost.threads;
+        const auto [name, seconds] = readStat(task.path() / "stat");
+        ThreadCost& thread = cost.byThread[name];
+        thread.cpuSeconds += seconds;
         std::ifstream status(task.path() / "status");
         for (std::string row; std::getline(status, row);)
-            if (row.starts_with("voluntary_ctxt_switches:") || row.starts_with("nonvoluntary_ctxt_switches:"))
-                cost.switches += std::stoll(row.substr(row.find(':') + 1));
+            if (row.starts_with("voluntary_ctxt_switches:") || row.starts_with("nonvoluntary_ctxt_switches:")) {
+                const long long n = std::stoll(row.substr(row.find(':') + 1));
+                cost.switches += n;
+                thread.switches += n;
+            }
     }
     return cost;
+}
+
+// Per thread name: ms of CPU and context switches per second between two readings.
+std::string threadBreakdown(const Cost& before, const Cost& after, double seconds)
+{
+    std::vector<std::pair<double, std::string>> rows;
+    for (const auto& [name, cost] : after.byThread) {
+        const auto was = before.byThread.find(name);
+        const ThreadCost start = was == before.byThread.end() ? ThreadCost{} : was->second;
+        const double cpu = (cost.cpuSeconds - start.cpuSeconds) * 1000 / seconds;
+        const double switches = double(cost.switches - start.switches) / seconds;
+        char text[128];
+        std::snprintf(text, sizeof text, "%s %.1f ms %.0f sw", name.c_str(), cpu, switches);
+        rows.emplace_back(cpu + switches / 1000, text);
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    std::string out;
+    for (std::size_t i = 0; i < rows.size() && i < 6; ++i)
+        out += (i ? "; " : "") + rows[i].second;
+    return out;
 }
 
 double loadAverage()
@@ -252,7 +293,10 @@ struct CallResult {
     double switchesCallee = 0;
     int threadsCaller = 0;
     int threadsCallee = 0;
+    std::string callerThreads; // the busiest threads
+    std::string calleeThreads;
     double load = 0;
+    double sinkLatencyMs = 0;
 };
 
 struct Setup {
@@ -263,7 +307,17 @@ struct Setup {
     bool captureChain = false;
     bool ours = true;
     bool baresip = true;
+    bool threads = false;
 };
+
+// The latency the server reports for a sink now, in microseconds.
+long long sinkLatencyOf(const rz::test::PulseAudioServer& pulse, const std::string& sink)
+{
+    const auto listing = pulse.pactl({"list", "sinks"}).output;
+    const auto named = listing.find("Name: " + sink + "\n");
+    const auto at = named == std::string::npos ? named : listing.find("Latency: ", named);
+    return at == std::string::npos ? 0 : std::atoll(listing.c_str() + at + 9);
+}
 
 std::vector<float> clickSamples()
 {
@@ -289,7 +343,7 @@ std::optional<Clock::time_point> firstIn(const std::vector<Clock::time_point>& t
 // Clicks `setup.clicks` times into the caller's line and times them at the callee's speaker.
 CallResult measure(const std::string& name, const Setup& setup, const rz::test::PulseAudioServer& callerPulse,
                    const rz::test::PulseAudioServer& calleePulse, int callerPid, int calleePid,
-                   const rz::bench::RtpRelay* relay)
+                   const rz::bench::RtpRelay* relay, const std::filesystem::path& folder)
 {
     CallResult result;
     result.name = name;
@@ -298,43 +352,58 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     rz::PulseAudioBackend calleeSound(rz::PulseAudioBackend::Options{.server = calleePulse.address()});
     ClickListener mouth(callerSound, "micline.monitor");
     ClickListener ear(calleeSound, "speakers.monitor");
-    std::string error;
-    auto line = callerSound.openOutput("micline", lineRate, nullptr, nullptr, error);
-    if (!line || !mouth.running() || !ear.running()) {
-        std::fprintf(stderr, "cannot play or record: %s\n", error.c_str());
+    if (!mouth.running() || !ear.running())
         return result;
-    }
     // The call settles (the echo canceller, the first output build) before anything counts.
     std::this_thread::sleep_for(1500ms);
 
+    // The mouth is pacat playing a file of clicks with the latency of a sound card, so the
+    // microphone gets its samples in blocks of about 10 ms, as from a device.
+    std::vector<double> clickAt; // seconds into the file
+    std::vector<int> phaseOfClick;
+    std::vector<std::pair<double, int>> stalls; // when (seconds into the file), whom
+    double at = 0.1;
+    int phase = 0;
+    for (int k = 0; k < setup.clicks; ++k) {
+        if (setup.stallMs > 0 && k > 0 && (k == setup.clicks / 3 || k == 2 * setup.clicks / 3)) {
+            stalls.emplace_back(at - 0.4, k == setup.clicks / 3 ? calleePid : callerPid);
+            at += setup.stallMs / 1000.0;
+            ++phase;
+        }
+        clickAt.push_back(at);
+        phaseOfClick.push_back(phase);
+        at += std::chrono::duration<double>(clickPeriod).count();
+    }
     const auto click = clickSamples();
+    std::vector<float> mouthSound(std::size_t(at * lineRate), 0.0f);
+    for (double t : clickAt)
+        std::copy(click.begin(), click.end(), mouthSound.begin() + std::ptrdiff_t(t * lineRate));
+    const auto file = std::filesystem::path(folder) / (name.substr(0, 4) + "-mouth.raw");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mouthSound.data()), std::streamsize(mouthSound.size() * sizeof(float)));
+
     const Cost callerBefore = costOf(callerPid);
     const Cost calleeBefore = costOf(calleePid);
     const auto start = Clock::now();
-    std::vector<int> phaseOfClick;
-    auto next = start + 100ms;
-    int phase = 0;
-    auto stall = [&](int pid) {
-        std::this_thread::sleep_until(next - clickPeriod / 2);
+    auto player = rz::test::PeerProcess::start(
+        callerPulse.withEnvironment({"pacat", "--server=" + callerPulse.address(), "-d", "micline", "--raw",
+                                     "--format=float32le", "--rate=16000", "--channels=1", "--latency-msec=40", file.string()}),
+        std::filesystem::path(folder) / "pacat.log");
+    if (!player) {
+        std::fprintf(stderr, "pacat does not start\n");
+        return result;
+    }
+    for (const auto& [when, pid] : stalls) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(when)));
         ::kill(pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(setup.stallMs));
         ::kill(pid, SIGCONT);
-        next += std::chrono::milliseconds(setup.stallMs);
-        ++phase;
-    };
-    for (int k = 0; k < setup.clicks; ++k) {
-        if (setup.stallMs > 0 && (k == setup.clicks / 3 || k == 2 * setup.clicks / 3) && k > 0)
-            stall(k == setup.clicks / 3 ? calleePid : callerPid);
-        std::this_thread::sleep_until(next);
-        line->schedule(click, nullptr);
-        phaseOfClick.push_back(phase);
-        next += clickPeriod;
     }
-    std::this_thread::sleep_until(next);
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at + 0.3)));
     const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const Cost callerAfter = costOf(callerPid);
     const Cost calleeAfter = costOf(calleePid);
-    line->stop();
+    player->stop();
 
     result.cpuCaller = (callerAfter.cpuSeconds - callerBefore.cpuSeconds) * 1000 / seconds;
     result.cpuCallee = (calleeAfter.cpuSeconds - calleeBefore.cpuSeconds) * 1000 / seconds;
@@ -342,8 +411,14 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     result.switchesCallee = double(calleeAfter.switches - calleeBefore.switches) / seconds;
     result.threadsCaller = callerAfter.threads;
     result.threadsCallee = calleeAfter.threads;
+    result.callerThreads = threadBreakdown(callerBefore, callerAfter, seconds);
+    result.calleeThreads = threadBreakdown(calleeBefore, calleeAfter, seconds);
     result.load = loadAverage();
 
+    // The speaker's monitor has a block as soon as the sink renders it; the sink's own
+    // buffer (a sound card's) comes on top until it is heard.
+    const auto sinkLatency = std::chrono::microseconds(sinkLatencyOf(calleePulse, "speakers"));
+    result.sinkLatencyMs = ms(sinkLatency);
     const auto spoken = mouth.clicks();
     const auto heard = ear.clicks();
     std::vector<Clock::time_point> heardTimes;
@@ -353,16 +428,16 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     for (std::size_t k = 0; k < spoken.size() && k < phaseOfClick.size(); ++k) {
         const auto& m = spoken[k];
         const auto at = std::find_if(heard.begin(), heard.end(),
-                                     [&](const ClickListener::Click& h) { return h.at > m.at && h.at < m.at + 450ms; });
+                                     [&](const ClickListener::Click& h) { return h.at > m.at && h.at < m.at + 750ms; });
         if (at == heard.end())
             continue;
         Sample sample;
-        sample.total = ms(at->at - m.at);
+        sample.total = ms(at->at + sinkLatency - m.at);
         sample.levelDB = 20 * std::log10(std::max(at->peak, 1e-6f) / std::max(m.peak, 1e-6f));
         sample.phase = phaseOfClick[k];
-        if (const auto w = firstIn(wire, m.at, 450ms); w && *w < at->at) {
+        if (const auto w = firstIn(wire, m.at, 750ms); w && *w < at->at) {
             sample.sender = ms(*w - m.at);
-            sample.receiver = ms(at->at - *w);
+            sample.receiver = ms(at->at + sinkLatency - *w);
         }
         result.samples.push_back(sample);
     }
@@ -410,13 +485,13 @@ std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::pat
         return std::nullopt;
     }
     auto result = measure(setup.captureChain ? "ReziziRiza (capture chain)" : "ReziziRiza (echo cancelling)", setup, callerPulse,
-                          calleePulse, caller->pid(), callee->pid(), &relay);
+                          calleePulse, caller->pid(), callee->pid(), &relay, logs);
     caller->stop();
     callee->stop();
     return result;
 }
 
-std::optional<CallResult> baresipCall(const Setup& setup)
+std::optional<CallResult> baresipCall(const Setup& setup, const std::filesystem::path& logs)
 {
     rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices);
     rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices);
@@ -451,7 +526,7 @@ std::optional<CallResult> baresipCall(const Setup& setup)
         std::fprintf(stderr, "baresip call did not come about:\n%s\n", caller.log().c_str());
         return std::nullopt;
     }
-    return measure("baresip (no echo cancelling)", setup, callerPulse, calleePulse, caller.pid(), callee.pid(), nullptr);
+    return measure("baresip (no echo cancelling)", setup, callerPulse, calleePulse, caller.pid(), callee.pid(), nullptr, logs);
 }
 
 double median(std::vector<double> values)
@@ -463,7 +538,7 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void printRound(const CallResult& r, int stallMs)
+void printRound(const CallResult& r, int stallMs, bool verbose)
 {
     std::vector<double> total, sender, receiver, level;
     std::map<int, std::vector<double>> byPhase;
@@ -481,13 +556,17 @@ void printRound(const CallResult& r, int stallMs)
                 r.clicks, median(total), total.empty() ? NAN : *lo, total.empty() ? NAN : *hi);
     if (!sender.empty())
         std::printf("  sender %5.1f  receiver %5.1f", median(sender), median(receiver));
-    std::printf("  level %+5.1f dB\n", median(level));
+    std::printf("  level %+5.1f dB  (sink %.1f ms)\n", median(level), r.sinkLatencyMs);
     if (stallMs > 0)
         std::printf("  %-30s after stalls of %d ms: before %6.1f, after the callee's %6.1f, after the caller's %6.1f ms\n", "",
                     stallMs, median(byPhase[0]), median(byPhase[1]), median(byPhase[2]));
     std::printf("  %-30s CPU caller %5.1f, callee %5.1f ms per call-second; context switches %4.0f / %4.0f per s; "
                 "threads %d / %d; load %.1f\n",
                 "", r.cpuCaller, r.cpuCallee, r.switchesCaller, r.switchesCallee, r.threadsCaller, r.threadsCallee, r.load);
+    if (verbose) {
+        std::printf("  %-30s caller's threads per second: %s\n", "", r.callerThreads.c_str());
+        std::printf("  %-30s callee's threads per second: %s\n", "", r.calleeThreads.c_str());
+    }
 }
 
 void printSummary(const std::vector<CallResult>& results)
@@ -542,12 +621,14 @@ int main(int argc, char** argv)
             setup.stallMs = std::max(0, std::atoi(argv[++i]));
         else if (word == "--capture-chain")
             setup.captureChain = true;
+        else if (word == "--threads")
+            setup.threads = true;
         else if (word == "--ours-only")
             setup.baresip = false;
         else if (word == "--baresip-only")
             setup.ours = false;
         else {
-            std::fprintf(stderr, "usage: %s [--clicks N] [--rounds N] [--codec pcma|g722] [--stall MS] [--capture-chain] "
+            std::fprintf(stderr, "usage: %s [--clicks N] [--rounds N] [--codec pcma|g722] [--stall MS] [--capture-chain] [--threads] "
                                  "[--ours-only | --baresip-only]\n",
                          argv[0]);
             return 2;
@@ -567,13 +648,13 @@ int main(int argc, char** argv)
         std::printf("round %d\n", round + 1);
         if (setup.ours) {
             if (auto r = ourCall(setup, logs.path())) {
-                printRound(*r, setup.stallMs);
+                printRound(*r, setup.stallMs, setup.threads);
                 results.push_back(std::move(*r));
             }
         }
         if (setup.baresip) {
-            if (auto r = baresipCall(setup)) {
-                printRound(*r, setup.stallMs);
+            if (auto r = baresipCall(setup, logs.path())) {
+                printRound(*r, setup.stallMs, setup.threads);
                 results.push_back(std::move(*r));
             }
         }
