@@ -224,6 +224,7 @@ void RTPStream::paceTick()
             return;
         }
         primed_ = true;
+        sendBacklogTicks_ = 0;
     }
     if (outQueue_.empty()) {
         // The timestamp runs on through the gap; the sequence number does not.
@@ -233,8 +234,24 @@ void RTPStream::paceTick()
     }
     Frame frame = std::move(outQueue_.front());
     outQueue_.pop_front();
+    trimSendBacklogLocked();
     guard.unlock();
     send(std::move(frame));
+}
+
+void RTPStream::trimSendBacklogLocked()
+{
+    // The microphone delivers exactly as fast as the clock sends, so frames that piled up
+    // (the sound server handed over a burst, the capture thread was held up) would wait for
+    // good. Once more than the one frame the start leaves has waited for half a second, the
+    // oldest goes unsent.
+    const std::size_t waiting = outQueue_.size();
+    lowestSendBacklog_ = sendBacklogTicks_ == 0 ? waiting : std::min(lowestSendBacklog_, waiting);
+    if (++sendBacklogTicks_ < JitterBuffer::backlogTicks)
+        return;
+    sendBacklogTicks_ = 0;
+    if (lowestSendBacklog_ > 1 && !outQueue_.empty())
+        outQueue_.pop_front();
 }
 
 void RTPStream::send(Frame frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/base/AudioFrame.h"
+#include "media/rtp/JitterBuffer.h"
 #include "media/codec/AudioCodec.h"
 #include "media/net/IPv4Address.h"
 #include "media/resample/FrameResampler.h"
@@ -41,9 +42,9 @@ public:
 
     static constexpr std::uint8_t defaultPayloadType = AudioCodec::standardPayloadType;
     static constexpr std::uint8_t defaultDTMFPayloadType = 101;
-    static constexpr std::size_t targetJitterPackets = 3;
-    static constexpr std::size_t maxJitterPackets = 12;
-    static constexpr int maxConcealedInARow = 5;
+    static constexpr std::size_t targetJitterPackets = JitterBuffer::targetPackets;
+    static constexpr std::size_t maxJitterPackets = JitterBuffer::maxPackets;
+    static constexpr int maxConcealedInARow = JitterBuffer::maxConcealedInARow;
     static constexpr std::size_t maxQueuedFrames = 6;
     static constexpr std::chrono::milliseconds framePeriod{20};
 
@@ -88,7 +89,8 @@ public:
     // Stops both clocks, closes the socket and drops the callbacks; the statistics stay.
     void stop();
 
-    // A microphone frame. Only the newest six wait for the send clock.
+    // A microphone frame. Only the newest six wait for the send clock, and more than one
+    // waiting for half a second is cut back: the oldest goes unsent.
     void enqueue(Frame frame);
     // Setting it, also to nothing, empties the microphone queue.
     void setFrameSource(FrameSource source);
@@ -115,6 +117,7 @@ private:
     void send(Frame frame);
     // On the pace queue only.
     AudioFrame atCodecRate(AudioFrame frame, int rate);
+    void trimSendBacklogLocked();
     void sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp,
                         std::uint8_t event, int index);
     std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
@@ -142,22 +145,22 @@ private:
     std::uint32_t ssrc_ = 0;
     std::deque<Frame> outQueue_;
     bool primed_ = false;
+    // The fewest frames left waiting after a send, over the sends counted so far.
+    std::size_t lowestSendBacklog_ = 0;
+    int sendBacklogTicks_ = 0;
     bool started_ = false;
     bool stopped_ = false;
     std::shared_ptr<Timer> paceTimer_;
     std::shared_ptr<Timer> playoutTimer_;
     AudioHandler onAudio_;
     FrameSource frameSource_;
-    std::map<std::int64_t, std::vector<std::uint8_t>> jitterBuffer_;
+    JitterBuffer jitterBuffer_;
     std::shared_ptr<AudioEncoder> encoder_;
     // Brings frames that come at another rate than the codec's (hold music and announcements
     // at 8 kHz in a G.722 call) to the codec's rate. Used on the pace queue only, unlocked.
     std::unique_ptr<FrameResampler> sendResampler_;
     std::unique_ptr<AudioDecoder> decoder_;
-    std::optional<std::int64_t> playoutSequence_;
-    bool playoutPrimed_ = false;
     Frame lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
-    int consecutiveMissing_ = 0;
 
     std::int64_t packetsSent_ = 0;
     std::int64_t packetsReceived_ = 0;

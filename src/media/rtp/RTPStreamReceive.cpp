@@ -1,5 +1,5 @@
 // The receive half of RTPStream: datagrams into the jitter buffer, and the playout clock
-// that decodes or conceals one frame every 20 ms.
+// that decodes or conceals one frame every 20 ms as the buffer decides.
 #include "media/rtp/RTPStream.h"
 
 #include "media/rtp/RTPPacket.h"
@@ -54,20 +54,10 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
     }
     const std::int64_t extended = highestSequence_ + distance;
 
-    if (playoutSequence_ && extended < *playoutSequence_) {
-        if (!jitterBuffer_.empty() || consecutiveMissing_ == 0) {
-            ++packetsLate_;
-            return;
-        }
-        // Playout is concealing a gap with nothing buffered: the peer is back after a pause
-        // that outlasted the buffer, so start over from this packet instead of dropping it.
-        playoutSequence_.reset();
-        playoutPrimed_ = false;
-        consecutiveMissing_ = 0;
-    }
-    if (jitterBuffer_.contains(extended)) {
-        ++packetsDuplicate_;
-        return;
+    switch (jitterBuffer_.insert(extended, std::move(payload))) {
+    case JitterBuffer::Arrival::late: ++packetsLate_; return;
+    case JitterBuffer::Arrival::duplicate: ++packetsDuplicate_; return;
+    case JitterBuffer::Arrival::stored: break;
     }
 
     if (sequenceReceived_ == 0) {
@@ -87,13 +77,6 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
         jitterMs_ += (std::abs(transit - *lastTransit_) * 0.125 - jitterMs_) * 0.0625;
     lastTransit_ = transit;
 
-    jitterBuffer_[extended] = std::move(payload);
-    while (jitterBuffer_.size() > maxJitterPackets) {
-        const std::int64_t dropped = jitterBuffer_.begin()->first;
-        jitterBuffer_.erase(jitterBuffer_.begin());
-        if (playoutSequence_ && dropped >= *playoutSequence_)
-            playoutSequence_ = dropped + 1;
-    }
 }
 
 void RTPStream::playoutTick()
@@ -101,38 +84,21 @@ void RTPStream::playoutTick()
     std::unique_lock guard(lock_);
     if (!receiveEnabled_ || !onAudio_)
         return;
-    if (!playoutPrimed_) {
-        if (jitterBuffer_.size() < targetJitterPackets)
-            return;
-        playoutSequence_ = jitterBuffer_.begin()->first;
-        playoutPrimed_ = true;
-        consecutiveMissing_ = 0;
-    } else if (!playoutSequence_) {
-        return;
-    }
-
+    JitterBuffer::Playout next = jitterBuffer_.tick();
     Frame frame;
-    auto entry = jitterBuffer_.find(*playoutSequence_);
-    if (entry != jitterBuffer_.end()) {
-        const std::vector<std::uint8_t> payload = std::move(entry->second);
-        jitterBuffer_.erase(entry);
-        frame = {codec_->sampleRate, decoder_->decode(payload)};
+    switch (next.kind) {
+    case JitterBuffer::Playout::Kind::wait: return;
+    case JitterBuffer::Playout::Kind::giveUp: lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate); return;
+    case JitterBuffer::Playout::Kind::play:
+        frame = {codec_->sampleRate, decoder_->decode(next.payload)};
         lastPlayoutFrame_ = frame;
-        consecutiveMissing_ = 0;
-    } else {
-        if (++consecutiveMissing_ > maxConcealedInARow) {
-            // Too long a gap to paper over: go quiet and collect a new start.
-            playoutSequence_.reset();
-            playoutPrimed_ = false;
-            consecutiveMissing_ = 0;
-            lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
-            return;
-        }
+        break;
+    case JitterBuffer::Playout::Kind::conceal:
         frame = conceal(lastPlayoutFrame_);
         lastPlayoutFrame_ = frame;
         ++packetsConcealed_;
+        break;
     }
-    ++*playoutSequence_;
     AudioHandler handler = onAudio_;
     guard.unlock();
     handler(frame);
@@ -140,10 +106,7 @@ void RTPStream::playoutTick()
 
 void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
 {
-    jitterBuffer_.clear();
-    playoutSequence_.reset();
-    playoutPrimed_ = false;
-    consecutiveMissing_ = 0;
+    jitterBuffer_.reset();
     lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
     lastTransit_.reset();
     jitterMs_ = 0;
