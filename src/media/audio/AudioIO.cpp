@@ -286,19 +286,20 @@ bool AudioIO::startVoiceProcessingChain(const AudioRoute& route, const AudioProc
 
     auto observer = std::make_shared<std::atomic<bool>>(false);
     std::string error;
-    // The echo-cancelled microphone goes the capture chain's way from here, on the capture
-    // queue, so the server's thread only copies.
-    auto onTap = [weak = weak_from_this(), queue = captureQueue_, processor](CaptureBuffer buffer) {
-        queue->post([weak, processor, buffer = std::move(buffer)] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            auto mono = extractChannel(buffer, 1);
-            if (!mono || mono->samples.empty())
-                return;
-            const std::vector<float> processed = processor->capture(mono->samples, buffer.delay);
-            self->handleTapBuffer(processed, mono->rate);
-        });
+    // The echo-cancelled microphone goes the capture chain's way from here, right on the
+    // server's thread, as a platform's input tap would: a 20 ms block is one frame, and
+    // handing it to another thread first would cost a wake-up and a copy per frame for
+    // nothing. The canceller's work per block is bounded and small; the engine's locks are
+    // leaves and taken one at a time, as the lock order allows inside the loop lock.
+    auto onTap = [weak = weak_from_this(), processor](CaptureBuffer buffer) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto mono = extractChannel(buffer, 1);
+        if (!mono || mono->samples.empty())
+            return;
+        const std::vector<float> processed = processor->capture(mono->samples, buffer.delay);
+        self->handleTapBuffer(processed, mono->rate);
     };
     auto tap = backend_->openCapture(route.input->sourceName, {rate, 1}, onTap, configurationHandler(observer), error);
     if (!tap)
@@ -328,6 +329,7 @@ bool AudioIO::startVoiceProcessingChain(const AudioRoute& route, const AudioProc
         stats_.inputSampleRate = rate;
         stats_.usedChannel = MediaTexts::voiceProcessingChannel;
         queuedBuffers_ = 0;
+        outputBacklogFrames_ = 0;
         lastPlayedAt_ = controlQueue_->now();
     }
     if (previous)

@@ -42,8 +42,9 @@ namespace rz {
 // Threads: public operations may be called from any thread and return at once (only
 // desiredDevices() and followSystemDevices() read the device catalogue, with bounded waits).
 // Chains start, stop and rebuild on the serial queue "reziziriza.audiocontrol"; microphone
-// blocks are processed and `onFrame` is called on "reziziriza.capture"; completions of played
-// frames and device changes arrive on the sound server's thread.
+// blocks are processed and `onFrame` is called on "reziziriza.capture" in the capture chain,
+// and on the sound server's thread (the input tap) in the voice-processing chain; completions
+// of played frames and device changes arrive on the sound server's thread.
 //
 // Lock order: the sound server's loop lock (PulseConnection) comes first; it is held around
 // the server's callbacks, which may take one engine lock inside it. The engine's locks are
@@ -154,6 +155,8 @@ public:
     // One received frame; returns at once. A frame at another rate than the chain's (one
     // still on its way while a call changes codec) is dropped. At most 7 frames wait for the
     // device; more are dropped, and a device that takes none for over a second is rebuilt.
+    // When more than one frame has been waiting at every frame for half a second, a frame is
+    // dropped, so that the delay comes back down after a stall.
     void play(const Frame& frame);
 
     // Plays the speaker test chime on the device with this id (the default output when absent
@@ -244,6 +247,9 @@ private:
     // ---- Output path (AudioIOOutput.cpp).
     void startOutput(const AudioRoute& route);
     void bufferFinished();
+    // With lock_ held, at every played frame: true when a backlog has stayed long enough that
+    // this frame is to be let go.
+    bool trimOutputBacklogLocked();
 
     const std::shared_ptr<AudioBackend> backend_;
     const AudioDevices devices_;
@@ -260,6 +266,10 @@ private:
     AudioProcessingPlan plan_;
     std::vector<std::int16_t> pending_;
     int queuedBuffers_ = 0;
+    // The fewest frames waiting for the device when a frame came, over the frames counted.
+    static constexpr int backlogFrames = 25;
+    int lowestOutputBacklog_ = 0;
+    int outputBacklogFrames_ = 0;
     float farLevel_ = 0;
     float peakHold_ = 0;
     AudioSettings settings_;

@@ -86,6 +86,7 @@ void AudioIO::startOutput(const AudioRoute& route)
         if (stats_.lastError && MediaTexts::isSpeakerError(*stats_.lastError))
             stats_.lastError.reset();
         queuedBuffers_ = 0;
+        outputBacklogFrames_ = 0;
         lastPlayedAt_ = controlQueue_->now();
     }
     if (previous)
@@ -121,7 +122,7 @@ void AudioIO::play(const Frame& frame)
             scheduleOutputRebuild(100ms);
             return;
         }
-        if (!running_ || !output_ || queuedBuffers_ > 6 || frame.sampleRate != formatRate_) {
+        if (!running_ || !output_ || queuedBuffers_ > 6 || frame.sampleRate != formatRate_ || trimOutputBacklogLocked()) {
             ++stats_.buffersDropped;
             return;
         }
@@ -136,6 +137,19 @@ void AudioIO::play(const Frame& frame)
         if (auto self = weak.lock())
             self->bufferFinished();
     });
+}
+
+bool AudioIO::trimOutputBacklogLocked()
+{
+    // Frames come exactly as fast as the device plays them, so frames that piled up (the
+    // device started late, the playout clock caught up after a stall) would wait for good.
+    // Once more than one frame has been waiting at every frame for half a second, one frame
+    // is let go.
+    lowestOutputBacklog_ = outputBacklogFrames_ == 0 ? queuedBuffers_ : std::min(lowestOutputBacklog_, queuedBuffers_);
+    if (++outputBacklogFrames_ < backlogFrames)
+        return false;
+    outputBacklogFrames_ = 0;
+    return lowestOutputBacklog_ > 1;
 }
 
 void AudioIO::bufferFinished()

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto fragment = 10ms;
+constexpr auto fragment = 20ms;
 
 } // namespace
 

@@ -9,7 +9,8 @@
 
 namespace rz {
 
-// A record stream on a PulseAudio source delivering 32-bit float blocks of about 10 ms,
+// A record stream on a PulseAudio source delivering 32-bit float blocks of about 20 ms (one
+// call frame, so a frame never waits for a second block),
 // interleaved, in the device's own rate and channels unless a format is asked for.
 class PulseCaptureStream : public CaptureStream {
 public:

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto serverBuffer = 40ms;
+constexpr auto serverBuffer = 20ms;
 constexpr auto request = 10ms;
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace rz {
 
-// A playback stream on a PulseAudio sink: mono float, about 40 ms of server buffer. The
+// A playback stream on a PulseAudio sink: mono float, about 20 ms of server buffer. The
 // server asks for data as it plays; scheduled blocks fill its requests in order and silence
 // fills the rest, so a late frame never stops the stream.
 //
