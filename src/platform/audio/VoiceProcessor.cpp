@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace rz {
 
@@ -12,6 +14,38 @@ namespace {
 float clean(float x)
 {
     return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
+}
+
+// A fresh noise suppressor takes the first sound it hears for the room's noise, so the first
+// words of a call would come out several dB soft until it has learnt better (and it learns
+// nothing from digital silence). Before the call it hears 200 ms of a quiet room instead:
+// noise at about -70 dBFS, from a fixed generator so that every call starts alike. What comes
+// out is thrown away.
+void warmUp(webrtc::AudioProcessing& processing, int rate)
+{
+    const webrtc::StreamConfig config(rate, 1);
+    const std::size_t piece = std::size_t(rate / 100);
+    std::vector<float> far(piece, 0.0f);
+    std::vector<float> near(piece);
+    std::uint32_t state = 0x2545F491u;
+    for (int i = 0; i < 20; ++i) {
+        for (float& x : near) {
+            // Two uniform draws summed: roughly bell-shaped, mean 0, rms about 0.0003.
+            state = state * 1664525u + 1013904223u;
+            const float a = float(state >> 8) / 16777216.0f;
+            state = state * 1664525u + 1013904223u;
+            const float b = float(state >> 8) / 16777216.0f;
+            x = (a + b - 1.0f) * 0.00075f;
+        }
+        const float* farIn = far.data();
+        float* farOut = far.data();
+        processing.ProcessReverseStream(&farIn, config, config, &farOut);
+        std::fill(far.begin(), far.end(), 0.0f);
+        processing.set_stream_delay_ms(0);
+        const float* nearIn = near.data();
+        float* nearOut = near.data();
+        processing.ProcessStream(&nearIn, config, config, &nearOut);
+    }
 }
 
 } // namespace
@@ -35,7 +69,11 @@ std::unique_ptr<VoiceProcessor> VoiceProcessor::create(int rate)
         return nullptr;
     bool ok = processing->high_pass_filter()->Enable(true) == 0;
     ok = ok && processing->echo_cancellation()->enable_drift_compensation(false) == 0;
-    ok = ok && processing->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression) == 0;
+    // The adaptive filter takes the echo down by well over 30 dB on its own; the suppressor's
+    // level only decides how hard it clamps down on what is left, and it cannot tell the near
+    // end from a residue while both talk: "high" takes 5 dB and more off the near end's voice
+    // in double talk, "low" under 2 dB, with the same echo reduction.
+    ok = ok && processing->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kLowSuppression) == 0;
     ok = ok && processing->echo_cancellation()->Enable(true) == 0;
     ok = ok && processing->noise_suppression()->set_level(webrtc::NoiseSuppression::kModerate) == 0;
     ok = ok && processing->noise_suppression()->Enable(true) == 0;
@@ -47,6 +85,7 @@ std::unique_ptr<VoiceProcessor> VoiceProcessor::create(int rate)
     ok = ok && processing->gain_control()->Enable(true) == 0;
     if (!ok)
         return nullptr;
+    warmUp(*processing, rate);
     return std::unique_ptr<VoiceProcessor>(new VoiceProcessor(rate, std::move(processing)));
 }
 

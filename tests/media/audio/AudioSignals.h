@@ -30,17 +30,20 @@ inline std::vector<std::int16_t> pcmTone(double frequency, double rate, double s
 
 // Something like a voice: a gliding fundamental with harmonics under a moving formant,
 // syllables about three times a second, short hissing sounds and pauses between phrases.
-inline std::vector<float> speechLike(double rate, double seconds, unsigned seed = 1)
+// `pitch` moves the voice's fundamental and with it its rhythm: 120 Hz is a low voice, about
+// 210 Hz another, higher one that talks over it.
+inline std::vector<float> speechLike(double rate, double seconds, unsigned seed = 1, double pitch = 120)
 {
+    const double tempo = pitch / 120;
     std::mt19937 random(seed);
     std::normal_distribution<float> noise(0, 1);
     std::vector<float> out(static_cast<std::size_t>(rate * seconds));
     double phase = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = double(i) / rate;
-        const double syllable = 0.5 * (1 - std::cos(2 * std::numbers::pi * 3.3 * t));
-        const double phrase = std::fmod(t, 2.3) < 1.9 ? 1.0 : 0.0;
-        const double f0 = 120 + 40 * std::sin(2 * std::numbers::pi * 0.7 * t) + 15 * std::sin(2 * std::numbers::pi * 2.9 * t);
+        const double syllable = 0.5 * (1 - std::cos(2 * std::numbers::pi * 3.3 * std::sqrt(tempo) * t));
+        const double phrase = std::fmod(t * std::sqrt(tempo), 2.3) < 1.9 ? 1.0 : 0.0;
+        const double f0 = pitch + 40 * tempo * std::sin(2 * std::numbers::pi * 0.7 * t) + 15 * std::sin(2 * std::numbers::pi * 2.9 * t);
         phase += 2 * std::numbers::pi * f0 / rate;
         const double formant = 500 + 300 * std::sin(2 * std::numbers::pi * 1.1 * t);
         double voiced = 0;
