@@ -155,7 +155,7 @@ void RTPStream::enqueue(Frame frame)
     std::lock_guard guard(lock_);
     if (!sendEnabled_)
         return;
-    outQueue_.push_back(std::move(frame));
+    outQueue_.push_back(QueuedFrame{std::move(frame), paceQueue_->now()});
     while (outQueue_.size() > maxQueuedFrames)
         outQueue_.pop_front();
 }
@@ -232,25 +232,29 @@ void RTPStream::paceTick()
         timestamp_ += step;
         return;
     }
-    Frame frame = std::move(outQueue_.front());
+    Frame frame = std::move(outQueue_.front().frame);
+    const Duration waited = paceQueue_->now() - outQueue_.front().arrived;
     outQueue_.pop_front();
-    trimSendBacklogLocked();
+    trimSendBacklogLocked(waited);
     guard.unlock();
     send(std::move(frame));
 }
 
-void RTPStream::trimSendBacklogLocked()
+void RTPStream::trimSendBacklogLocked(Duration waited)
 {
-    // The microphone delivers exactly as fast as the clock sends, so frames that piled up
-    // (the sound server handed over a burst, the capture thread was held up) would wait for
-    // good. Once more than the one frame the start leaves has waited for half a second, the
-    // oldest goes unsent.
-    const std::size_t waiting = outQueue_.size();
-    lowestSendBacklog_ = sendBacklogTicks_ == 0 ? waiting : std::min(lowestSendBacklog_, waiting);
+    // Sending starts with two frames in hand, so from then on every frame waits a whole tick
+    // longer than it must; frames that piled up (the sound server handed over a burst, the
+    // capture thread was held up) would wait for good, since the microphone delivers exactly
+    // as fast as the clock sends. When every frame sent for half a second had waited longer
+    // than a tick and a margin, the oldest waiting frame goes unsent: a frame then waits for
+    // the next tick only, and a microphone whose frames come just before the tick keeps the
+    // extra frame as its cushion.
+    static constexpr Duration margin = std::chrono::milliseconds(4);
+    shortestSendWait_ = sendBacklogTicks_ == 0 ? waited : std::min(shortestSendWait_, waited);
     if (++sendBacklogTicks_ < JitterBuffer::backlogTicks)
         return;
     sendBacklogTicks_ = 0;
-    if (lowestSendBacklog_ > 1 && !outQueue_.empty())
+    if (shortestSendWait_ > framePeriod + margin && !outQueue_.empty())
         outQueue_.pop_front();
 }
 

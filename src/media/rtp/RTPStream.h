@@ -89,8 +89,9 @@ public:
     // Stops both clocks, closes the socket and drops the callbacks; the statistics stay.
     void stop();
 
-    // A microphone frame. Only the newest six wait for the send clock, and more than one
-    // waiting for half a second is cut back: the oldest goes unsent.
+    // A microphone frame. Only the newest six wait for the send clock; and when every frame
+    // sent for half a second had waited longer than a frame (and a margin), the oldest goes
+    // unsent, so that a frame waits for the clock's next tick and no longer.
     void enqueue(Frame frame);
     // Setting it, also to nothing, empties the microphone queue.
     void setFrameSource(FrameSource source);
@@ -117,7 +118,7 @@ private:
     void send(Frame frame);
     // On the pace queue only.
     AudioFrame atCodecRate(AudioFrame frame, int rate);
-    void trimSendBacklogLocked();
+    void trimSendBacklogLocked(Duration waited);
     void sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp,
                         std::uint8_t event, int index);
     std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
@@ -143,10 +144,14 @@ private:
     std::uint16_t sequence_ = 0;
     std::uint32_t timestamp_ = 0;
     std::uint32_t ssrc_ = 0;
-    std::deque<Frame> outQueue_;
+    struct QueuedFrame {
+        Frame frame;
+        SteadyTime arrived;
+    };
+    std::deque<QueuedFrame> outQueue_;
     bool primed_ = false;
-    // The fewest frames left waiting after a send, over the sends counted so far.
-    std::size_t lowestSendBacklog_ = 0;
+    // The shortest wait of a frame sent, over the sends counted so far.
+    Duration shortestSendWait_{};
     int sendBacklogTicks_ = 0;
     bool started_ = false;
     bool stopped_ = false;

@@ -182,6 +182,46 @@ TEST_F(RTPStreamTest, OnlyTheNewestSixMicrophoneFramesWait)
         EXPECT_EQ(sent[i].payload, G711::encode(constantFrame(160, static_cast<std::int16_t>((i + 3) * 1000)), 0)) << i;
 }
 
+TEST_F(RTPStreamTest, OnceSendingRunsAMicrophoneFrameWaitsOnlyForTheNextTick)
+{
+    connect();
+    stream->start();
+    // The microphone hands over each frame 10 ms before a tick. Sending starts with two in
+    // hand, so each frame waits 30 ms, until half a second has shown that one frame is
+    // enough: then one frame goes unsent and every later one leaves at the next tick.
+    const int ticks = 80;
+    // Frame i carries its number in its first two samples, one decimal digit each, far enough
+    // apart to survive A-law.
+    auto numbered = [](int i) {
+        Frame frame = constantFrame(160, 0);
+        frame[0] = std::int16_t(i % 10 * 3000);
+        frame[1] = std::int16_t(i / 10 * 3000);
+        return frame;
+    };
+    auto number = [](const Bytes& payload) {
+        const auto samples = G711::decode(payload, 8);
+        return int(std::lround(samples[0] / 3000.0)) + 10 * int(std::lround(samples[1] / 3000.0));
+    };
+    for (int i = 0; i < ticks; ++i) {
+        time->advance(10ms);
+        stream->enqueue(numbered(i));
+        time->advance(10ms);
+    }
+    const auto sent = packets(peer.takeAtLeast(ticks - 1));
+    ASSERT_EQ(sent.size(), std::size_t(ticks - 1));
+    std::vector<int> frames;
+    for (const auto& packet : sent)
+        frames.push_back(number(packet.payload));
+    std::vector<int> expected;
+    for (int i = 0; i < ticks; ++i)
+        if (i != 25) // cut after 25 sends
+            expected.push_back(i);
+    EXPECT_EQ(frames, expected);
+    // Nothing is missing on the wire: the cut shortens what was said, not the stream.
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].timestamp - sent[i - 1].timestamp, 160u) << i;
+}
+
 TEST_F(RTPStreamTest, FrameSourceTakesOverFromTheMicrophoneAndAWrongLengthSendsSilence)
 {
     connect();
