@@ -88,7 +88,9 @@ std::optional<std::string> PulseAudioBackend::playDetached(const std::string& si
     auto connected = connection(error);
     if (!connected)
         return error;
-    std::unique_ptr<OutputStream> stream = PulseOutputStream::open(connected, sink, rate, nullptr, nullptr, error);
+    // Nobody waits for a one-off sound: a roomy buffer keeps it whole on a loaded machine.
+    std::unique_ptr<OutputStream> stream =
+        PulseOutputStream::open(connected, sink, rate, nullptr, nullptr, error, std::chrono::milliseconds(100));
     if (!stream)
         return error;
     stream->schedule(std::move(samples), nullptr);

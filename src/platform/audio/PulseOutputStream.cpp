@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto serverBuffer = 20ms;
+// The server asks for more each time this much has played.
 constexpr auto request = 10ms;
 
 } // namespace
@@ -59,7 +59,7 @@ void PulseOutputStream::Core::writeCallback(pa_stream* stream, std::size_t bytes
 std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<PulseConnection> connection,
                                                            const std::string& sink, double rate,
                                                            AudioBackend::ChangeHandler onChange, RenderTap onRender,
-                                                           std::string& error)
+                                                           std::string& error, std::chrono::milliseconds serverBuffer)
 {
     auto core = std::make_shared<Core>();
     core->connection = connection;
@@ -74,7 +74,7 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
         // No prebuffering: the stream runs from the first request on, and a late frame plays
         // as silence instead of pausing the stream until a whole buffer has come together.
         attributes.prebuf = 0;
-        attributes.minreq = bytesFor(request, core->spec);
+        attributes.minreq = bytesFor(std::min<std::chrono::milliseconds>(request, serverBuffer / 2), core->spec);
         attributes.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                              | PA_STREAM_AUTO_TIMING_UPDATE);

@@ -4,12 +4,13 @@
 #include "platform/audio/OutputStream.h"
 #include "platform/audio/PulseConnection.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 namespace rz {
 
-// A playback stream on a PulseAudio sink: mono float, about 20 ms of server buffer. The
+// A playback stream on a PulseAudio sink: mono float, a small server buffer (below). The
 // server asks for data as it plays; scheduled blocks fill its requests in order and silence
 // fills the rest, so a late frame never stops the stream.
 //
@@ -17,9 +18,13 @@ namespace rz {
 // takes only the queue mutex, so a caller never waits for the server.
 class PulseOutputStream : public OutputStream {
 public:
+    // A call's speaker keeps `serverBuffer` at the server, about 20 ms: what it plays is heard
+    // that much later. A sound that waits for nobody can take more, to ride out a loaded
+    // machine.
+    static constexpr std::chrono::milliseconds callBuffer{20};
     static std::unique_ptr<PulseOutputStream> open(std::shared_ptr<PulseConnection> connection, const std::string& sink,
                                                    double rate, AudioBackend::ChangeHandler onChange, RenderTap onRender,
-                                                   std::string& error);
+                                                   std::string& error, std::chrono::milliseconds serverBuffer = callBuffer);
     ~PulseOutputStream() override;
 
     void schedule(std::vector<float> samples, Completion completion) override;
