@@ -140,6 +140,53 @@ TEST_F(ContactFilterTest, TheListFollowsChangesOfTheMergedList)
     EXPECT_EQ(filter.rowCount(), 0);
 }
 
+// Typing on looks only at the rows the last search kept; each step must keep exactly what a
+// fresh search keeps, also where the normalised rule starts at the third digit, where "ß" folds
+// to two letters, after deleting, and after the list changed in between.
+TEST_F(ContactFilterTest, TypingOnKeepsWhatAFreshSearchKeeps)
+{
+    auto typed = [](const QString& text) {
+        QStringList steps;
+        for (qsizetype n = 1; n <= text.size(); ++n)
+            steps.append(text.left(n));
+        return steps;
+    };
+    const struct {
+        const char* name;
+        QStringList steps;
+    } sequences[] = {
+        {"international form, digit by digit", typed("+49 301234")},
+        {"the third digit turns the normalised rule on", typed("0301234")},
+        {"a blank after the area code", typed("030 12")},
+        {"umlaut name in upper case", typed("MÜLLER")},
+        {"ß as ss", typed("Strasse")},
+        {"deleting widens again", {"ann", "anna", "ann", "an", "", "0", "03", "030", "03", "0"}},
+        {"a text that no longer extends the last", {"Alt", "Al", "Alto", "lt", "z", "ze"}},
+    };
+    for (const auto& sequence : sequences) {
+        for (const QString& step : sequence.steps) {
+            ContactFilterModel fresh{&list};
+            fresh.setSearch(step);
+            QStringList expected;
+            for (int i = 0; i < fresh.rowCount(); ++i)
+                expected.append(list.at(fresh.sourceRow(i)).displayName() + u'|' + list.at(fresh.sourceRow(i)).phone);
+            QStringList got = shown(step);
+            for (QString& row : got)
+                row = row.section(u'|', 0, 1);
+            EXPECT_EQ(got, expected) << sequence.name << " at \"" << step.toStdString() << '"';
+        }
+        shown(QString());
+    }
+    // A change of the list between two keystrokes: the new row is found although the last
+    // search did not keep it.
+    const QString erika = QStringLiteral("Erika Ernst|0711 1");
+    EXPECT_FALSE(shown("Er").contains(erika));
+    QList<Contact> more = contacts;
+    more.append(person("Erika", "Ernst", "0711 1"));
+    list.assign(more);
+    EXPECT_TRUE(shown("Ern").contains(erika));
+}
+
 TEST(SearchFold, CaseAndSharpSFoldButAccentsStay)
 {
     const std::pair<QString, QString> rows[] = {

@@ -21,6 +21,7 @@ ContactFilterModel::ContactFilterModel(RecordList<Contact>* contacts, QObject* p
 void ContactFilterModel::sourceRowsChanged()
 {
     indexed_ = false;
+    keptValid_ = false;
 }
 
 void ContactFilterModel::indexRows() const
@@ -56,20 +57,32 @@ void ContactFilterModel::prepare() const
     indexRows();
     foldedSearch_ = SearchFold::folded(search());
     numberSearch_ = NumberMatcher::normalized(search());
+    // A row the new search keeps was kept by the last one when each of the three tests can
+    // only have become stricter: the name and the typed number hold the last texts, and the
+    // normalised rule was already on with a part of the new normalised search.
+    const bool narrows = keptValid_ && search().contains(keptSearch_) && foldedSearch_.contains(keptFolded_)
+        && (numberSearch_.size() < 3 || (keptNumber_.size() >= 3 && numberSearch_.contains(keptNumber_)));
+    candidates_ = narrows ? std::move(kept_) : sorted_;
+    kept_.clear();
+    keptValid_ = true;
+    keptSearch_ = search();
+    keptFolded_ = foldedSearch_;
+    keptNumber_ = numberSearch_;
 }
 
 QList<int> ContactFilterModel::order() const
 {
-    return sorted_;
+    return candidates_;
 }
 
 bool ContactFilterModel::accepts(int sourceRow) const
 {
-    if (search().isEmpty())
-        return true;
     const Row& row = rows_.at(sourceRow);
-    return row.foldedName.contains(foldedSearch_) || contacts_->at(sourceRow).phone.contains(search())
+    const bool kept = search().isEmpty() || row.foldedName.contains(foldedSearch_) || contacts_->at(sourceRow).phone.contains(search())
         || (numberSearch_.size() >= 3 && row.number.contains(numberSearch_));
+    if (kept)
+        kept_.append(sourceRow);
+    return kept;
 }
 
 } // namespace rz

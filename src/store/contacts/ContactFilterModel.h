@@ -46,6 +46,14 @@ private:
     mutable std::unordered_map<QString, QCollatorSortKey> sortKeys_;
     mutable QString foldedSearch_;
     mutable QString numberSearch_;
+    // The rows the last search kept, in order, with what it compared: a search that only
+    // narrows that one (typing on) looks at those rows alone.
+    mutable QList<int> kept_;
+    mutable QList<int> candidates_;
+    mutable bool keptValid_ = false;
+    mutable QString keptSearch_;
+    mutable QString keptFolded_;
+    mutable QString keptNumber_;
 };
 
 } // namespace rz
