@@ -445,4 +445,30 @@ RzTestCase {
         compare(Harness.folderEntries(folder), [])
         verify(!findChild(page, "exportAlert").visible)
     }
+
+    // Damaged or odd rows show with a title and export one line each.
+    function test_oddRowsShowAndExportOneLineEach() {
+        const memo = "x".repeat(10 * 1024)
+        Harness.setCalls([
+            { number: "", direction: "missed", minutesAgo: -60 * 24 * 365 * 30 },
+            { number: "030 1", name: "A;\"B\"\nC", memo: memo, minutesAgo: 1 },
+            { number: "030 2", name: "", minutesAgo: 60 * 24 * 365 * 55 },
+            { number: "=1+2", name: "@Chef", minutesAgo: 2 },
+        ])
+        const folder = Harness.makeFolder("seltsam")
+        Harness.answerSaveDialog(folder + "/seltsam.csv")
+        const page = make()
+        const shown = rows(page)
+        compare(shown.length, 4)
+        for (const row of shown)
+            verify(findChild(row, "rowTitle").text !== "", findChild(row, "rowDetail").text)
+        compare(shown.map(row => findChild(row, "rowTitle").text), ["Unbekannt", "A;\"B\"\nC", "@Chef", "030 2"])
+        mouseClick(findChild(page, "exportButton"))
+        const lines = Harness.fileText(folder + "/seltsam.csv").split("\n")
+        compare(lines.length, 6, "header, four rows and the end of the last line")
+        compare(lines[5], "")
+        verify(lines[2].indexOf(memo) > 0)
+        compare(lines[3].split(";")[3], "'@Chef")
+        compare(lines[3].split(";")[4], "'=1+2")
+    }
 }
