@@ -206,7 +206,8 @@ Rectangle {
                 objectName: "quickDialButton"
                 enabled: panel.idle && quickField.text.replace(/^[ \t]+|[ \t]+$/g, "") !== ""
                 highlighted: true
-                palette.button: Theme.answerColor
+                // Green only while it can call: a disabled call button looks like any disabled one.
+                palette.button: enabled ? Theme.answerColor : SystemColors.grey
                 contentItem: SymbolIcon {
                     symbol: "phone.fill"
                     size: TextStyles.body

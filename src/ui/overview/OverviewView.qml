@@ -112,7 +112,8 @@ Page {
                         objectName: "quickDialButton"
                         enabled: page.idle && quickField.text.replace(/^[ \t]+|[ \t]+$/g, "") !== ""
                         highlighted: true
-                        palette.button: Theme.answerColor
+                        // Green only while it can call: a disabled call button looks like any disabled one.
+                        palette.button: enabled ? Theme.answerColor : SystemColors.grey
                         palette.buttonText: "white"
                         contentItem: SymbolLabel {
                             symbol: "phone.fill"
