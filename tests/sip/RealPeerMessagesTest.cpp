@@ -190,7 +190,16 @@ TEST(RealPeerMessages, KamailioChallengeParsesAndTheDigestIsAccepted)
                                     + "\", qop=auth, nc=" + nc + "\r\n";
     const std::string authorized = registerRequest(2, authorization);
     send(socket, authorized, registrar);
-    auto ok = inbox.next(5s);
+    // kamailio may still answer start-up copies of the first REGISTER that waited in its
+    // socket while it started (two workers, so even after this one): pass over those.
+    std::optional<SIPMessage> ok;
+    const auto answerBy = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < answerBy) {
+        ok = inbox.next(std::chrono::duration_cast<std::chrono::milliseconds>(answerBy - std::chrono::steady_clock::now()));
+        if (!ok || ok->cseqNumber() == 2)
+            break;
+        ok.reset();
+    }
     ASSERT_TRUE(ok) << kamailio->log();
     EXPECT_EQ(ok->logSummary(), "200 OK \u00B7 REGISTER") << kamailio->log();
     EXPECT_EQ(ok->expires(), 60);
