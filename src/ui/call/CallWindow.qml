@@ -21,6 +21,21 @@ ApplicationWindow {
 
     onClosing: (close) => close.accepted = false
 
+    // A window sized to the view (not to a frame the user kept) follows the view as it grows
+    // from ringing to a call with its controls, up to the screen, until the user resizes it.
+    property bool growsWithView: false
+    property int grownHeight: 0
+    readonly property int wantedHeight: Math.min(Math.ceil(view.implicitHeight), Screen.desktopAvailableHeight - 60)
+    function grow() {
+        if (growsWithView && visible && wantedHeight > height) {
+            grownHeight = wantedHeight
+            height = wantedHeight
+        }
+    }
+    onWantedHeightChanged: grow()
+    onVisibleChanged: grow()
+    onHeightChanged: if (grownHeight !== 0 && height !== grownHeight) growsWithView = false
+
     ActiveCallView {
         id: view
         anchors.fill: parent

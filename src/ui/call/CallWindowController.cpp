@@ -102,6 +102,8 @@ void CallWindowController::open()
     window->resize(placement.size);
     if (placement.position)
         window->setPosition(*placement.position);
+    // Only a window sized to the view grows with it; a frame the user kept stays as it was.
+    window->setProperty("growsWithView", placement.size == CallWindowFrame::sizeFor(fitting));
 
     window_ = window;
     emit windowChanged();

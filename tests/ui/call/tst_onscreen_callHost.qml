@@ -43,9 +43,11 @@ RzTestCase {
         // The window refuses to be closed by the window manager.
         first.close()
         compare(first.visible, true)
-        // Changing between states keeps the same window.
+        // Changing between states keeps the same window, which grows with the view.
+        const ringingHeight = first.height
         Harness.phone.setCall("connected", "0301112222", "Anna Berg")
         compare(CallWindowController.window, first)
+        tryVerify(() => first.height > ringingHeight)
         first.x = 40
         first.y = 60
         first.width = 600
@@ -62,6 +64,8 @@ RzTestCase {
         verify(second !== null && second !== first)
         compare(second.width, 600)
         compare(second.height, 720)
+        // A kept frame stays as the user left it.
+        compare(second.growsWithView, false)
         host.destroy()
     }
 
