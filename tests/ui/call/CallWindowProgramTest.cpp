@@ -177,13 +177,19 @@ protected:
         program = std::make_unique<test::ProgramRun>(environment, QStringList{});
     }
 
+    // The window as it shows; for the sheet only its middle, where the sheet stands over the
+    // page (whose own green and red must not count).
     QImage shot(const QString& window)
     {
         const QString file = QString::fromStdString((files.path() / "shot.png").string());
         if (!x.screenshot(file, x.geometry(window)))
             return {};
-        return QImage(file);
+        QImage image(file);
+        if (sheet)
+            image = image.copy(sheetArea(image.size()));
+        return image;
     }
+    QRect sheetArea(const QSize& window) const { return QRect((window.width() - 460) / 2, 0, 460, window.height()); }
 
     // Clicks the middle of the button drawn in the colour, as a user would.
     bool clickButton(const QString& window, bool (*kind)(const QColor&), QRect* where = nullptr)
@@ -199,7 +205,9 @@ protected:
             return false;
         if (where)
             *where = area;
-        const QPoint at = x.geometry(window).topLeft() + area.center();
+        QPoint at = x.geometry(window).topLeft() + area.center();
+        if (sheet)
+            at += sheetArea(x.geometry(window).size()).topLeft();
         return clickAt(at);
     }
     bool clickAt(QPoint at)
@@ -220,6 +228,7 @@ protected:
     test::PulseAudioServer pulse{test::callSoundDevices};
     FarEndMedia rtp;
     std::unique_ptr<test::ProgramRun> program;
+    bool sheet = false;
 };
 
 TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByAClick)
@@ -295,6 +304,7 @@ TEST_F(CallWindowInTheProgram, AsASheetEscapeDoesNotHangUpAndTheCallerEndsItOnce
                               1, test::SippScenario::Trace::messages);
     ASSERT_TRUE(router.started()) << router.log();
     writePreferences(router.port, false);
+    sheet = true;
     startProgram();
 
     const QString main = x.waitForWindow("^ReziziRiza$", 20s);
