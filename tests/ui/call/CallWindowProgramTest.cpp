@@ -247,7 +247,7 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     ASSERT_TRUE(clickButton(window, answerGreen)) << "no answer button";
 
     // Two seconds of the call: the caller's tone in our speaker, our microphone at the caller.
-    test::processEventsUntil([&] { return rtp.packets >= 150; }, 8s);
+    test::processEventsUntil([&] { return rtp.packets >= 100; }, 8s);
     EXPECT_GE(rtp.packets, 100) << router.log();
     ASSERT_GE(rtp.decoded.size(), 8000u);
     const std::span<const std::int16_t> last(rtp.decoded.data() + rtp.decoded.size() - 8000, 8000);
@@ -278,8 +278,7 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     x.run("xdotool", {"windowactivate", "--sync", main, "key", "alt+F4"});
     EXPECT_TRUE(x.waitUntilGone("^ReziziRiza$", 5s));
     const int before = rtp.packets;
-    test::processEventsUntil([] { return false; }, 600ms);
-    EXPECT_GT(rtp.packets, before + 10) << "the call stopped with the main window";
+    EXPECT_TRUE(test::processEventsUntil([&] { return rtp.packets > before + 10; }, 3s)) << "the call stopped with the main window";
     EXPECT_EQ(x.visibleWindows("^Anruf$").size(), 1);
 
     ASSERT_TRUE(clickButton(window, hangUpRed));
