@@ -12,6 +12,7 @@
 #include "app/SetupRule.h"
 #include "app/ThemeSettings.h"
 #include "app/TrayIcon.h"
+#include "app/WindowPlacement.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
@@ -118,6 +119,27 @@ bool ReziziRizaApp::start()
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/"));
+    // The window opens where it was left, whole on a screen that is there now; the
+    // presentation places its window itself.
+    if (!Showcase::isOn()) {
+        QList<QRect> screens;
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            screens.append(primary->availableGeometry());
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen != QGuiApplication::primaryScreen())
+                screens.append(screen->availableGeometry());
+        const WindowPlacement::Frame frame = WindowPlacement::place(WindowPlacement::load(Showcase::defaults()), screens);
+        QVariantMap initial;
+        if (!frame.geometry.isEmpty()) {
+            initial.insert(QStringLiteral("x"), frame.geometry.x());
+            initial.insert(QStringLiteral("y"), frame.geometry.y());
+            initial.insert(QStringLiteral("width"), frame.geometry.width());
+            initial.insert(QStringLiteral("height"), frame.geometry.height());
+        }
+        if (frame.maximized)
+            initial.insert(QStringLiteral("visibility"), QVariant::fromValue(QWindow::Maximized));
+        engine_->setInitialProperties(initial);
+    }
     engine_->load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
     const QList<QObject*> roots = engine_->rootObjects();
     mainWindow_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
@@ -126,10 +148,18 @@ bool ReziziRizaApp::start()
         return false;
     }
     applyPalette();
+    if (!Showcase::isOn()) {
+        // Closing to the tray hides the window; "Beenden" ends the program with it open.
+        connect(mainWindow_, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                rememberMainWindow();
+        });
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &ReziziRizaApp::rememberMainWindow);
+    }
     if (qEnvironmentVariableIsSet("RZ_STARTUP_TRACE"))
         traceFirstFrame();
 
-    tray_ = std::make_unique<TrayIcon>();
+    tray_ = std::make_unique<TrayIcon>(bus_);
     tray_->setCount(trayCount());
     connect(this, &ReziziRizaApp::trayCountChanged, tray_.get(), [this] { tray_->setCount(trayCount()); });
     // The line's state on the icon, as the controller publishes it.
@@ -205,6 +235,17 @@ void ReziziRizaApp::applyPalette()
     QGuiApplication::setPalette(windowPalette());
     QuickPalette::apply(mainWindow_, windowPalette());
     QuickPalette::apply(trayWindow_, desktopPalette());
+}
+
+void ReziziRizaApp::rememberMainWindow()
+{
+    if (!mainWindow_)
+        return;
+    const Qt::WindowStates states = mainWindow_->windowStates();
+    // A full-screen window keeps the place it had before; a minimised one still knows its own.
+    if (states & Qt::WindowFullScreen)
+        return;
+    WindowPlacement::save(Showcase::defaults(), mainWindow_->geometry(), states & Qt::WindowMaximized);
 }
 
 void ReziziRizaApp::traceFirstFrame()

@@ -141,6 +141,8 @@ signals:
 private:
     void applyRequests();
     void applyPalette();
+    // Where and how large the main window was left, kept for the next start.
+    void rememberMainWindow();
     void traceFirstFrame();
 
     Objects objects_;

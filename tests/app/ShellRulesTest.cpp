@@ -1,8 +1,10 @@
-// The shell's small rules: the setup wizard's first-start decision, the Help menu's
-// addresses and the desktop's colour scheme read through a fake desktop portal.
+// The shell's small rules: the setup wizard's first-start decision, where the main window
+// opens again, the Help menu's addresses and the desktop's colour scheme read through a fake
+// desktop portal.
 #include "app/ColorSchemeWatcher.h"
 #include "app/HelpPages.h"
 #include "app/SetupRule.h"
+#include "app/WindowPlacement.h"
 #include "platform/desktop/Preferences.h"
 #include "FakeDesktopPortal.h"
 #include "support/TempDir.h"
@@ -10,6 +12,7 @@
 #include "support/qt/ProcessEventsUntil.h"
 
 #include <QDBusConnection>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,78 @@ TEST(SetupRule, TheWizardOpensOnlyForAnIncompleteAccountThatWasNeverSetUp)
             preferences.setBool(SetupRule::completedKey(), *c.stored);
         EXPECT_EQ(SetupRule::wizardOpens(preferences, c.accountComplete), c.opens);
         EXPECT_EQ(preferences.boolValue(QStringLiteral("setupCompleted")), c.storedAfter);
+    }
+}
+
+// A laptop's 1920×1080 with a panel at the top, and a second screen of 1280×1024 on its right.
+TEST(WindowPlacement, ARememberedWindowOpensWholeOnAScreenThatIsThere)
+{
+    const QRect laptop(0, 32, 1920, 1048);
+    const QRect second(1920, 0, 1280, 1024);
+    const struct {
+        const char* name;
+        QRect remembered;
+        QList<QRect> screens;
+        QRect opens;
+    } cases[] = {
+        {"first start", QRect(), {laptop}, QRect()},
+        {"inside stays", QRect(100, 200, 1000, 680), {laptop}, QRect(100, 200, 1000, 680)},
+        {"over the right edge moves in", QRect(1500, 200, 1000, 680), {laptop}, QRect(920, 200, 1000, 680)},
+        {"under the panel moves down", QRect(300, 0, 1000, 680), {laptop}, QRect(300, 32, 1000, 680)},
+        {"above and left of the screen", QRect(-400, -300, 1000, 680), {laptop}, QRect(0, 32, 1000, 680)},
+        {"larger than the screen shrinks", QRect(0, 0, 2500, 1400), {laptop}, QRect(0, 32, 1920, 1048)},
+        {"on the second screen stays there", QRect(2000, 100, 1000, 680), {laptop, second}, QRect(2000, 100, 1000, 680)},
+        {"across both, onto the one it covers most", QRect(1700, 100, 1000, 680), {laptop, second},
+         QRect(1920, 100, 1000, 680)},
+        {"second screen unplugged: centred on the primary", QRect(2000, 100, 1000, 680), {laptop},
+         QRect(460, 216, 1000, 680)},
+        {"resolution shrank", QRect(500, 300, 1000, 680), {QRect(0, 0, 1024, 768)}, QRect(24, 88, 1000, 680)},
+        {"a screen smaller than the window", QRect(10, 10, 1000, 680), {QRect(0, 0, 800, 600)}, QRect(0, 0, 800, 600)},
+        {"no screen at all", QRect(10, 10, 1000, 680), {}, QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool maximized : {false, true}) {
+            const WindowPlacement::Frame placed = WindowPlacement::place({c.remembered, maximized}, c.screens);
+            EXPECT_EQ(placed.geometry, c.opens);
+            EXPECT_EQ(placed.maximized, maximized);
+        }
+    }
+}
+
+TEST(WindowPlacement, TheFrameIsKeptInThePreferencesAndADamagedOneCountsAsNone)
+{
+    test::TempDir folder("rz-placement");
+    const QString path = QString::fromStdString((folder / "p.json").string());
+    {
+        Preferences preferences(path);
+        EXPECT_EQ(WindowPlacement::load(preferences), WindowPlacement::Frame());
+        WindowPlacement::save(preferences, QRect(-50, 60, 900, 700), false);
+        // Maximised: the place from before stays for when it is no longer.
+        WindowPlacement::save(preferences, QRect(0, 0, 1920, 1080), true);
+    }
+    Preferences reread(path);
+    EXPECT_EQ(WindowPlacement::load(reread), (WindowPlacement::Frame{QRect(-50, 60, 900, 700), true}));
+    WindowPlacement::save(reread, QRect(10, 20, 800, 600), false);
+    EXPECT_EQ(WindowPlacement::load(reread), (WindowPlacement::Frame{QRect(10, 20, 800, 600), false}));
+
+    const struct {
+        const char* name;
+        QJsonValue stored;
+        WindowPlacement::Frame reads;
+    } damaged[] = {
+        {"not an object", QJsonValue(QStringLiteral("0,0,800,600")), {}},
+        {"a text for a number", QJsonObject{{"x", "10"}, {"y", 0}, {"width", 800}, {"height", 600}}, {}},
+        {"a size missing", QJsonObject{{"x", 10}, {"y", 0}, {"width", 800}}, {}},
+        {"no width", QJsonObject{{"x", 10}, {"y", 0}, {"width", 0}, {"height", 600}}, {}},
+        {"a negative height", QJsonObject{{"x", 10}, {"y", 0}, {"width", 800}, {"height", -600}}, {}},
+        {"absurdly large", QJsonObject{{"x", 1e300}, {"y", 0}, {"width", 800}, {"height", 600}}, {}},
+        {"maximised only", QJsonObject{{"maximized", true}}, {QRect(), true}},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        reread.setValue(WindowPlacement::key(), c.stored);
+        EXPECT_EQ(WindowPlacement::load(reread), c.reads);
     }
 }
 
