@@ -15,6 +15,7 @@
 #include "support/qt/XvfbDisplay.h"
 
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QImage>
 #include <QUrl>
@@ -239,6 +240,95 @@ TEST_F(ShellOnX, TheTrayItemShowsTheCountAndTheLineAndItsPanelQuits)
         EXPECT_TRUE(program.waitForExit(10s)) << mode << program.output().toStdString();
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(x.waitUntilGone(mainTitle));
+    }
+}
+
+// A panel that starts after the program (or crashes and comes back) still gets the tray item:
+// Qt looked for a tray host only once, so the program's own item registers when the
+// watcher's name appears, and again with each new watcher.
+TEST_F(ShellOnX, ATrayHostThatStartsLateGetsTheItemAndAgainAfterItRestarts)
+{
+    ASSERT_TRUE(x.startWindowManager());
+    test::ProgramRun& program = start();
+    const QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << program.output().toStdString();
+    EXPECT_TRUE(test::processEventsUntil([&] { return program.output().contains(QStringLiteral("keine Statussymbole")); }, 5s))
+        << program.output().toStdString();
+
+    // The last watcher stays for the close below.
+    std::unique_ptr<test::FakeStatusNotifierWatcher> host;
+    for (const char* watcherRun : {"late", "restarted"}) {
+        SCOPED_TRACE(watcherRun);
+        host.reset();
+        host = std::make_unique<test::FakeStatusNotifierWatcher>();
+        test::FakeStatusNotifierWatcher& watcher = *host;
+        ASSERT_TRUE(watcher.start(bus.address()));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !watcher.registeredItems().isEmpty(); }, 10s))
+            << program.output().toStdString();
+        const QString item = watcher.registeredItems().constFirst();
+        EXPECT_EQ(watcher.itemProperty(item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+        EXPECT_EQ(watcher.itemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("ReziziRiza"));
+        EXPECT_EQ(watcher.itemProperty(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+                  QStringLiteral("/NO_DBUSMENU"));
+        if (std::string_view(watcherRun) == "late") {
+            ASSERT_TRUE(watcher.activate(item));
+            EXPECT_FALSE(x.waitForWindow(trayTitle).isEmpty()) << program.output().toStdString();
+        }
+    }
+
+    // The item shows, so closing the window keeps the program in the tray.
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(x.waitUntilGone(mainTitle));
+    test::processEventsUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(program.running());
+}
+
+// Where the window was left is where it opens next time, whole on the screen even when the
+// remembered place is not (a screen of 1920×1080, no window manager, so the X geometry is
+// the window's own).
+TEST_F(ShellOnX, TheWindowOpensWhereItWasLeftAndNeverOffTheScreen)
+{
+    const auto quit = [&](test::ProgramRun& program, const QString& window) {
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        EXPECT_TRUE(program.waitForExit(10s));
+        EXPECT_EQ(program.exitCode(), 0);
+    };
+    test::ProgramRun& first = start();
+    QString window = x.waitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << first.output().toStdString();
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QStringLiteral("820"),
+                                      QStringLiteral("560")},
+          3s);
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("150"),
+                                      QStringLiteral("120")},
+          3s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return x.geometry(window) == QRect(150, 120, 820, 560); }, 5s));
+    quit(first, window);
+
+    const struct {
+        const char* name;
+        QByteArray preferences;  // as the run before left them when empty
+        QRect opens;
+    } cases[] = {
+        {"as it was left", QByteArray(), QRect(150, 120, 820, 560)},
+        {"off the screen and too wide",
+         R"({"mainWindowFrame":{"x":3000,"y":-500,"width":2500,"height":700}})",
+         QRect(0, 190, 1920, 700)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.preferences.isEmpty())
+            writePreferences(c.preferences);
+        test::ProgramRun& again = start();
+        window = x.waitForWindow(mainTitle);
+        ASSERT_FALSE(window.isEmpty()) << again.output().toStdString();
+        EXPECT_TRUE(test::processEventsUntil([&] { return x.geometry(window) == c.opens; }, 5s))
+            << "opened at " << x.geometry(window).x() << "," << x.geometry(window).y() << " "
+            << x.geometry(window).width() << "x" << x.geometry(window).height();
+        quit(again, window);
+        ASSERT_TRUE(x.waitUntilGone(mainTitle));
     }
 }
 
