@@ -57,6 +57,9 @@ Samples readWAV(const std::filesystem::path& file);
 // The length of an audio file in seconds; 0 when it cannot be opened or has no sample rate.
 double duration(const std::filesystem::path& file);
 
+// The sample rate of an audio file's best audio stream; 0 when it cannot be opened or has none.
+int nativeSampleRate(const std::filesystem::path& file);
+
 // 11.1 s of a soft arpeggio over four chords, the last 0.5 s silent so that the loop
 // breathes; made once on first use.
 const Samples& builtInHoldMelody();

@@ -424,6 +424,18 @@ Samples telephoneSamples(const std::filesystem::path& path)
     return normalized(monoSamples(path, sampleRate, maxSeconds));
 }
 
+int nativeSampleRate(const std::filesystem::path& path)
+{
+    try {
+        AudioFile file(path);
+        return std::max(0, file.codec()->sample_rate);
+    } catch (const SIPError&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 double duration(const std::filesystem::path& path)
 {
     try {

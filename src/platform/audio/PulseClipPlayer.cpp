@@ -36,6 +36,9 @@ std::shared_ptr<PulseConnection> makeConnection(const PulseClipPlayer::Options& 
         });
 }
 
+struct ClipStream;
+void tellPlayedOut(ClipStream& clip);
+
 // One clip's stream. The player's thread opens and closes it; the server's thread writes it.
 struct ClipStream : PulseStreamCore {
     ClipPlayer::ClipId id = 0;
@@ -46,6 +49,10 @@ struct ClipStream : PulseStreamCore {
     std::atomic<bool> silenced{false};
     std::function<void(ClipPlayer::ClipId)> onFirstBuffer;
     std::function<void(ClipPlayer::ClipId)> onEnded;
+    int rate = ClipPlayer::sampleRate;
+    // Told once, when the clip has played out or cannot play; never after stop().
+    std::function<void()> playedOut;
+    std::atomic<bool> told{false};
 
     // With the loop lock held.
     std::size_t position = 0;
@@ -57,6 +64,12 @@ struct ClipStream : PulseStreamCore {
     static void drainCallback(pa_stream* stream, int success, void* userdata);
     void ended();
 };
+
+void tellPlayedOut(ClipStream& clip)
+{
+    if (clip.playedOut && !clip.silenced && !clip.told.exchange(true))
+        clip.playedOut();
+}
 
 void ClipStream::writeCallback(pa_stream* stream, std::size_t bytes, void* userdata)
 {
@@ -109,6 +122,7 @@ void ClipStream::ended()
     stop();
     if (onEnded)
         onEnded(id);
+    tellPlayedOut(*this);
 }
 
 } // namespace
@@ -147,6 +161,7 @@ struct PulseClipPlayer::Impl {
             connection = makeConnection(options);
         if (!reconnect.ensureConnected(*connection)) {
             forget(clip->id);
+            tellPlayedOut(*clip);
             return;
         }
         clip->connection = connection;
@@ -154,7 +169,7 @@ struct PulseClipPlayer::Impl {
             if (auto alive = self.lock())
                 alive->forget(id);
         };
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(sampleRate), 1};
+        const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(clip->rate), 1};
         auto connect = [&](pa_stream* stream) {
             pa_stream_set_write_callback(stream, &ClipStream::writeCallback, clip.get());
             pa_buffer_attr attributes{};
@@ -166,8 +181,10 @@ struct PulseClipPlayer::Impl {
             return pa_stream_connect_playback(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
         };
         std::string error;
-        if (!clip->open("Klang", spec, connect, error))
+        if (!clip->open("Klang", spec, connect, error)) {
             forget(clip->id);
+            tellPlayedOut(*clip);
+        }
     }
 
     // Ends the clip's stream; the server drops what it still holds of it.
@@ -203,9 +220,24 @@ std::shared_ptr<PulseClipPlayer> PulseClipPlayer::system()
 
 ClipPlayer::ClipId PulseClipPlayer::play(std::shared_ptr<const Samples> samples, bool loop, float volume)
 {
+    return start(std::move(samples), loop, volume, sampleRate, {});
+}
+
+ClipPlayer::ClipId PulseClipPlayer::playOnce(std::shared_ptr<const Samples> samples, int rate, std::function<void()> playedOut)
+{
+    if (rate < 8000 || rate > 48000)
+        return 0;
+    return start(std::move(samples), false, 1.0f, rate, std::move(playedOut));
+}
+
+ClipPlayer::ClipId PulseClipPlayer::start(std::shared_ptr<const Samples> samples, bool loop, float volume, int rate,
+                                          std::function<void()> playedOut)
+{
     if (!samples || samples->empty())
         return 0;
     auto clip = std::make_shared<ClipStream>();
+    clip->rate = rate;
+    clip->playedOut = std::move(playedOut);
     clip->samples = std::move(samples);
     clip->loop = loop;
     clip->gain = clampedVolume(volume);

@@ -40,12 +40,19 @@ public:
     void setVolume(ClipId clip, float volume) override;
     void stop(ClipId clip) override;
 
+    // A one-shot clip at `rate` Hz (8000 to 48000; a file's own rate) at full volume.
+    // `playedOut` runs once on another thread when the server has played the whole clip, or
+    // when it cannot be played at all (no server); never after stop().
+    ClipId playOnce(std::shared_ptr<const Samples> samples, int rate, std::function<void()> playedOut);
+
     // True from play() until the clip is stopped, ends by itself or cannot be played.
     bool isPlaying(ClipId clip) const;
 
     struct Impl; // what the player's thread and the server's callbacks share
 
 private:
+    ClipId start(std::shared_ptr<const Samples> samples, bool loop, float volume, int rate, std::function<void()> playedOut);
+
     std::shared_ptr<Impl> impl_;
 };
 
