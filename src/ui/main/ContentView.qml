@@ -5,6 +5,7 @@ import ReziziRiza.Shared
 import ReziziRiza.Main
 import ReziziRiza.Call
 import ReziziRiza.Overview
+import ReziziRiza.Messages
 
 // The main window's content: a sidebar of the sections (with the search field and, in SIP
 // mode, the line's state at the bottom) beside the page of the chosen section, under a
@@ -397,9 +398,8 @@ Item {
     }
     Component {
         id: messagesPage
-        SectionPage {
+        MessagesView {
             objectName: "page-messages"
-            title: "Nachrichten"
         }
     }
     Component {
