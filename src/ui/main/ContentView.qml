@@ -323,7 +323,13 @@ Item {
                         ToolTip.text: "FRITZ!Box-Verbindung – klicken für Einstellungen"
                         onClicked: root.selectSection("settings")
 
-                        contentItem: RegistrationLine {}
+                        contentItem: RegistrationBadge {
+                            objectName: "registrationBadge"
+                            state: Phone.registration
+                            message: Phone.registrationMessage
+                            font.pixelSize: TextStyles.caption
+                            maximumLineCount: 2
+                        }
                         background: Rectangle {
                             color: registrationButton.hovered ? Qt.rgba(0.5, 0.5, 0.52, 0.12) : "transparent"
                             Rectangle {
@@ -506,45 +512,6 @@ Item {
                 visible: !button.iconOnly && text !== ""
                 color: button.enabled ? button.palette.buttonText : button.palette.placeholderText
             }
-        }
-    }
-
-    // The line's state at the router: a coloured dot and a sentence of up to two lines.
-    component RegistrationLine: RowLayout {
-        id: line
-        readonly property int registration: Phone.registration
-        readonly property string text: {
-            switch (registration) {
-            case RegistrationState.Value.registering: return "Verbinde mit der FRITZ!Box …"
-            case RegistrationState.Value.registered: return "Verbunden – bereit zum Telefonieren"
-            case RegistrationState.Value.failed: return Phone.registrationMessage
-            default: return "Nicht verbunden"
-            }
-        }
-        spacing: 8
-
-        Rectangle {
-            implicitWidth: 10
-            implicitHeight: 10
-            radius: 5
-            Layout.alignment: Qt.AlignVCenter
-            color: {
-                switch (line.registration) {
-                case RegistrationState.Value.registering: return SystemColors.orange
-                case RegistrationState.Value.registered: return SystemColors.green
-                case RegistrationState.Value.failed: return SystemColors.red
-                default: return SystemColors.grey
-                }
-            }
-        }
-        Label {
-            objectName: "registrationText"
-            text: line.text
-            font.pixelSize: TextStyles.caption
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            Layout.fillWidth: true
         }
     }
 }

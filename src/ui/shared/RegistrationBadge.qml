@@ -29,6 +29,9 @@ Item {
     }
 
     readonly property int spacing: 8
+    // A narrow host (the main window's sidebar) sets a smaller text and a line limit.
+    property alias font: label.font
+    property alias maximumLineCount: label.maximumLineCount
 
     // Wraps to the width it is given and grows by the lines it needs.
     implicitWidth: 10 + spacing + label.implicitWidth
@@ -50,5 +53,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: badge.text
         wrapMode: Text.Wrap
+        elide: Text.ElideRight
     }
 }
