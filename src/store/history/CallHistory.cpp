@@ -6,6 +6,7 @@
 #include "store/contacts/NumberMatcher.h"
 #include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
+#include "store/history/CallDirectionTexts.h"
 #include "store/records/Blanks.h"
 #include "store/records/FormatDuration.h"
 #include "store/records/RawEnum.h"
@@ -53,19 +54,6 @@ QString csvField(QString value)
         value = u'"' + value + u'"';
     }
     return value;
-}
-
-QString directionText(CallDirection direction)
-{
-    switch (direction) {
-    case CallDirection::incoming:
-        return QStringLiteral("Eingehend");
-    case CallDirection::outgoing:
-        return QStringLiteral("Ausgehend");
-    case CallDirection::missed:
-        return QStringLiteral("Verpasst");
-    }
-    return {};
 }
 
 QString text(const std::optional<QString>& value)
@@ -342,7 +330,7 @@ QString CallHistory::csv(const QList<CallRecord>& rows) const
         QStringList fields = {
             started.toString(QStringLiteral("dd.MM.yyyy")),
             started.toString(QStringLiteral("HH:mm")),
-            directionText(r.direction),
+            CallDirectionTexts::word(r.direction),
             name,
             r.number,
             r.duration > 0 ? formatDuration(r.duration) : QString(),

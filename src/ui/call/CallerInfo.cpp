@@ -2,6 +2,7 @@
 
 #include "store/PhoneStore.h"
 #include "store/files/JsonFields.h"
+#include "store/history/CallDirectionTexts.h"
 
 #include <QLocale>
 
@@ -23,39 +24,13 @@ CallerInfo::Call CallerInfo::lineOf(const CallRecord& record)
     const QDateTime at = record.startedAt.toDateTime();
     Call line;
     line.id = JsonFields::uuidText(record.id);
-    line.symbol = directionSymbol(record.direction);
+    line.symbol = CallDirectionTexts::symbol(record.direction);
     line.missed = record.direction == CallDirection::missed;
     line.text = german.toString(at.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-        + german.toString(at.time(), QLocale::ShortFormat) + QStringLiteral(" · ") + directionWord(record.direction);
+        + german.toString(at.time(), QLocale::ShortFormat) + QStringLiteral(" · ") + CallDirectionTexts::word(record.direction);
     line.callbackOpen = record.needsCallback();
     line.memo = record.memo.value_or(QString());
     return line;
-}
-
-QString CallerInfo::directionSymbol(CallDirection direction)
-{
-    switch (direction) {
-    case CallDirection::incoming:
-        return QStringLiteral("phone.arrow.down.left");
-    case CallDirection::outgoing:
-        return QStringLiteral("phone.arrow.up.right");
-    case CallDirection::missed:
-        return QStringLiteral("phone.down.fill");
-    }
-    return {};
-}
-
-QString CallerInfo::directionWord(CallDirection direction)
-{
-    switch (direction) {
-    case CallDirection::incoming:
-        return QStringLiteral("Eingehend");
-    case CallDirection::outgoing:
-        return QStringLiteral("Ausgehend");
-    case CallDirection::missed:
-        return QStringLiteral("Verpasst");
-    }
-    return {};
 }
 
 } // namespace rz

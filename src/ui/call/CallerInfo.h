@@ -31,8 +31,6 @@ struct CallerInfo {
 
     static CallerInfo of(const PhoneStore& store, const QString& number);
     static Call lineOf(const CallRecord& record);
-    static QString directionSymbol(CallDirection direction);
-    static QString directionWord(CallDirection direction);
 };
 
 } // namespace rz

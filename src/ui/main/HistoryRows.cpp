@@ -1,6 +1,7 @@
 #include "ui/main/HistoryRows.h"
 
 #include "store/PhoneStore.h"
+#include "store/history/CallDirectionTexts.h"
 #include "store/history/CallHistory.h"
 #include "store/settings/CallFilterSettings.h"
 #include "ui/main/HistoryFilters.h"
@@ -83,7 +84,7 @@ QVariant HistoryRows::data(const QModelIndex& index, int role) const
     case DurationShownRole:
         return HistoryTexts::durationShown(row.duration);
     case SymbolRole:
-        return HistoryTexts::rowSymbol(row.direction);
+        return CallDirectionTexts::symbol(row.direction);
     case HasContactRole:
         return contactName(row.number).has_value();
     case IsMissedRole:

@@ -1,38 +1,13 @@
 #include "ui/main/HistoryTexts.h"
 
+#include "store/history/CallDirectionTexts.h"
 #include "store/records/FormatDuration.h"
 
 namespace rz {
 
-QString HistoryTexts::directionWord(CallDirection direction)
-{
-    switch (direction) {
-    case CallDirection::incoming:
-        return QStringLiteral("Eingehend");
-    case CallDirection::outgoing:
-        return QStringLiteral("Ausgehend");
-    case CallDirection::missed:
-        return QStringLiteral("Verpasst");
-    }
-    return {};
-}
-
-QString HistoryTexts::rowSymbol(CallDirection direction)
-{
-    switch (direction) {
-    case CallDirection::incoming:
-        return QStringLiteral("phone.arrow.down.left");
-    case CallDirection::outgoing:
-        return QStringLiteral("phone.arrow.up.right");
-    case CallDirection::missed:
-        return QStringLiteral("phone.down.fill");
-    }
-    return {};
-}
-
 QString HistoryTexts::routerRowSymbol(const BoxCall& call)
 {
-    return call.rejected ? QStringLiteral("phone.down.circle") : rowSymbol(call.direction);
+    return call.rejected ? QStringLiteral("phone.down.circle") : CallDirectionTexts::symbol(call.direction);
 }
 
 QString HistoryTexts::rowName(const CallRecord& row, const std::optional<QString>& contactName)
@@ -48,7 +23,7 @@ QString HistoryTexts::rowName(const CallRecord& row, const std::optional<QString
 
 QString HistoryTexts::rowDetail(const CallRecord& row)
 {
-    return directionWord(row.direction) + QStringLiteral(" · ") + row.number;
+    return CallDirectionTexts::word(row.direction) + QStringLiteral(" · ") + row.number;
 }
 
 QString HistoryTexts::routerRowTitle(const BoxCall& call, const std::optional<QString>& contactName)
@@ -61,7 +36,7 @@ QString HistoryTexts::routerRowTitle(const BoxCall& call, const std::optional<QS
 QString HistoryTexts::routerRowDetail(const BoxCall& call)
 {
     QStringList parts;
-    parts.append(call.rejected ? QStringLiteral("Abgewiesen") : directionWord(call.direction));
+    parts.append(call.rejected ? QStringLiteral("Abgewiesen") : CallDirectionTexts::word(call.direction));
     if (!call.number.isEmpty())
         parts.append(call.number);
     if (!call.device.isEmpty())

@@ -13,10 +13,6 @@ namespace rz {
 // The words and symbols of the history page's rows and of its export, in one place so that
 // the page and the file say the same.
 struct HistoryTexts {
-    // "Eingehend", "Ausgehend", "Verpasst".
-    static QString directionWord(CallDirection direction);
-    // An own row's symbol by its direction.
-    static QString rowSymbol(CallDirection direction);
     // A router row's symbol: a rejected call has its own.
     static QString routerRowSymbol(const BoxCall& call);
     // The name an own row shows: the contact found now, else the name stored with the row

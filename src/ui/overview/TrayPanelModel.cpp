@@ -3,6 +3,7 @@
 #include "calls/PhoneController.h"
 #include "store/PhoneStore.h"
 #include "store/files/JsonFields.h"
+#include "store/history/CallDirectionTexts.h"
 #include "ui/overview/OverviewFigures.h"
 #include "ui/overview/QuickDial.h"
 #include "ui/shared/SharedObjects.h"
@@ -10,20 +11,6 @@
 #include <QLocale>
 
 namespace rz {
-
-namespace {
-
-QString directionTitle(CallDirection direction)
-{
-    switch (direction) {
-    case CallDirection::incoming: return QStringLiteral("Eingehend");
-    case CallDirection::outgoing: return QStringLiteral("Ausgehend");
-    case CallDirection::missed: return QStringLiteral("Verpasst");
-    }
-    return {};
-}
-
-} // namespace
 
 TrayPanelModel::TrayPanelModel(QObject* parent)
     : QObject(parent)
@@ -124,7 +111,7 @@ void TrayPanelModel::refreshRecent()
         rows.append(QVariantMap{
             {QStringLiteral("id"), JsonFields::uuidText(call.id)},
             {QStringLiteral("title"), store_->history()->nameOf(call)},
-            {QStringLiteral("subtitle"), directionTitle(call.direction) + QStringLiteral(" · ")
+            {QStringLiteral("subtitle"), CallDirectionTexts::word(call.direction) + QStringLiteral(" · ")
                                              + locale.toString(call.startedAt.toDateTime().time(), QLocale::ShortFormat)},
             {QStringLiteral("number"), call.number},
             {QStringLiteral("missed"), call.direction == CallDirection::missed},
