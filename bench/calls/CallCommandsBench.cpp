@@ -50,15 +50,10 @@ bool idle(Rig& rig)
 
 void DialSendsInvite(benchmark::State& state)
 {
-    if (!pulseIsolated) {
-        state.SkipWithError("PulseAudio could not be isolated");
+    const std::unique_ptr<Rig> registered = registeredRig(state);
+    if (!registered)
         return;
-    }
-    Rig rig;
-    if (!rig.pulse.running() || !rig.registerLine()) {
-        state.SkipWithError("no sound server or no registration");
-        return;
-    }
+    Rig& rig = *registered;
     runUntil([] { return false; }, 500ms);
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -82,15 +77,10 @@ BENCHMARK(DialSendsInvite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 void AnswerSendsOK(benchmark::State& state)
 {
-    if (!pulseIsolated) {
-        state.SkipWithError("PulseAudio could not be isolated");
+    const std::unique_ptr<Rig> registered = registeredRig(state);
+    if (!registered)
         return;
-    }
-    Rig rig;
-    if (!rig.pulse.running() || !rig.registerLine()) {
-        state.SkipWithError("no sound server or no registration");
-        return;
-    }
+    Rig& rig = *registered;
     runUntil([] { return false; }, 1500ms);
     int n = 0;
     for (auto _ : state) {

@@ -31,6 +31,8 @@
 
 #include <QCoreApplication>
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -175,5 +177,21 @@ struct Rig {
     std::unique_ptr<PhoneStore> store;
     std::unique_ptr<PhoneController> phone;
 };
+
+// A rig with its line registered at the router, or none once `state` has been told why the
+// benchmark cannot run here.
+inline std::unique_ptr<Rig> registeredRig(benchmark::State& state)
+{
+    if (!pulseIsolated) {
+        state.SkipWithError("PulseAudio could not be isolated");
+        return nullptr;
+    }
+    auto rig = std::make_unique<Rig>();
+    if (!rig->pulse.running() || !rig->registerLine()) {
+        state.SkipWithError("no sound server or no registration");
+        return nullptr;
+    }
+    return rig;
+}
 
 } // namespace rz::bench

@@ -18,15 +18,10 @@ using namespace std::chrono_literals;
 
 void IncomingCallRings(benchmark::State& state)
 {
-    if (!pulseIsolated) {
-        state.SkipWithError("PulseAudio could not be isolated");
+    const std::unique_ptr<Rig> registered = registeredRig(state);
+    if (!registered)
         return;
-    }
-    Rig rig;
-    if (!rig.pulse.running() || !rig.registerLine()) {
-        state.SkipWithError("no sound server or no registration");
-        return;
-    }
+    Rig& rig = *registered;
     // Let the warming render of the ringtone finish, as it has long before the first call.
     runUntil([] { return false; }, 1500ms);
     int n = 0;
