@@ -2,6 +2,7 @@
 // loads: from the call turning to ringing to the call window's first frame (target: at most
 // 150 ms), and the process's CPU time while a connected call with a waiting and a held party
 // shows for ten seconds of the timers' ticks (target: at most 1 % of one core).
+#include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -31,16 +32,15 @@
 
 namespace {
 
+using rz::bench::waitForFrame;
+
 // The shared objects and the shell as the program makes them; the caller has earlier calls,
 // so the caller's information shows.
-struct World {
+struct World : rz::bench::UiBenchRig {
     World()
+        : UiBenchRig("rz-bench-call")
     {
-        rz::PhoneStore::Environment environment;
-        environment.directory = rz::PhoneStore::directory(false);
-        environment.preferences = &rz::Showcase::defaults();
-        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
-        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        openStore();
         const rz::TimePoint now = store->now();
         QList<rz::CallRecord> calls;
         for (int i = 0; i < 10000; ++i) {
@@ -55,29 +55,11 @@ struct World {
         store->flush();
         rz::Showcase::defaults().setBool(QStringLiteral("setupCompleted"), true);
 
-        rz::FritzBoxSync::Environment router;
-        router.preferences = &rz::Showcase::defaults();
-        router.dataFolder = store->dataFolder();
-        router.loadPassword = [] { return QString(); };
-        router.savePassword = [](const QString&) {};
-        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
-        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
-        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
-        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
-        app = std::make_unique<rz::ReziziRizaApp>(
-            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
-            QDBusConnection(QStringLiteral("none")),
-            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        shareObjects();
+        startShell();
         api = std::make_unique<rz::test::PhoneTestAPI>(*phone);
     }
 
-    rz::test::XdgSandbox xdg;
-    rz::test::TempDir temporary{"rz-bench-call"};
-    std::unique_ptr<rz::PhoneStore> store;
-    std::unique_ptr<rz::test::TestPhone> phone;
-    std::unique_ptr<rz::FritzBoxSync> fritzBox;
-    std::unique_ptr<rz::ThemeSettings> theme;
-    std::unique_ptr<rz::ReziziRizaApp> app;
     std::unique_ptr<rz::test::PhoneTestAPI> api;
 };
 
@@ -85,21 +67,6 @@ World& world()
 {
     static World shared;
     return shared;
-}
-
-// Runs the event loop until the window shows a new frame; false after 5 s without one.
-bool waitForFrame(QQuickWindow* window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
 }
 
 void runEvents(int milliseconds)
@@ -192,12 +159,5 @@ BENCHMARK(BM_ConnectedCallTicksForTenSeconds)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::runOffscreen(argc, argv);
 }

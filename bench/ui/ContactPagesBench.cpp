@@ -4,6 +4,7 @@
 // - a keystroke in the search to the contacts page's next frame with the new list (target: at
 //   most 16 ms);
 // - a keystroke on the dial pad to its suggestions (target: at most 4 ms).
+#include "UiBenchRig.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "platform/desktop/VCardFolder.h"
@@ -33,6 +34,9 @@
 
 namespace {
 
+using rz::bench::timeToNextFrame;
+using rz::bench::waitForFrame;
+
 const QStringList firstNames = {"Anna", "Bernd", "Claudia", "Dieter", "Erika", "Frank", "Gabi", "Heinz", "Ines", "Jürgen",
                                 "Karin", "Lars", "Monika", "Nils", "Olga", "Peter", "Renate", "Sven", "Tanja", "Uwe"};
 const QStringList lastNames = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
@@ -50,8 +54,9 @@ rz::Contact person(int i, const QString& prefix)
 
 // The shared objects with the store filled once: own contacts, the vCard folder's cards shown,
 // the router's phone book.
-struct World {
+struct World : rz::bench::UiBenchRig {
     World()
+        : UiBenchRig("rz-bench-contacts")
     {
         QDir().mkpath(rz::VCardFolder::defaultPath());
         for (int i = 0; i < 3000; ++i) {
@@ -67,11 +72,7 @@ struct World {
                            .toUtf8());
         }
 
-        rz::PhoneStore::Environment environment;
-        environment.directory = rz::PhoneStore::directory(false);
-        environment.preferences = &rz::Showcase::defaults();
-        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
-        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        openStore();
         QList<rz::Contact> own;
         for (int i = 0; i < 4000; ++i) {
             rz::Contact c = person(i, QStringLiteral("Eigen"));
@@ -94,44 +95,14 @@ struct World {
         if (store->allContacts().size() < 9500)
             qFatal("expected about 10,000 contacts, have %d", int(store->allContacts().size()));
 
-        rz::FritzBoxSync::Environment routerEnvironment;
-        routerEnvironment.preferences = &rz::Showcase::defaults();
-        routerEnvironment.dataFolder = store->dataFolder();
-        routerEnvironment.loadPassword = [] { return QString(); };
-        routerEnvironment.savePassword = [](const QString&) {};
-        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(routerEnvironment));
-        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
-        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
-        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
+        shareObjects();
     }
-
-    rz::test::XdgSandbox xdg;
-    rz::test::TempDir temporary{"rz-bench-contacts"};
-    std::unique_ptr<rz::PhoneStore> store;
-    std::unique_ptr<rz::test::TestPhone> phone;
-    std::unique_ptr<rz::FritzBoxSync> fritzBox;
-    std::unique_ptr<rz::ThemeSettings> theme;
 };
 
 World& world()
 {
     static World shared;
     return shared;
-}
-
-// Runs the event loop until the window has shown a new frame; false after 5 s without one.
-bool waitForFrame(QQuickWindow& window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
 }
 
 // Typing into the search, a name and a number, then clearing it: one keystroke per iteration.
@@ -155,7 +126,7 @@ void BM_ContactsSearchKeystrokeToFrame(benchmark::State& state)
     page->setParentItem(window.contentItem());
     page->setSize(window.size());
     window.show();
-    if (!waitForFrame(window)) {
+    if (!waitForFrame(&window)) {
         state.SkipWithError("the page showed no frame");
         return;
     }
@@ -163,17 +134,17 @@ void BM_ContactsSearchKeystrokeToFrame(benchmark::State& state)
     int next = 0;
     int rows = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        page->setProperty("search", searches[next++ % searches.size()]);
-        // A keystroke that leaves the shown rows as they were draws nothing new: the frame
-        // is asked for, so that every keystroke ends with the list as it is now.
-        window.update();
-        if (!waitForFrame(window)) {
-            state.SkipWithError("no frame after a keystroke");
+        const bool framed = timeToNextFrame(
+            state, &window,
+            [&] {
+                page->setProperty("search", searches[next++ % searches.size()]);
+                // A keystroke that leaves the shown rows as they were draws nothing new: the
+                // frame is asked for, so that every keystroke ends with the list as it is now.
+                window.update();
+            },
+            "no frame after a keystroke");
+        if (!framed)
             return;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         rows += list->property("count").toInt();
     }
     state.counters["rows_per_keystroke"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
@@ -205,12 +176,5 @@ BENCHMARK(BM_DialPadSuggestionsPerKeystroke)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::runOffscreen(argc, argv);
 }

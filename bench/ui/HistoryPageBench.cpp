@@ -2,6 +2,7 @@
 // with Qt Quick's software renderer: from choosing the section to the page's first frame
 // (target: at most 300 ms), one keystroke of a search to the next frame (at most 30 ms), and
 // exporting every row into a CSV file (at most 1 s).
+#include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -34,6 +35,10 @@
 
 namespace {
 
+using rz::bench::showMainWindow;
+using rz::bench::timeToNextFrame;
+using rz::bench::waitForFrame;
+
 // The save dialog answers with one file of the benchmark's folder.
 class FixedChooser : public rz::ExportFileChooser {
 public:
@@ -50,14 +55,11 @@ private:
 // The shared objects and the shell as the program makes them, the store filled once: a
 // history of 100,000 rows over 70 days, a fifth with a memo, some with notes and callbacks,
 // 20,000 callers of whom half are contacts.
-struct World {
+struct World : rz::bench::UiBenchRig {
     World()
+        : UiBenchRig("rz-bench-history")
     {
-        rz::PhoneStore::Environment environment;
-        environment.directory = rz::PhoneStore::directory(false);
-        environment.preferences = &rz::Showcase::defaults();
-        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
-        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        openStore();
 
         const rz::TimePoint now = store->now();
         QList<rz::Contact> contacts;
@@ -89,59 +91,15 @@ struct World {
         store->flush();
         rz::Showcase::defaults().setBool(QStringLiteral("setupCompleted"), true);
 
-        rz::FritzBoxSync::Environment router;
-        router.preferences = &rz::Showcase::defaults();
-        router.dataFolder = store->dataFolder();
-        router.loadPassword = [] { return QString(); };
-        router.savePassword = [](const QString&) {};
-        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
-        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
-        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
-        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
-        app = std::make_unique<rz::ReziziRizaApp>(
-            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
-            QDBusConnection(QStringLiteral("none")),
-            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        shareObjects();
+        startShell();
     }
-
-    rz::test::XdgSandbox xdg;
-    rz::test::TempDir temporary{"rz-bench-history"};
-    std::unique_ptr<rz::PhoneStore> store;
-    std::unique_ptr<rz::test::TestPhone> phone;
-    std::unique_ptr<rz::FritzBoxSync> fritzBox;
-    std::unique_ptr<rz::ThemeSettings> theme;
-    std::unique_ptr<rz::ReziziRizaApp> app;
 };
 
 World& world()
 {
     static World shared;
     return shared;
-}
-
-// Runs the event loop until the window has shown a new frame; false after 5 s without one.
-bool waitForFrame(QQuickWindow* window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
-}
-
-// The main window, shown with its first frame, or null.
-QQuickWindow* showMainWindow(QQmlApplicationEngine& engine)
-{
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
-    QQuickWindow* window
-        = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    return window && waitForFrame(window) ? window : nullptr;
 }
 
 void BM_HistoryPageToFirstFrame(benchmark::State& state)
@@ -159,14 +117,10 @@ void BM_HistoryPageToFirstFrame(benchmark::State& state)
             state.SkipWithError("no frame after leaving the history");
             return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        world().app->setSection(QStringLiteral("history"));
-        if (!waitForFrame(window)) {
-            state.SkipWithError("the history page showed no frame");
+        const bool framed = timeToNextFrame(
+            state, window, [&] { world().app->setSection(QStringLiteral("history")); }, "the history page showed no frame");
+        if (!framed)
             return;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["target_ms"] = 300;
 }
@@ -198,14 +152,10 @@ void BM_HistorySearchKeystroke(benchmark::State& state)
         texts.append(word.left(i));
     int next = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        content->setProperty("search", texts.at(next++ % texts.size()));
-        if (!waitForFrame(window)) {
-            state.SkipWithError("no frame after a keystroke");
+        const bool framed = timeToNextFrame(
+            state, window, [&] { content->setProperty("search", texts.at(next++ % texts.size())); }, "no frame after a keystroke");
+        if (!framed)
             return;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["target_ms"] = 30;
 }
@@ -255,13 +205,6 @@ BENCHMARK(BM_HistoryExportAllRows)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
     qputenv("LANG", "de_DE.UTF-8");
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::runOffscreen(argc, argv);
 }

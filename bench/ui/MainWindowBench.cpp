@@ -1,6 +1,7 @@
 // The main window over 10,000 contacts and 100,000 history rows, offscreen with Qt Quick's
 // software renderer: from loading the window to its first frame (target: at most 400 ms), and
 // from a section change to the new page's first frame (target: at most 50 ms).
+#include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -26,15 +27,16 @@
 
 namespace {
 
+using rz::bench::showMainWindow;
+using rz::bench::timeToNextFrame;
+using rz::bench::waitForFrame;
+
 // The four shared objects and the shell as the program makes them, the store filled once.
-struct World {
+struct World : rz::bench::UiBenchRig {
     World()
+        : UiBenchRig("rz-bench-ui")
     {
-        rz::PhoneStore::Environment environment;
-        environment.directory = rz::PhoneStore::directory(false);
-        environment.preferences = &rz::Showcase::defaults();
-        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
-        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        openStore();
 
         const rz::TimePoint now = store->now();
         QList<rz::Contact> contacts;
@@ -61,54 +63,15 @@ struct World {
         store->flush();
         rz::Showcase::defaults().setBool(QStringLiteral("setupCompleted"), true);
 
-        rz::FritzBoxSync::Environment router;
-        router.preferences = &rz::Showcase::defaults();
-        router.dataFolder = store->dataFolder();
-        router.loadPassword = [] { return QString(); };
-        router.savePassword = [](const QString&) {};
-        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
-        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
-        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
-        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
-        app = std::make_unique<rz::ReziziRizaApp>(
-            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
-            QDBusConnection(QStringLiteral("none")),
-            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        shareObjects();
+        startShell();
     }
-
-    rz::test::XdgSandbox xdg;
-    rz::test::TempDir temporary{"rz-bench-ui"};
-    std::unique_ptr<rz::PhoneStore> store;
-    std::unique_ptr<rz::test::TestPhone> phone;
-    std::unique_ptr<rz::FritzBoxSync> fritzBox;
-    std::unique_ptr<rz::ThemeSettings> theme;
-    std::unique_ptr<rz::ReziziRizaApp> app;
 };
 
 World& world()
 {
     static World shared;
     return shared;
-}
-
-// Runs the event loop until the window has shown a new frame; false after 5 s without one.
-bool waitForFrame(QQuickWindow* window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
-}
-
-QQuickWindow* mainWindow(QQmlApplicationEngine& engine)
-{
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
 }
 
 void BM_MainWindowToFirstFrame(benchmark::State& state)
@@ -118,10 +81,8 @@ void BM_MainWindowToFirstFrame(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
-        QQuickWindow* window = mainWindow(engine);
-        if (!window || !waitForFrame(window)) {
+        QQuickWindow* window = showMainWindow(engine);
+        if (!window) {
             state.SkipWithError("the main window showed no frame");
             return;
         }
@@ -135,10 +96,8 @@ void BM_SectionSwitchToFirstFrame(benchmark::State& state)
 {
     world();
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
-    QQuickWindow* window = mainWindow(engine);
-    if (!window || !waitForFrame(window)) {
+    QQuickWindow* window = showMainWindow(engine);
+    if (!window) {
         state.SkipWithError("the main window showed no frame");
         return;
     }
@@ -147,14 +106,10 @@ void BM_SectionSwitchToFirstFrame(benchmark::State& state)
                                   QStringLiteral("overview")};
     int next = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        world().app->setSection(sections[next++ % sections.size()]);
-        if (!waitForFrame(window)) {
-            state.SkipWithError("no frame after a section change");
+        const bool framed = timeToNextFrame(
+            state, window, [&] { world().app->setSection(sections[next++ % sections.size()]); }, "no frame after a section change");
+        if (!framed)
             return;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["target_ms"] = 50;
 }
@@ -164,12 +119,5 @@ BENCHMARK(BM_SectionSwitchToFirstFrame)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::runOffscreen(argc, argv);
 }

@@ -2,6 +2,7 @@
 // software renderer: from loading the page to its first frame (target: at most 200 ms), from a
 // new history row to the frame that shows it (target: at most 16 ms), and the tray's panel
 // from opening to its first frame (target: at most 50 ms).
+#include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -28,17 +29,17 @@
 
 namespace {
 
+using rz::bench::timeToNextFrame;
+using rz::bench::waitForFrame;
+
 // The four shared objects and the shell, the store filled once: 10,000 contacts (every 50th a
 // favourite) and 100,000 calls, the newest of today, a third missed, every 40th wanting a
 // callback.
-struct World {
+struct World : rz::bench::UiBenchRig {
     World()
+        : UiBenchRig("rz-bench-overview")
     {
-        rz::PhoneStore::Environment environment;
-        environment.directory = rz::PhoneStore::directory(false);
-        environment.preferences = &rz::Showcase::defaults();
-        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
-        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        openStore();
 
         const rz::TimePoint now = store->now();
         QList<rz::Contact> contacts;
@@ -66,29 +67,11 @@ struct World {
         store->setHistorySeenAt(now - 3600);
         store->flush();
 
-        rz::FritzBoxSync::Environment router;
-        router.preferences = &rz::Showcase::defaults();
-        router.dataFolder = store->dataFolder();
-        router.loadPassword = [] { return QString(); };
-        router.savePassword = [](const QString&) {};
-        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
-        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
-        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
-        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
-        app = std::make_unique<rz::ReziziRizaApp>(
-            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
-            QDBusConnection(QStringLiteral("none")),
-            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        shareObjects();
+        startShell();
         engine.addImportPath(QStringLiteral("qrc:/"));
     }
 
-    rz::test::XdgSandbox xdg;
-    rz::test::TempDir temporary{"rz-bench-overview"};
-    std::unique_ptr<rz::PhoneStore> store;
-    std::unique_ptr<rz::test::TestPhone> phone;
-    std::unique_ptr<rz::FritzBoxSync> fritzBox;
-    std::unique_ptr<rz::ThemeSettings> theme;
-    std::unique_ptr<rz::ReziziRizaApp> app;
     QQmlEngine engine;
 };
 
@@ -96,21 +79,6 @@ World& world()
 {
     static World shared;
     return shared;
-}
-
-// Runs the event loop until the window has shown a new frame; false after 5 s without one.
-bool waitForFrame(QQuickWindow* window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
 }
 
 // The overview page in a window of the main window's size, as the shell shows it.
@@ -167,14 +135,8 @@ void BM_OverviewAfterANewHistoryRow(benchmark::State& state)
         row.direction = ++n % 2 ? rz::CallDirection::missed : rz::CallDirection::outgoing;
         row.startedAt = w.store->now();
         row.callbackNeeded = true;
-        QElapsedTimer clock;
-        clock.start();
-        w.store->insertCall(row);
-        if (!waitForFrame(window.get())) {
-            state.SkipWithError("no frame after a new history row");
+        if (!timeToNextFrame(state, window.get(), [&] { w.store->insertCall(row); }, "no frame after a new history row"))
             return;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["target_ms"] = 16;
 }
@@ -207,12 +169,5 @@ BENCHMARK(BM_TrayPanelOpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::runOffscreen(argc, argv);
 }
