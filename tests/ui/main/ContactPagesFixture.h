@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/Preferences.h"
+#include "SystemCardFile.h"
 #include "platform/desktop/VCardFolder.h"
 #include "store/PhoneStore.h"
 #include "support/TempDir.h"
@@ -52,15 +53,7 @@ protected:
     void writeCard(const QString& fileName, const QString& uid, const QString& first, const QString& last,
                    const QStringList& phones)
     {
-        QDir().mkpath(cardFolder());
-        QFile::setPermissions(cardFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:%2;%3;;;\r\nFN:%3 %2\r\n").arg(uid, last, first);
-        for (const QString& phone : phones)
-            text += QStringLiteral("TEL;TYPE=WORK:%1\r\n").arg(phone);
-        text += QStringLiteral("END:VCARD\r\n");
-        QFile file(cardFolder() + u'/' + fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
+        ASSERT_TRUE(SystemCardFile::write(fileName, uid, first, last, phones));
     }
 
     // Shows the system contacts and waits until the mirror has read the folder.

@@ -2,6 +2,7 @@
 // with the system contacts as a real vCard folder in the temporary data home. What the pages
 // dial and which files they hand to the desktop are recorded.
 #include "../MainWindowSetup.h"
+#include "../SystemCardFile.h"
 
 #include "platform/desktop/VCardFolder.h"
 #include "ui/main/Dialler.h"
@@ -46,15 +47,7 @@ public:
     Q_INVOKABLE void writeCard(const QString& fileName, const QString& uid, const QString& first, const QString& last,
                                const QStringList& phones)
     {
-        QDir().mkpath(cardFolder());
-        QFile::setPermissions(cardFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:%2;%3;;;\r\nFN:%3 %2\r\n").arg(uid, last, first);
-        for (const QString& phone : phones)
-            text += QStringLiteral("TEL;TYPE=WORK:%1\r\n").arg(phone);
-        text += QStringLiteral("END:VCARD\r\n");
-        QFile file(cardFolder() + u'/' + fileName);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text.toUtf8());
+        SystemCardFile::write(fileName, uid, first, last, phones);
     }
     // Removes every card file.
     Q_INVOKABLE void clearCards() { QDir(cardFolder()).removeRecursively(); }
