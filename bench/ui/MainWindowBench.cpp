@@ -29,7 +29,6 @@ namespace {
 
 using rz::bench::showMainWindow;
 using rz::bench::timeToNextFrame;
-using rz::bench::waitForFrame;
 
 // The four shared objects and the shell as the program makes them, the store filled once.
 struct World : rz::bench::UiBenchRig {
