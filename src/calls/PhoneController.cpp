@@ -243,8 +243,10 @@ SIPAccountObject* PhoneController::accountObject() const
 
 void PhoneController::updatePasswordStored()
 {
+    // The store saves a password the form commits; connecting saves it again.
     const QString& password = account().password;
-    setPasswordStored(!password.isEmpty() && storedPassword_ == password);
+    const bool storeSaved = store_ && !env_.showcase && store_->settings()->passwordInKeychain();
+    setPasswordStored(!password.isEmpty() && (storedPassword_ == password || storeSaved));
 }
 
 void PhoneController::storeChanged()

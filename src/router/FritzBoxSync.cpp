@@ -168,6 +168,10 @@ void FritzBoxSync::setEnabled(bool on)
 
 void FritzBoxSync::setHost(const QString& host)
 {
+    if (RouterAddress::problem(host)) {
+        emit hostChanged();
+        return;
+    }
     const bool changed = host_ != host;
     host_ = host;
     env_.preferences->setString(hostKey, host);
@@ -177,8 +181,21 @@ void FritzBoxSync::setHost(const QString& host)
     }
 }
 
+std::optional<QString> FritzBoxSync::usernameProblem(const QString& username)
+{
+    if (std::any_of(username.begin(), username.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("„Benutzername“ darf keine Zeilenumbrüche oder Steuerzeichen enthalten.");
+    if (username.size() > 256)
+        return QStringLiteral("„Benutzername“ ist zu lang (höchstens 256 Zeichen).");
+    return std::nullopt;
+}
+
 void FritzBoxSync::setUsername(const QString& username)
 {
+    if (usernameProblem(username)) {
+        emit usernameChanged();
+        return;
+    }
     const bool changed = username_ != username;
     username_ = username;
     env_.preferences->setString(userKey, username);

@@ -110,9 +110,13 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     const QString& host() const { return host_; }
-    void setHost(const QString& host);  // kept as typed, used trimmed
+    // Kept as typed, used trimmed. An address RouterAddress::problem refuses, or a user name
+    // usernameProblem refuses, is not taken: the field's signal brings the stored one back.
+    void setHost(const QString& host);
     const QString& username() const { return username_; }
     void setUsername(const QString& username);
+    // Line breaks or control characters, or more than 256 characters, in German; or nothing.
+    static std::optional<QString> usernameProblem(const QString& username);
     const QString& password() const { return password_; }
     void setPassword(const QString& password);
     bool usePhonebook() const { return usePhonebook_; }

@@ -4,6 +4,8 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+
 namespace rz {
 
 namespace {
@@ -98,6 +100,18 @@ std::optional<QString> RouterAddress::localHostOfRegistrar(const QString& regist
     if (!isLocal(host))
         return std::nullopt;
     return host;
+}
+
+std::optional<QString> RouterAddress::problem(const QString& typed)
+{
+    const QString address = Blanks::trim(typed);
+    const bool unusable = std::any_of(address.begin(), address.end(),
+                                      [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    if (unusable)
+        return QStringLiteral("Die Adresse darf keine Leerzeichen, Zeilenumbrüche oder Steuerzeichen enthalten.");
+    if (typed.size() > maxLength)
+        return QStringLiteral("Die Adresse ist zu lang (höchstens %1 Zeichen).").arg(maxLength);
+    return std::nullopt;
 }
 
 } // namespace rz

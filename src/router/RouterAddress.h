@@ -20,6 +20,12 @@ public:
     // dropped (the router's own ports are used), an IPv6 address in brackets so it can stand
     // in a URL. Nothing when no local host remains.
     static std::optional<QString> localHostOfRegistrar(const QString& registrar);
+
+    // Why an address the user types cannot be kept, in German, or nothing: blanks inside,
+    // line breaks or control characters, or more than maxLength characters (a host name's
+    // limit). Blanks at the ends are allowed; the address is used trimmed.
+    static std::optional<QString> problem(const QString& typed);
+    static constexpr qsizetype maxLength = 253;
 };
 
 } // namespace rz

@@ -40,7 +40,8 @@ PhoneStore::PhoneStore(QObject* parent)
                              {},
                              {},
                              {},
-                             {[] { return Keychain::loadPassword(); }, [](const QString& p) { Keychain::savePassword(p); }}},
+                             {[] { return Keychain::loadPassword(); },
+                              [](const QString& p) { return Keychain::save(Keychain::Item::sipPassword, p); }}},
                  parent)
 {
 }
@@ -68,7 +69,7 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
 
     // The settings objects look up greetings from the start.
     greetings_ = new GreetingLibrary(*this);
-    settings_ = new StoreSettings(*this, {std::move(environment.passwords.load), std::move(environment.passwords.save)});
+    settings_ = new StoreSettings(*this, std::move(environment.passwords));
     contacts_ = new ContactBook(*this, std::move(environment.appleContacts));
     blocking_ = new BlockList(*this);
     history_ = new CallHistory(*this);

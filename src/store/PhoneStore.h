@@ -43,11 +43,9 @@ class PhoneStore : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
-    // The SIP password's place: the keychain in production.
-    struct PasswordVault {
-        std::function<QString()> load;
-        std::function<void(const QString&)> save;
-    };
+    // The SIP password's place: the keychain in production. A save answers whether the vault
+    // holds the password now and, when it refused it, the German reason.
+    using PasswordVault = StoreSettings::Passwords;
 
     // Everything the store takes from outside, so tests can give it a temporary folder, their
     // own preference file, a clock and a fake badge.

@@ -155,8 +155,13 @@ PhoneStore& ControllerFixture::attachStore(bool showcase)
     PhoneStore::Environment environment;
     environment.passwords.load = [this, showcase] { return showcase ? QString() : keyring.stored; };
     environment.passwords.save = [this, showcase](const QString& password) {
-        if (!showcase)
-            keyring.stored = password;
+        if (showcase)
+            return Keychain::SaveResult{};
+        if (!keyring.works)
+            return Keychain::SaveResult{false, QStringLiteral("Das SIP-Passwort konnte nicht im Schlüsselbund gespeichert werden – "
+                                                              "Kein Schlüsselbund verfügbar.")};
+        keyring.stored = password;
+        return Keychain::SaveResult{!password.isEmpty(), {}};
     };
     environment.directory = xdg.dataFolder();
     environment.preferences = preferences.get();

@@ -146,8 +146,8 @@ TEST_F(ControllerLine, AnIncompleteAccountOrABadPortIsRefusedWithItsText)
 
 TEST_F(ControllerLine, AKeychainThatRefusesThePasswordIsShownAndTheLineRegistersAnyway)
 {
-    PhoneController& c = startRegistrable();
     keyring.works = false;
+    PhoneController& c = startRegistrable();
     c.connect();
     EXPECT_FALSE(c.passwordStored());
     EXPECT_TRUE(nextRegister());

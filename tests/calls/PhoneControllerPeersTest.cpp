@@ -115,7 +115,10 @@ protected:
             return *store;
         PhoneStore::Environment environment;
         environment.passwords.load = [this] { return keyring; };
-        environment.passwords.save = [this](const QString& password) { keyring = password; };
+        environment.passwords.save = [this](const QString& password) {
+            keyring = password;
+            return Keychain::SaveResult{!password.isEmpty(), {}};
+        };
         environment.directory = xdg.dataFolder();
         environment.preferences = &preferences;
         environment.temporaryFolder = QString::fromStdString(temporary.path().string());

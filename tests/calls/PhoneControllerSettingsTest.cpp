@@ -116,17 +116,23 @@ TEST_F(ControllerSettings, ThePasswordCountsAsStoredWhenItCameFromTheKeychainOrI
     EXPECT_EQ(c.account().password, QStringLiteral("geheim-123"));
     EXPECT_TRUE(c.passwordStored());
 
-    // A new password is not known to be stored until connecting has saved it.
+    // A new password the store saved counts as stored; connecting saves it once more.
     SIPAccount account = c.account();
     account.password = QStringLiteral("neu-456");
     setAccount(account);
-    EXPECT_FALSE(c.passwordStored());
+    EXPECT_TRUE(c.passwordStored());
+    EXPECT_EQ(keyring.stored, QStringLiteral("neu-456"));
     c.connect();
     EXPECT_EQ(keyring.saves, 1);
     EXPECT_TRUE(c.passwordStored());
 
-    // A keychain that refuses the save is shown as such.
+    // A keychain that refuses the save is shown as such, and the store says why.
     keyring.works = false;
+    account.password = QStringLiteral("neu-789");
+    setAccount(account);
+    EXPECT_FALSE(c.passwordStored());
+    EXPECT_TRUE(ControllerFixture::store->error().contains(QStringLiteral("Kein Schlüsselbund verfügbar.")));
+    EXPECT_EQ(c.account().password, QStringLiteral("neu-789")) << "kept for this run";
     c.connect();
     EXPECT_FALSE(c.passwordStored());
     EXPECT_FALSE(reread().value(QStringLiteral("sipAccount")).toObject().contains(QStringLiteral("password")));

@@ -93,6 +93,31 @@ TEST_F(FritzBoxSyncSettings, WritesEachSettingWhereItBelongs)
     EXPECT_EQ(start().intervalMinutes(), 2);
 }
 
+TEST_F(FritzBoxSyncSettings, AnAddressOrUserThatCannotBeUsedIsNotTaken)
+{
+    FritzBoxSync& s = start();
+    s.setHost(QStringLiteral("fritz.box"));
+    s.setUsername(QStringLiteral("telefon-app"));
+    int hostSignals = 0;
+    int userSignals = 0;
+    QObject::connect(&s, &FritzBoxSync::hostChanged, [&] { ++hostSignals; });
+    QObject::connect(&s, &FritzBoxSync::usernameChanged, [&] { ++userSignals; });
+    for (const QString& host : {QString(2048, u'a'), QStringLiteral("fritz box"), QStringLiteral("fritz.box\r\nX: y")})
+        s.setHost(host);
+    for (const QString& user : {QStringLiteral("a\nb"), QString(300, u'u')})
+        s.setUsername(user);
+    EXPECT_EQ(s.host(), QStringLiteral("fritz.box"));
+    EXPECT_EQ(s.username(), QStringLiteral("telefon-app"));
+    // A field that showed the refused text shows the kept one again.
+    EXPECT_EQ(hostSignals, 3);
+    EXPECT_EQ(userSignals, 2);
+    const Preferences stored(preferences->filePath());
+    EXPECT_EQ(stored.stringValue(QStringLiteral("fritzHost")), QStringLiteral("fritz.box"));
+    EXPECT_EQ(stored.stringValue(QStringLiteral("fritzUser")), QStringLiteral("telefon-app"));
+    // Blanks at the ends of an address are no problem: it is used trimmed.
+    EXPECT_FALSE(RouterAddress::problem(QStringLiteral(" 192.168.178.1\t")).has_value());
+}
+
 TEST_F(RouterSyncTest, PhoneBookListIsSplitTrimmedAndFetchedBookByBook)
 {
     servePhonebooks(QStringLiteral("0, 1 ,,2"),

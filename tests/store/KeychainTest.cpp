@@ -172,6 +172,12 @@ TEST(KeychainWithoutBus, GivesTheEmptyStringAndNamesTheFailureWithoutThePassword
     });
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_NE(output.find("Schlüsselbund: SIP-Passwort konnte nicht gespeichert werden"), std::string::npos) << output;
+    // The caller gets the reason as a sentence for the user.
+    const Keychain::SaveResult saved = Keychain::save(Item::routerPassword, umlautPassword, false);
+    EXPECT_FALSE(saved.stored);
+    EXPECT_TRUE(saved.problem.startsWith(QStringLiteral("Das FRITZ!Box-Passwort konnte nicht im Schlüsselbund gespeichert werden – ")))
+        << saved.problem.toStdString();
+    EXPECT_FALSE(mentions(saved.problem.toStdString(), umlautPassword));
     EXPECT_NE(output.find("nicht lesbar"), std::string::npos) << output;
     EXPECT_FALSE(mentions(output, umlautPassword)) << "the password was printed";
 }

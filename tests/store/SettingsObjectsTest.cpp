@@ -82,6 +82,13 @@ const Refused refusedValues[] = {
      QStringLiteral("„Authentifizierungsname“ darf keine Zeilenumbrüche, Steuerzeichen oder Anführungszeichen enthalten.")},
     {"line break in display name", account, "displayName", "Büro\nX",
      QStringLiteral("„Anzeigename“ darf keine Zeilenumbrüche oder Steuerzeichen enthalten.")},
+    // User name, registrar and authentication name are single words in SIP URIs and headers.
+    {"blank inside the user name", account, "username", "max muster", QStringLiteral("„Benutzername“ darf keine Leerzeichen enthalten.")},
+    {"blank inside the registrar", account, "registrar", " fritz box ", QStringLiteral("„Registrar“ darf keine Leerzeichen enthalten.")},
+    {"no-break space in the authentication name", account, "authName", QStringLiteral("a\u00A0b"),
+     QStringLiteral("„Authentifizierungsname“ darf keine Leerzeichen enthalten.")},
+    {"registrar of 2 kB", account, "registrar", QString(2048, u'a'), QStringLiteral("„Registrar“ ist zu lang (höchstens 253 Zeichen).")},
+    {"user name of 2 kB", account, "username", QString(2048, u'1'), QStringLiteral("„Benutzername“ ist zu lang (höchstens 256 Zeichen).")},
 };
 
 class SettingsObjects : public StoreTest {
@@ -249,7 +256,10 @@ TEST_F(SettingsObjects, TheAccountKeepsItsPasswordInTheVaultOnly)
     environment.preferences = &preferences();
     environment.now = [this] { return clock; };
     environment.passwords = {[&] { return vault.isEmpty() ? QString() : vault.last(); },
-                             [&](const QString& password) { vault.append(password); }};
+                             [&](const QString& password) {
+                                 vault.append(password);
+                                 return Keychain::SaveResult{true, {}};
+                             }};
     store.reset();
     store = std::make_unique<PhoneStore>(std::move(environment));
     SIPAccountObject* account = store->settings()->accountObject();
@@ -265,6 +275,32 @@ TEST_F(SettingsObjects, TheAccountKeepsItsPasswordInTheVaultOnly)
     // Another field leaves the keychain alone.
     account->setPort(5070);
     EXPECT_EQ(vault.size(), 1);
+    EXPECT_TRUE(store->settings()->passwordInKeychain());
+}
+
+TEST_F(SettingsObjects, APasswordTheKeychainRefusesIsKeptForTheRunAndTheStoreSaysWhy)
+{
+    const QString why = QStringLiteral("Das SIP-Passwort konnte nicht im Schlüsselbund gespeichert werden – Kein Schlüsselbund verfügbar.");
+    bool works = false;
+    PhoneStore::Environment environment;
+    environment.directory = PhoneStore::directory(false);
+    environment.preferences = &preferences();
+    environment.now = [this] { return clock; };
+    environment.passwords = {[] { return QString(); },
+                             [&](const QString&) { return works ? Keychain::SaveResult{true, {}} : Keychain::SaveResult{false, why}; }};
+    store.reset();
+    store = std::make_unique<PhoneStore>(std::move(environment));
+    SIPAccountObject* account = store->settings()->accountObject();
+
+    account->setPassword(QStringLiteral("geheim"));
+    EXPECT_EQ(account->password(), QStringLiteral("geheim")) << "the line can still connect in this run";
+    EXPECT_EQ(store->error(), why);
+    EXPECT_FALSE(store->settings()->passwordInKeychain());
+    EXPECT_FALSE(preferenceFile().contains("geheim"));
+
+    works = true;
+    account->setPassword(QStringLiteral("geheim2"));
+    EXPECT_TRUE(store->settings()->passwordInKeychain());
 }
 
 } // namespace

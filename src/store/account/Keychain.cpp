@@ -50,17 +50,31 @@ QString Keychain::account(Item item)
 
 bool Keychain::store(Item item, const QString& password, bool showcase)
 {
+    return save(item, password, showcase).stored;
+}
+
+Keychain::SaveResult Keychain::save(Item item, const QString& password, bool showcase)
+{
     if (showcase)
-        return false;
+        return {};
     SecretStore::Reply reply = password.isEmpty() ? SecretStore::remove(service(item), account(item))
                                                   : SecretStore::write(service(item), account(item), password);
     if (reply.status == SecretStore::Status::failed) {
+        const QString problem =
+            password.isEmpty()
+                ? QStringLiteral("Das %1 konnte nicht aus dem Schlüsselbund entfernt werden – %2").arg(itemName(item), reply.problem)
+                : QStringLiteral("Das %1 konnte nicht im Schlüsselbund gespeichert werden – %2").arg(itemName(item), reply.problem);
         Console::printLine(password.isEmpty()
                                ? QStringLiteral("Schlüsselbund: %1 konnte nicht entfernt werden – %2").arg(itemName(item), reply.problem)
                                : QStringLiteral("Schlüsselbund: %1 konnte nicht gespeichert werden – %2").arg(itemName(item), reply.problem));
-        return false;
+        return {false, problem};
     }
-    return !password.isEmpty();
+    return {!password.isEmpty(), QString()};
+}
+
+Keychain::SaveResult Keychain::save(Item item, const QString& password)
+{
+    return save(item, password, Showcase::isOn());
 }
 
 QString Keychain::load(Item item, bool showcase)

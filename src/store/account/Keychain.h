@@ -17,6 +17,14 @@ class Keychain {
 public:
     enum class Item { sipPassword, routerPassword };
 
+    // What a save did: whether the keyring holds the password now, and, when the keyring
+    // refused it, why, as a German sentence for the user (empty otherwise; never with the
+    // password).
+    struct SaveResult {
+        bool stored = false;
+        QString problem;
+    };
+
     // True when the keyring holds the password now (false in the presentation mode and on
     // any failure), so that the permissions panel can tell whether it is really stored.
     static bool savePassword(const QString& password);
@@ -28,6 +36,9 @@ public:
     // Storing the empty string removes the item; any other password replaces the stored
     // one in place.
     static bool store(Item item, const QString& password, bool showcase);
+    static SaveResult save(Item item, const QString& password, bool showcase);
+    // The same in the current mode (Showcase::isOn()).
+    static SaveResult save(Item item, const QString& password);
     static QString load(Item item, bool showcase);
 
     static QString service(Item item);

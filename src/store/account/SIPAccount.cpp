@@ -2,6 +2,7 @@
 
 #include "store/records/Blanks.h"
 #include "store/files/JsonFields.h"
+#include "store/settings/SettingsValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,44 @@ std::optional<QString> SIPAccount::portProblem(qint64 port)
     if (isValidPort(port))
         return std::nullopt;
     return QStringLiteral("Der Port muss eine Zahl zwischen 1 und 65535 sein.");
+}
+
+namespace {
+
+std::optional<QString> textProblem(const QString& text, const QString& label, bool quotesAllowed, bool word,
+                                   qsizetype maxLength)
+{
+    const SettingsValues::Checked<QString> checked = SettingsValues::headerText(text, label, quotesAllowed);
+    if (const auto* refusal = std::get_if<SettingsValues::Refusal>(&checked))
+        return refusal->message;
+    const QString inner = Blanks::trim(text);
+    if (word && std::any_of(inner.begin(), inner.end(), [](QChar c) { return c.isSpace(); }))
+        return QStringLiteral("„%1“ darf keine Leerzeichen enthalten.").arg(label);
+    if (text.size() > maxLength)
+        return QStringLiteral("„%1“ ist zu lang (höchstens %2 Zeichen).").arg(label).arg(maxLength);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> SIPAccount::displayNameProblem(const QString& text)
+{
+    return textProblem(text, QStringLiteral("Anzeigename"), true, false, maxTextLength);
+}
+
+std::optional<QString> SIPAccount::usernameProblem(const QString& text)
+{
+    return textProblem(text, QStringLiteral("Benutzername"), false, true, maxTextLength);
+}
+
+std::optional<QString> SIPAccount::registrarProblem(const QString& text)
+{
+    return textProblem(text, QStringLiteral("Registrar"), false, true, maxHostLength);
+}
+
+std::optional<QString> SIPAccount::authNameProblem(const QString& text)
+{
+    return textProblem(text, QStringLiteral("Authentifizierungsname"), false, true, maxTextLength);
 }
 
 std::optional<SIPAccount> SIPAccount::fromJson(const QJsonValue& value)

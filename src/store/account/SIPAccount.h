@@ -30,6 +30,19 @@ struct SIPAccount {
     static bool isValidPort(qint64 port) { return port >= 1 && port <= 65535; }
     static std::optional<QString> portProblem(qint64 port);
 
+    // The German refusal of a text for a field, or nothing when it may be stored. Every
+    // field goes into SIP header lines: no line breaks or control characters, no quotes
+    // (except in the display name, which loses them in the From line), at most
+    // maxTextLength characters. User name, registrar and authentication name are single
+    // words: blanks and tabs at their ends are trimmed when they are used, but none may
+    // stand inside. The registrar is a host, of at most maxHostLength characters.
+    static std::optional<QString> displayNameProblem(const QString& text);
+    static std::optional<QString> usernameProblem(const QString& text);
+    static std::optional<QString> registrarProblem(const QString& text);
+    static std::optional<QString> authNameProblem(const QString& text);
+    static constexpr qsizetype maxTextLength = 256;
+    static constexpr qsizetype maxHostLength = 253;
+
     // Every key optional (a missing key or null gives the default); a present key of
     // another type fails the whole account. A stored port outside 1…65535 is refused and
     // the default port taken in its place.

@@ -2,6 +2,18 @@
 
 namespace rz {
 
+namespace {
+
+// A problem of SIPAccount as the settings objects' refusal.
+SettingsValues::Checked<QString> checkedText(const QString& text, const std::optional<QString>& problem)
+{
+    if (problem)
+        return SettingsValues::Refusal{*problem};
+    return text;
+}
+
+} // namespace
+
 SIPAccountObject::SIPAccountObject(SettingsContext& context, SIPAccount value, std::function<void(const SIPAccount&)> commit,
                                    QObject* parent)
     : SettingsObject(context, parent)
@@ -11,15 +23,14 @@ SIPAccountObject::SIPAccountObject(SettingsContext& context, SIPAccount value, s
 
 void SIPAccountObject::setDisplayName(const QString& name)
 {
-    // Quotes are harmless here: the display name loses them when the From line is written.
-    if (refused(SettingsValues::headerText(name, QStringLiteral("Anzeigename"), true), &SIPAccountObject::displayNameChanged))
+    if (refused(checkedText(name, SIPAccount::displayNameProblem(name)), &SIPAccountObject::displayNameChanged))
         return;
     edit([&](SIPAccount& a) { a.displayName = name; });
 }
 
 void SIPAccountObject::setUsername(const QString& name)
 {
-    if (refused(SettingsValues::headerText(name, QStringLiteral("Benutzername"), false), &SIPAccountObject::usernameChanged))
+    if (refused(checkedText(name, SIPAccount::usernameProblem(name)), &SIPAccountObject::usernameChanged))
         return;
     edit([&](SIPAccount& a) { a.username = name; });
 }
@@ -31,7 +42,7 @@ void SIPAccountObject::setPassword(const QString& password)
 
 void SIPAccountObject::setRegistrar(const QString& registrar)
 {
-    if (refused(SettingsValues::headerText(registrar, QStringLiteral("Registrar"), false), &SIPAccountObject::registrarChanged))
+    if (refused(checkedText(registrar, SIPAccount::registrarProblem(registrar)), &SIPAccountObject::registrarChanged))
         return;
     edit([&](SIPAccount& a) { a.registrar = registrar; });
 }
@@ -53,8 +64,7 @@ void SIPAccountObject::setAutoConnect(bool on)
 
 void SIPAccountObject::setAuthName(const QString& name)
 {
-    if (refused(SettingsValues::headerText(name, QStringLiteral("Authentifizierungsname"), false),
-                &SIPAccountObject::authNameChanged))
+    if (refused(checkedText(name, SIPAccount::authNameProblem(name)), &SIPAccountObject::authNameChanged))
         return;
     edit([&](SIPAccount& a) { a.authName = name; });
 }

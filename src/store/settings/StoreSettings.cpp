@@ -40,8 +40,11 @@ void StoreSettings::load()
     SIPAccount account;
     if (auto stored = prefs.objectValue(accountKey))
         account = SIPAccount::fromJson(*stored).value_or(SIPAccount());
-    if (passwords_.load)
+    if (passwords_.load) {
         account.password = passwords_.load();
+        if (!account.password.isEmpty())
+            keychainPassword_ = account.password;
+    }
     account_->apply(account);
     if (auto stored = prefs.objectValue(announcementsKey))
         announcements_->apply(AnnouncementSettings::fromJson(*stored).value_or(AnnouncementSettings()));
@@ -75,9 +78,24 @@ void StoreSettings::store(const QString& key, const Record& given, Object* objec
 
 void StoreSettings::setAccount(const SIPAccount& value)
 {
-    if (value.password != account().password && passwords_.save)
-        passwords_.save(value.password);
+    std::optional<QString> problem;
+    if (value.password != account().password && passwords_.save) {
+        Keychain::SaveResult saved = passwords_.save(value.password);
+        if (saved.stored)
+            keychainPassword_ = value.password;
+        else
+            keychainPassword_.reset();
+        if (!saved.problem.isEmpty())
+            problem = saved.problem;
+    }
     store(accountKey, value, account_, &StoreSettings::accountChanged);
+    if (problem)
+        refuse(*problem);
+}
+
+bool StoreSettings::passwordInKeychain() const
+{
+    return !account().password.isEmpty() && keychainPassword_ == account().password;
 }
 
 void StoreSettings::setAnnouncementSettings(const AnnouncementSettings& value)

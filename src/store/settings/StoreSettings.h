@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/account/Keychain.h"
 #include "store/account/SIPAccount.h"
 #include "store/account/SIPAccountObject.h"
 #include "store/settings/AnnouncementSettings.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace rz {
 
@@ -41,9 +43,11 @@ class StoreSettings : public QObject, public SettingsContext {
     Q_PROPERTY(bool showDockBadge READ showDockBadge WRITE setShowDockBadge NOTIFY showDockBadgeChanged)
     Q_PROPERTY(bool separateCallWindow READ separateCallWindow WRITE setSeparateCallWindow NOTIFY separateCallWindowChanged)
 public:
+    // Where the SIP password lives (the keychain in production); kept in memory only when
+    // empty.
     struct Passwords {
         std::function<QString()> load;
-        std::function<void(const QString&)> save;
+        std::function<Keychain::SaveResult(const QString&)> save;
     };
 
     StoreSettings(PhoneStore& store, Passwords passwords);
@@ -52,8 +56,13 @@ public:
     void load();
 
     const SIPAccount& account() const { return account_->value(); }
-    // The password goes to the keychain when it changed; the rest to the preferences.
+    // The password goes to the keychain when it changed; the rest to the preferences. A
+    // password the keychain refuses is kept for this run, and the keychain's reason becomes
+    // the store's error.
     void setAccount(const SIPAccount& value);
+    // The keychain is known to hold the account's password: it was loaded from there or last
+    // saved there.
+    bool passwordInKeychain() const;
     const AnnouncementSettings& announcementSettings() const { return announcements_->value(); }
     void setAnnouncementSettings(const AnnouncementSettings& value);
     const BusinessHours& businessHours() const { return businessHours_->value(); }
@@ -98,6 +107,7 @@ private:
 
     PhoneStore& store_;
     Passwords passwords_;
+    std::optional<QString> keychainPassword_;
     SIPAccountObject* account_;
     AnnouncementSettingsObject* announcements_;
     BusinessHoursObject* businessHours_;

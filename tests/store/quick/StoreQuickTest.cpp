@@ -57,7 +57,11 @@ private:
         environment.directory = xdg_.dataFolder();
         environment.preferences = preferences_.get();
         environment.temporaryFolder = QString::fromStdString(temporary_.path().string());
-        environment.passwords = {[this] { return keychain_; }, [this](const QString& password) { keychain_ = password; }};
+        environment.passwords = {[this] { return keychain_; },
+                                 [this](const QString& password) {
+                                     keychain_ = password;
+                                     return Keychain::SaveResult{!password.isEmpty(), {}};
+                                 }};
         store_ = std::make_unique<PhoneStore>(std::move(environment));
     }
 
