@@ -55,6 +55,7 @@ constexpr SymbolMap::Entry entries[] = {
     {"exclamationmark.triangle", "warning_amber", 0xf083},
     {"exclamationmark.triangle.fill", "warning", 0xe002},
     {"externaldrive.connected.to.line.below.fill", "lan", 0xeb2f},
+    {"eye", "visibility", 0xe8f4},
     {"eye.slash", "visibility_off", 0xe8f5},
     {"flame", "local_fire_department", 0xef55},
     {"folder.fill", "folder", 0xe2c7},

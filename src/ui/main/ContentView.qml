@@ -6,6 +6,7 @@ import ReziziRiza.Main
 import ReziziRiza.Call
 import ReziziRiza.Overview
 import ReziziRiza.Messages
+import ReziziRiza.Settings
 
 // The main window's content: a sidebar of the sections (with the search field and, in SIP
 // mode, the line's state at the bottom) beside the page of the chosen section, under a
@@ -416,9 +417,9 @@ Item {
     }
     Component {
         id: settingsPage
-        SectionPage {
+        SettingsView {
             objectName: "page-settings"
-            title: "Einstellungen"
+            onSetupRequested: App.requestSetup()
         }
     }
 

@@ -10,7 +10,9 @@ ColumnLayout {
     property string header
     property string footer
     default property alias rows: rowColumn.data
-    property alias footerItem: footerHolder.data
+    // Laid out straight in the section's column, filling its width: an item that wraps
+    // (InfoFooter) then tells its height to the layout like a label does.
+    property Item footerItem
 
     spacing: 6
 
@@ -39,10 +41,11 @@ ColumnLayout {
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
-    Item {
-        id: footerHolder
-        visible: children.length > 0
-        implicitHeight: childrenRect.height
-        Layout.fillWidth: true
+
+    onFooterItemChanged: {
+        if (!footerItem)
+            return
+        footerItem.parent = section
+        footerItem.Layout.fillWidth = true
     }
 }

@@ -86,6 +86,7 @@ void SharedObjectsSetup::makeSharedObjects()
     environment.showcase = screenshots_.isOn();
     environment.appleContacts = systemContacts();
     environment.showcaseAudioFolder = QStringLiteral(RZ_BUILD_SHARE_DIR "/reziziriza/vorfuehrung");
+    environment.passwords = storePasswords();
     store_ = std::make_unique<PhoneStore>(std::move(environment));
     theme_ = std::make_unique<ThemeSettings>(Showcase::defaults());
     FritzBoxSync::Environment router;
@@ -93,6 +94,7 @@ void SharedObjectsSetup::makeSharedObjects()
     router.dataFolder = store_->dataFolder();
     router.loadPassword = [] { return QString(); };
     router.savePassword = [](const QString&) {};
+    prepareRouter(router);
     fritzBox_ = std::make_unique<FritzBoxSync>(std::move(router));
     phone_ = std::make_unique<TestPhone>(Showcase::defaults(), [this] { return clock_; }, realSound_);
     phone_->controller().setStore(store_.get());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "router/FritzBoxSync.h"
+#include "store/PhoneStore.h"
 #include "store/records/TimePoint.h"
 #include "support/TempDir.h"
 #include "support/qt/quick/QuickTestSetup.h"
@@ -137,6 +139,11 @@ protected:
     virtual void sharedObjectsMade() {}
     // The store's system contacts; the vCard folder in the temporary data home when empty.
     virtual std::function<std::shared_ptr<AppleContacts>(const QString& folder)> systemContacts() { return {}; }
+    // Where the store keeps the SIP password; in memory only when empty.
+    virtual PhoneStore::PasswordVault storePasswords() { return {}; }
+    // Changes the router sync's environment before it is made (its client's ports, its
+    // keyring); by default its password lives in memory only.
+    virtual void prepareRouter(FritzBoxSync::Environment& environment) { Q_UNUSED(environment) }
 
 private:
     void makeSharedObjects();

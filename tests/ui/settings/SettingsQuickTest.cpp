@@ -1,0 +1,244 @@
+// The settings' views on the test instances of the shared objects, with a router of our own
+// on 127.0.0.1 (the TR-064 test server, login by digest) behind the router sync, vaults that
+// count their writes, and, with RZ_SETTINGS_KEYCHAIN=1 (inside dbus-run-session and
+// with-keyring.sh), the real keychain behind the store.
+#include "app/PhoneControllerStandIn.h"
+#include "app/ReziziRizaApp.h"
+#include "platform/desktop/Preferences.h"
+#include "router/RouterSyncFixture.h"
+#include "router/TR064TestServer.h"
+#include "store/PhoneStore.h"
+#include "store/account/Keychain.h"
+#include "store/contacts/Contact.h"
+#include "store/greetings/Greeting.h"
+#include "store/showcase/Showcase.h"
+#include "support/calls/TestPhone.h"
+#include "support/ui/SharedObjectsSetup.h"
+#include "ui/shared/AppPalette.h"
+
+#include <QDBusConnection>
+
+#include <QtQuickTest>
+
+namespace rz::test {
+
+namespace {
+
+using Reply = TR064TestServer::Reply;
+
+const QString onTel = QStringLiteral("urn:dslforum-org:service:X_AVM-DE_OnTel:1");
+const QString tamService = QStringLiteral("urn:dslforum-org:service:X_AVM-DE_TAM:1");
+const QString contactPath = QStringLiteral("/upnp/control/x_contact");
+const QString tamPath = QStringLiteral("/upnp/control/x_tam");
+
+bool realKeychain()
+{
+    return qEnvironmentVariable("RZ_SETTINGS_KEYCHAIN") == QLatin1String("1");
+}
+
+} // namespace
+
+class SettingsSetup : public SharedObjectsSetup {
+    Q_OBJECT
+public:
+    ~SettingsSetup() override { app_.reset(); }
+
+    // A preference of the whole program (Showcase::defaults()).
+    Q_INVOKABLE void setPreference(const QString& key, const QVariant& value)
+    {
+        Showcase::defaults().setValue(key, QJsonValue::fromVariant(value));
+    }
+
+    // --- The router of our own.
+    // Its address, for the page's address field.
+    Q_INVOKABLE QString routerAddress() const { return router_ ? router_->host() : QString(); }
+    // Its user "telefon-app" with the password "geheim" by digest; `books` phone books in its
+    // list; a sync brings three phone book entries, four calls and two messages, one new.
+    // With `failing` every list fails with a UPnP error instead.
+    Q_INVOKABLE void serveRouter(int books, bool failing = false)
+    {
+        TR064TestServer& r = *router_;
+        QStringList ids;
+        for (int i = 0; i < books; ++i)
+            ids.append(QString::number(i));
+        if (failing) {
+            for (const QString& action : {QStringLiteral("GetPhonebookList"), QStringLiteral("GetCallList")})
+                r.onAction(contactPath, action, Reply::upnpError(QStringLiteral("820"), QStringLiteral("Internal Error")));
+            r.onAction(tamPath, QStringLiteral("GetList"), Reply::upnpError(QStringLiteral("820"), QStringLiteral("Internal Error")));
+            return;
+        }
+        r.onAction(contactPath, QStringLiteral("GetPhonebookList"),
+                   Reply::soap(QStringLiteral("GetPhonebookList"), onTel, {{QStringLiteral("NewPhonebookList"), ids.join(u',')}}));
+        r.onAction(contactPath, QStringLiteral("GetPhonebook"), [&r](const TR064TestServer::Request&) {
+            return Reply::soap(QStringLiteral("GetPhonebook"), onTel,
+                               {{QStringLiteral("NewPhonebookName"), QStringLiteral("Telefonbuch")},
+                                {QStringLiteral("NewPhonebookURL"), r.url(QStringLiteral("/phonebook.lua?pbid=0"))}});
+        });
+        r.onGet(QStringLiteral("/phonebook.lua"),
+                Reply::document(RouterDocuments::phonebook(
+                    {{QStringLiteral("Bäckerei Sommer"), QStringLiteral("11"), {{QStringLiteral("030 4455667"), QStringLiteral("work")}}},
+                     {QStringLiteral("Dr. Yıldız"), QStringLiteral("12"),
+                      {{QStringLiteral("030 2233445"), QStringLiteral("work")}, {QStringLiteral("0171 5566778"), QStringLiteral("mobile")}}}})));
+        r.onAction(contactPath, QStringLiteral("GetCallList"), [&r](const TR064TestServer::Request&) {
+            return Reply::soap(QStringLiteral("GetCallList"), onTel,
+                               {{QStringLiteral("NewCallListURL"), r.url(QStringLiteral("/calllist.lua?sid=clsid"))}});
+        });
+        r.onGet(QStringLiteral("/calllist.lua"),
+                Reply::document(RouterDocuments::callList({
+                    {QStringLiteral("1"), 1, QStringLiteral("030 4455667"), QStringLiteral("Bäckerei Sommer"), QStringLiteral("14.03.24 09:12")},
+                    {QStringLiteral("2"), 2, QStringLiteral("0171 5566778"), QString(), QStringLiteral("14.03.24 08:40")},
+                    {QStringLiteral("3"), 3, QStringLiteral("030 2233445"), QStringLiteral("Dr. Yıldız"), QStringLiteral("13.03.24 17:05")},
+                    {QStringLiteral("4"), 1, QStringLiteral("089 1234567"), QString(), QStringLiteral("13.03.24 11:30")},
+                })));
+        r.onAction(tamPath, QStringLiteral("GetList"),
+                   Reply::soap(QStringLiteral("GetList"), tamService,
+                               {{QStringLiteral("NewTAMList"), RouterDocuments::tamList({{0, QStringLiteral("Anrufbeantworter 1")}})}}));
+        r.onAction(tamPath, QStringLiteral("GetMessageList"), [&r](const TR064TestServer::Request&) {
+            return Reply::soap(QStringLiteral("GetMessageList"), tamService,
+                               {{QStringLiteral("NewURL"), r.url(QStringLiteral("/tamcalllist.lua?sid=tamsid&tamindex=0"))}});
+        });
+        r.onGet(QStringLiteral("/tamcalllist.lua"),
+                Reply::document(RouterDocuments::messageList({
+                    {1, QStringLiteral("030 4455667"), QStringLiteral("Bäckerei Sommer"), QStringLiteral("14.03.24 09:13"), true,
+                     QStringLiteral("/download.lua?path=/data/tam/rec/rec.0.001")},
+                    {0, QStringLiteral("089 1234567"), QString(), QStringLiteral("13.03.24 11:31"), false,
+                     QStringLiteral("/download.lua?path=/data/tam/rec/rec.0.000")},
+                })));
+    }
+    // SOAP requests that passed the login, for an action.
+    Q_INVOKABLE int routerCalls(const QString& action) const
+    {
+        int n = 0;
+        for (const TR064TestServer::Request& request : router_->requestsFor(action))
+            n += request.authorized ? 1 : 0;
+        return n;
+    }
+    // How often the router sync wrote its password to its keyring.
+    Q_INVOKABLE int routerPasswordWrites() const { return routerPasswordWrites_; }
+    Q_INVOKABLE QString routerKeyring() const { return routerKeyring_; }
+
+    // --- The SIP password.
+    // How often the store wrote the SIP password to its vault, and what it holds.
+    Q_INVOKABLE int storePasswordWrites() const { return storePasswordWrites_; }
+    Q_INVOKABLE QString vaultPassword() const { return realKeychain() ? Keychain::loadPassword() : vault_; }
+    // The vault refuses (or works again), with the keychain's German reason.
+    Q_INVOKABLE void breakVault(bool broken) { vaultBroken_ = broken; }
+    Q_INVOKABLE bool usesRealKeychain() const { return realKeychain(); }
+    // The password the account has after a restart of the store and the controller: both made
+    // anew on the preference file as it is on disk and the same vault.
+    Q_INVOKABLE QString passwordAfterRestart()
+    {
+        Preferences preferences(Showcase::defaults().filePath());
+        PhoneStore::Environment environment;
+        environment.directory = store().dataFolder();
+        environment.preferences = &preferences;
+        environment.temporaryFolder = store().temporaryFolder();
+        environment.passwords = storePasswords();
+        PhoneStore restarted(std::move(environment));
+        TestPhone phone(preferences, [] { return TimePoint::systemNow(); });
+        phone.controller().setStore(&restarted);
+        phone.settle();
+        const QString password = phone.controller().account().password;
+        phone.controller().setStore(nullptr);
+        return password;
+    }
+
+    // --- What the summaries read.
+    Q_INVOKABLE void setGreetingCount(int count)
+    {
+        QList<Greeting> greetings;
+        for (int i = 0; i < count; ++i) {
+            Greeting g;
+            g.name = QStringLiteral("Ansage %1").arg(i + 1);
+            g.fileName = QStringLiteral("ansage-%1.wav").arg(i + 1);
+            greetings.append(g);
+        }
+        store().setGreetings(greetings);
+    }
+    Q_INVOKABLE void setBoxContactCount(int count)
+    {
+        QList<Contact> contacts;
+        for (int i = 0; i < count; ++i) {
+            Contact c;
+            c.firstName = QStringLiteral("Router %1").arg(i + 1);
+            c.phone = QStringLiteral("030 1000%1").arg(i);
+            c.boxIdentifier = QStringLiteral("pb0-%1").arg(i);
+            contacts.append(c);
+        }
+        store().setBoxContacts(contacts);
+    }
+    Q_INVOKABLE void setVIPCount(int count)
+    {
+        QList<Contact> contacts;
+        for (int i = 0; i < count; ++i) {
+            Contact c;
+            c.firstName = QStringLiteral("VIP %1").arg(i + 1);
+            c.phone = QStringLiteral("030 2000%1").arg(i);
+            c.vip = true;
+            contacts.append(c);
+        }
+        store().setContacts(contacts);
+    }
+
+protected:
+    PhoneStore::PasswordVault storePasswords() override
+    {
+        if (realKeychain())
+            return {[] { return Keychain::loadPassword(); },
+                    [this](const QString& password) {
+                        ++storePasswordWrites_;
+                        return Keychain::save(Keychain::Item::sipPassword, password, false);
+                    }};
+        return {[this] { return vault_; },
+                [this](const QString& password) {
+                    ++storePasswordWrites_;
+                    if (vaultBroken_)
+                        return Keychain::SaveResult{false, QStringLiteral("Das SIP-Passwort konnte nicht im Schlüsselbund "
+                                                                          "gespeichert werden – Kein Schlüsselbund verfügbar.")};
+                    vault_ = password;
+                    return Keychain::SaveResult{!password.isEmpty(), {}};
+                }};
+    }
+    void prepareRouter(FritzBoxSync::Environment& environment) override
+    {
+        router_ = std::make_unique<TR064TestServer>();
+        router_->requireDigest(QStringLiteral("telefon-app"), QStringLiteral("geheim"));
+        serveRouter(1);
+        environment.clientOptions.soapPort = router_->port();
+        environment.clientOptions.webPort = router_->port();
+        environment.clientOptions.idleTimeout = std::chrono::seconds(3);
+        environment.clientOptions.transferTimeout = std::chrono::seconds(10);
+        environment.loadPassword = [this] { return routerKeyring_; };
+        environment.savePassword = [this](const QString& password) {
+            routerKeyring_ = password;
+            ++routerPasswordWrites_;
+        };
+    }
+    void sharedObjectsMade() override
+    {
+        // As the main window wires it: the sync publishes the phone books to the store.
+        fritzBox().attach(&store(), nullptr);
+        // The shell around the settings, for the tests and pictures in the whole window.
+        app_ = std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store(), &phone(), &phoneRequests_, &fritzBox(), &theme()},
+                                               QDBusConnection(QStringLiteral("none")),
+                                               [](bool dark, const QColor& accent) {
+                                                   return dark ? AppPalette::dark(accent) : AppPalette::light(accent);
+                                               });
+    }
+
+private:
+    PhoneControllerStandIn phoneRequests_;
+    std::unique_ptr<ReziziRizaApp> app_;
+    std::unique_ptr<TR064TestServer> router_;
+    QString routerKeyring_;
+    int routerPasswordWrites_ = 0;
+    QString vault_;
+    bool vaultBroken_ = false;
+    int storePasswordWrites_ = 0;
+};
+
+} // namespace rz::test
+
+QUICK_TEST_MAIN_WITH_SETUP(ui_settings, rz::test::SettingsSetup)
+
+#include "SettingsQuickTest.moc"
