@@ -5,6 +5,7 @@
 #include "calls/CallParty.h"
 #include "calls/RegistrationState.h"
 #include "media/sound/AnnouncementAction.h"
+#include "media/devices/AudioDeviceList.h"
 #include "media/settings/AudioSettings.h"
 #include "platform/desktop/CallNotifier.h"
 #include "platform/engine/SerialQueue.h"
@@ -352,6 +353,12 @@ public:
     const std::vector<AudioDeviceInfo>& outputDevices() const { return outputDevices_; }
     QVariantList inputDeviceEntries() const { return deviceEntries(inputDevices_); }
     QVariantList outputDeviceEntries() const { return deviceEntries(outputDevices_); }
+    // From the last reading of the devices: the name of the speaker a call would use with the
+    // audio settings (the chosen one when it is there, else the system's default), and the
+    // system's default speaker; nothing when unknown. A change of either comes with
+    // outputDevicesChanged; of the chosen one, with the audio settings' outputDeviceUIDChanged.
+    std::optional<QString> callOutputName() const;
+    std::optional<QString> defaultOutputName() const;
     // Asks the sound server each time.
     std::optional<double> hardwareInputVolume() const;
     bool hasHardwareInputVolume() const { return hardwareInputVolume().has_value(); }
@@ -612,6 +619,7 @@ private:
     AudioSettingsObject* audioSettingsObject_ = nullptr; // a child
     std::vector<AudioDeviceInfo> inputDevices_;
     std::vector<AudioDeviceInfo> outputDevices_;
+    AudioDeviceList deviceList_;
     std::unique_ptr<AudioDeviceWatcher> deviceWatcher_;
     std::shared_ptr<Timer> deviceChangeTimer_;
     AudioTestMode audioTest_ = AudioTestMode::none;

@@ -136,9 +136,26 @@ void PhoneController::startWatchingAudioDevices()
 void PhoneController::refreshAudioDevices()
 {
     const AudioDeviceList list = devices().list();
+    const bool defaultOutputMoved = list.defaultOutputID != deviceList_.defaultOutputID;
+    deviceList_ = list;
     setDeviceList(inputDevices_, list.inputs(), &PhoneController::inputDevicesChanged);
+    const std::vector<AudioDeviceInfo> before = outputDevices_;
     setDeviceList(outputDevices_, list.outputs(), &PhoneController::outputDevicesChanged);
+    if (defaultOutputMoved && before == outputDevices_)
+        emit outputDevicesChanged();
     emit hardwareInputVolumeChanged();
+}
+
+std::optional<QString> PhoneController::callOutputName() const
+{
+    const std::optional<AudioDeviceInfo> output = AudioRoutePolicy::preview(audioSettings_, deviceList_).output;
+    return output ? std::optional(QString::fromStdString(output->name)) : std::nullopt;
+}
+
+std::optional<QString> PhoneController::defaultOutputName() const
+{
+    const std::optional<AudioDeviceInfo> output = deviceList_.defaultOutput();
+    return output ? std::optional(QString::fromStdString(output->name)) : std::nullopt;
 }
 
 void PhoneController::setDeviceList(std::vector<AudioDeviceInfo>& field, std::vector<AudioDeviceInfo> devices,

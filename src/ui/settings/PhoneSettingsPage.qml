@@ -47,7 +47,7 @@ SettingsForm {
                 }
                 ModeChoice {
                     objectName: "modeHandoff"
-                    text: "Handy (über das Programm für Telefon-Links)"
+                    text: "Handy (über tel:-Programm)"
                     mode: CallMode.Value.iPhone
                 }
                 ModeChoice {

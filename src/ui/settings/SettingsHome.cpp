@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsHome.h"
 
 #include "app/ThemeSettings.h"
+#include "calls/AudioSettingsObject.h"
 #include "calls/PhoneController.h"
 #include "calls/ScheduleStatus.h"
 #include "platform/desktop/DistributionName.h"
@@ -44,8 +45,9 @@ void SettingsHome::setSources(const Sources& sources)
     }
     if (phone_) {
         for (auto signal : {&PhoneController::modeChanged, &PhoneController::accountChanged, &PhoneController::ringtoneChanged,
-                            &PhoneController::notificationsEnabledChanged})
+                            &PhoneController::notificationsEnabledChanged, &PhoneController::outputDevicesChanged})
             follow(phone_.data(), signal);
+        follow(phone_->audioSettingsObject(), &AudioSettingsObject::outputDeviceUIDChanged);
     }
     if (fritzBox_) {
         for (auto signal : {&FritzBoxSync::enabledChanged, &FritzBoxSync::lastErrorChanged, &FritzBoxSync::usePhonebookChanged,
@@ -82,7 +84,8 @@ QStringList SettingsHome::compute() const
         set(SettingsPage::ringtone, SettingsSummaries::ringtone(phone_->ringtone()));
         set(SettingsPage::notifications, SettingsSummaries::notifications(phone_->notificationsEnabled()));
     }
-    set(SettingsPage::audio, SettingsSummaries::audio(std::nullopt, std::nullopt));
+    if (phone_)
+        set(SettingsPage::audio, SettingsSummaries::audio(phone_->callOutputName(), phone_->defaultOutputName()));
     if (fritzBox_) {
         SettingsSummaries::RouterData data;
         data.enabled = fritzBox_->enabled();

@@ -62,7 +62,7 @@ QString SettingsSummaries::firstLine(const QString& text)
 QString SettingsSummaries::phone(CallMode mode, const QString& username)
 {
     switch (mode) {
-    case CallMode::iPhone: return QStringLiteral("Über Handy (Programm für Telefon-Links)");
+    case CallMode::iPhone: return QStringLiteral("Über Handy (tel:-Programm)");
     case CallMode::demo: return QStringLiteral("Demo-Modus");
     case CallMode::sip: break;
     }
@@ -175,7 +175,7 @@ QString SettingsSummaries::troubleshooting()
 QString SettingsSummaries::modeLine(CallMode mode)
 {
     switch (mode) {
-    case CallMode::iPhone: return QStringLiteral("Handy (über das Programm für Telefon-Links)");
+    case CallMode::iPhone: return QStringLiteral("Handy (über tel:-Programm)");
     case CallMode::demo: return QStringLiteral("Demo-Modus (nur Simulation)");
     case CallMode::sip: break;
     }

@@ -1,5 +1,5 @@
 #include "ui/settings/SettingsCatalogue.h"
-#include "ui/shared/SymbolMap.h"
+#include "app/SymbolMap.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // on 127.0.0.1 (the TR-064 test server, login by digest) behind the router sync, vaults that
 // count their writes, and, with RZ_SETTINGS_KEYCHAIN=1 (inside dbus-run-session and
 // with-keyring.sh), the real keychain behind the store.
-#include "app/PhoneControllerStandIn.h"
 #include "app/ReziziRizaApp.h"
 #include "platform/desktop/Preferences.h"
 #include "router/RouterSyncFixture.h"
@@ -219,7 +218,7 @@ protected:
         // As the main window wires it: the sync publishes the phone books to the store.
         fritzBox().attach(&store(), nullptr);
         // The shell around the settings, for the tests and pictures in the whole window.
-        app_ = std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store(), &phone(), &phoneRequests_, &fritzBox(), &theme()},
+        app_ = std::make_unique<ReziziRizaApp>(ReziziRizaApp::Objects{&store(), &phone(), &fritzBox(), &theme()},
                                                QDBusConnection(QStringLiteral("none")),
                                                [](bool dark, const QColor& accent) {
                                                    return dark ? AppPalette::dark(accent) : AppPalette::light(accent);
@@ -227,7 +226,6 @@ protected:
     }
 
 private:
-    PhoneControllerStandIn phoneRequests_;
     std::unique_ptr<ReziziRizaApp> app_;
     std::unique_ptr<TR064TestServer> router_;
     QString routerKeyring_;

@@ -24,7 +24,7 @@ TEST(SettingsSummaries, TelephoneLineByModeAndUserName)
         {CallMode::sip, u" buero ", u"FRITZ!Box ·  buero "},
         {CallMode::sip, u"", u"Noch nicht eingerichtet"},
         {CallMode::demo, u"buero", u"Demo-Modus"},
-        {CallMode::iPhone, u"buero", u"Über Handy (Programm für Telefon-Links)"},
+        {CallMode::iPhone, u"buero", u"Über Handy (tel:-Programm)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S::phone(c.mode, u(c.username)), u(c.expected)) << int(c.mode);
@@ -166,7 +166,7 @@ TEST(SettingsSummaries, FilterContactsNotificationsAndTheFixedRows)
 TEST(SettingsSummaries, TheHeaderLineOutsideSIPMode)
 {
     EXPECT_EQ(S::modeLine(CallMode::demo), u"Demo-Modus (nur Simulation)");
-    EXPECT_EQ(S::modeLine(CallMode::iPhone), u"Handy (über das Programm für Telefon-Links)");
+    EXPECT_EQ(S::modeLine(CallMode::iPhone), u"Handy (über tel:-Programm)");
     EXPECT_EQ(S::modeLine(CallMode::sip), QString()) << "the badge stands there";
 }
 

@@ -288,4 +288,19 @@ RzTestCase {
         compare(steps[0], "1. Im Browser <b>fritz.box</b> öffnen und anmelden.")
         compare(steps[5], "6. Registrar: <b>fritz.box</b> (oder die IP der FRITZ!Box, z. B. 192.168.178.1), Port <b>5060</b>.")
     }
+
+    function test_demoModeSimulatesAnIncomingCallOnlyWhileIdle() {
+        const view = make()
+        mouseClick(findChild(view, "modeDemo"))
+        const simulate = findChild(view, "simulateButton")
+        verify(simulate.visible)
+        mouseClick(simulate)
+        compare(Phone.state, PhoneCallState.Kind.ringing)
+        const number = Phone.currentNumber
+        verify(number !== "")
+        mouseClick(simulate)
+        compare(Phone.currentNumber, number, "nothing while a call is active")
+        Phone.hangUp()
+        Harness.phone.reset()
+    }
 }

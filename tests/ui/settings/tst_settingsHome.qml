@@ -115,7 +115,9 @@ RzTestCase {
         compare(summaryOf(home, "notifications"), "Mitteilungen aus")
         Phone.notificationsEnabled = true
         compare(summaryOf(home, "notifications"), "Mitteilungen an")
-        compare(summaryOf(home, "audio"), "Gerät: Standard")
+        // The speaker a call would use, once the devices were read.
+        Phone.refreshAudioDevices()
+        compare(summaryOf(home, "audio"), "Gerät: Lautsprecher")
     }
 
     function test_connectNeedsACompleteAccountAndNoRegistrationUnderWay() {
@@ -159,7 +161,7 @@ RzTestCase {
         verify(!findChild(home, "registrationBadge").visible)
         compare(findChild(home, "modeLine").text, "Demo-Modus (nur Simulation)")
         Harness.phone.setMode("iPhone")
-        compare(findChild(home, "modeLine").text, "Handy (über das Programm für Telefon-Links)")
+        compare(findChild(home, "modeLine").text, "Handy (über tel:-Programm)")
         verify(!findChild(home, "connectButton").visible)
         Harness.phone.setMode("sip")
         verify(findChild(home, "connectButton").visible)
@@ -202,6 +204,21 @@ RzTestCase {
         tryCompare(stack, "busy", false)
         compare(stack.currentItem.title, "FRITZ!Box-Daten")
         verify(findChild(stack.currentItem, "fritzDataSettings") !== null)
+    }
+
+    function test_leavingTheHomeEndsARingtonePreview() {
+        const stack = make()
+        Phone.previewRingtone(1)
+        verify(Phone.hasPreviewingTone)
+        mouseClick(findChild(stack.currentItem, "row-ringtone"))
+        tryCompare(stack, "busy", false)
+        verify(!Phone.hasPreviewingTone, "a page over the home")
+        stack.pop(StackView.Immediate)
+        Phone.previewRingtone(1)
+        verify(Phone.hasPreviewingTone)
+        stack.destroy()
+        wait(0)
+        verify(!Phone.hasPreviewingTone, "another section")
     }
 
     function test_aPageStartsAfreshEachTimeItIsShown() {
