@@ -2,19 +2,23 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import ReziziRiza.Shared
+import ReziziRiza.Settings
 
-// A text field of a setting that its owner may refuse: `stored` is the setting, `problem` the
-// owner's refusal of the text as it stands (the page binds it: problem:
-// FormInput.portProblem(text)). A text without a problem is handed on with `edited` as it is
-// typed (or, with `writeWhenDone`, when the field is left or Return is pressed); one with a
-// problem is shown with its refusal below the field and never written. Leaving the field
-// with such a text shows the stored setting again and keeps the refusal in view until the
-// next edit.
+// A text field of a setting that its owner may refuse: `stored` is the setting, `checkedAs` the
+// name of the field for FormInput.problem, which gives the owner's refusal of a text ("port",
+// "registrar" …). It is asked with the text of each edit, since a binding on the text has not
+// caught up yet when the edit is announced. A text without a problem is
+// handed on with `edited` as it is typed (or, with `writeWhenDone`, when the field is left or
+// Return is pressed); one with a problem is shown with its refusal below the field and never
+// written. Leaving the field with such a text shows the stored setting again and keeps the
+// refusal in view until the next edit.
 ColumnLayout {
     id: checked
 
     property string stored
-    property string problem
+    property string checkedAs
+    // The field's name for screen readers and other assistive tools: its row's label.
+    property string label
     property bool writeWhenDone: false
     readonly property alias text: input.text
     property alias placeholderText: input.placeholderText
@@ -38,10 +42,11 @@ ColumnLayout {
         id: input
         objectName: checked.objectName !== "" ? checked.objectName + "Input" : ""
         text: checked.stored
+        Accessible.name: checked.label
         Layout.fillWidth: true
         onTextEdited: {
-            checked.shownProblem = checked.problem
-            if (checked.problem === "" && !checked.writeWhenDone)
+            checked.shownProblem = FormInput.problem(checked.checkedAs, text)
+            if (checked.shownProblem === "" && !checked.writeWhenDone)
                 checked.edited(text)
         }
         onEditingFinished: checked.finish()

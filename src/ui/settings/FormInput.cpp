@@ -78,4 +78,22 @@ QString FormInput::routerUsernameProblem(const QString& typed) const
     return text(FritzBoxSync::usernameProblem(typed));
 }
 
+QString FormInput::problem(const QString& field, const QString& text) const
+{
+    using Check = QString (FormInput::*)(const QString&) const;
+    static const std::pair<QLatin1StringView, Check> checks[] = {
+        {QLatin1StringView("port"), &FormInput::portProblem},
+        {QLatin1StringView("username"), &FormInput::usernameProblem},
+        {QLatin1StringView("registrar"), &FormInput::registrarProblem},
+        {QLatin1StringView("authName"), &FormInput::authNameProblem},
+        {QLatin1StringView("displayName"), &FormInput::displayNameProblem},
+        {QLatin1StringView("routerAddress"), &FormInput::routerAddressProblem},
+        {QLatin1StringView("routerUsername"), &FormInput::routerUsernameProblem},
+    };
+    for (const auto& [name, check] : checks)
+        if (field == name)
+            return (this->*check)(text);
+    return QString();
+}
+
 } // namespace rz

@@ -38,6 +38,10 @@ public:
     Q_INVOKABLE QString displayNameProblem(const QString& text) const;
     Q_INVOKABLE QString routerAddressProblem(const QString& text) const;
     Q_INVOKABLE QString routerUsernameProblem(const QString& text) const;
+    // The same by the field's name ("port", "username", "registrar", "authName", "displayName",
+    // "routerAddress", "routerUsername"), for a field that checks what it is given; "" for
+    // any other name.
+    Q_INVOKABLE QString problem(const QString& field, const QString& text) const;
 };
 
 } // namespace rz

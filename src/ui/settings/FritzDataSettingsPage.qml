@@ -52,9 +52,10 @@ SettingsForm {
             label: "Adresse"
             CheckedField {
                 objectName: "host"
+                label: "Adresse"
                 stored: FritzBox.host
                 placeholderText: FritzBox.effectiveHost
-                problem: FormInput.routerAddressProblem(text)
+                checkedAs: "routerAddress"
                 onEdited: (value) => FritzBox.host = value
             }
         }
@@ -62,9 +63,10 @@ SettingsForm {
             label: "Benutzername"
             CheckedField {
                 objectName: "username"
+                label: "Benutzername"
                 stored: FritzBox.username
                 placeholderText: "z. B. telefon-app"
-                problem: FormInput.routerUsernameProblem(text)
+                checkedAs: "routerUsername"
                 onEdited: (value) => FritzBox.username = value
             }
         }
@@ -73,6 +75,7 @@ SettingsForm {
             SecretField {
                 id: passwordField
                 objectName: "password"
+                Accessible.name: "Kennwort"
                 stored: FritzBox.password
                 placeholderText: "Kennwort eingeben"
                 onCommitted: (value) => FritzBox.password = value

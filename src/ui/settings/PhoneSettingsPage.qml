@@ -167,9 +167,10 @@ SettingsForm {
             label: "Benutzername"
             CheckedField {
                 objectName: "username"
+                label: "Benutzername"
                 stored: page.account ? page.account.username : ""
                 placeholderText: "z. B. reziziriza"
-                problem: FormInput.usernameProblem(text)
+                checkedAs: "username"
                 onEdited: (value) => page.account.username = value
             }
         }
@@ -178,6 +179,7 @@ SettingsForm {
             SecretField {
                 id: passwordField
                 objectName: "password"
+                Accessible.name: "Passwort"
                 stored: page.account ? page.account.password : ""
                 placeholderText: "Kennwort des IP-Telefons"
                 onCommitted: (value) => page.account.password = value
@@ -187,9 +189,10 @@ SettingsForm {
             label: "Registrar"
             CheckedField {
                 objectName: "registrar"
+                label: "Registrar"
                 stored: page.account ? page.account.registrar : ""
                 placeholderText: SettingsPages.routerHost
-                problem: FormInput.registrarProblem(text)
+                checkedAs: "registrar"
                 onEdited: (value) => page.account.registrar = value
             }
         }
@@ -197,9 +200,10 @@ SettingsForm {
             label: "Authentifizierungsname"
             CheckedField {
                 objectName: "authName"
+                label: "Authentifizierungsname"
                 stored: page.account ? page.account.authName : ""
                 placeholderText: "nur bei Speedport u. a. – bei FRITZ!Box leer lassen"
-                problem: FormInput.authNameProblem(text)
+                checkedAs: "authName"
                 onEdited: (value) => page.account.authName = value
             }
         }
@@ -208,10 +212,11 @@ SettingsForm {
             CheckedField {
                 id: portField
                 objectName: "port"
+                label: "Port"
                 Layout.maximumWidth: 140
                 stored: page.account ? FormInput.portText(page.account.port) : ""
                 writeWhenDone: true
-                problem: FormInput.portProblem(text)
+                checkedAs: "port"
                 onEdited: (value) => page.account.port = FormInput.portValue(value)
                 field.inputMethodHints: Qt.ImhDigitsOnly
             }
@@ -220,8 +225,9 @@ SettingsForm {
             label: "Anzeigename"
             CheckedField {
                 objectName: "displayName"
+                label: "Anzeigename"
                 stored: page.account ? page.account.displayName : ""
-                problem: FormInput.displayNameProblem(text)
+                checkedAs: "displayName"
                 onEdited: (value) => page.account.displayName = value
             }
         }

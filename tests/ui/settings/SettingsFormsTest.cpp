@@ -94,6 +94,18 @@ TEST(FormInput, RefusesWhatTheAccountAndTheRouterSyncWouldRefuse)
               QStringLiteral("„Benutzername“ darf keine Zeilenumbrüche oder Steuerzeichen enthalten."));
 }
 
+// The fields name their check; a name that reaches no check would let every text through.
+TEST(FormInput, EveryFieldNameReachesItsCheck)
+{
+    FormInput input;
+    const QString bad = QStringLiteral("a b\n") + QString(300, u'x');
+    for (const char* field : {"port", "username", "registrar", "authName", "displayName", "routerAddress", "routerUsername"})
+        EXPECT_FALSE(input.problem(QString::fromLatin1(field), bad).isEmpty()) << field;
+    EXPECT_EQ(input.problem(QStringLiteral("port"), QStringLiteral("5060")), QString());
+    EXPECT_EQ(input.problem(QStringLiteral("registrar"), QStringLiteral("fritz.box")), QString());
+    EXPECT_EQ(input.problem(QStringLiteral("Port"), bad), QString()) << "names are exact";
+}
+
 TEST(LineControls, ConnectNeedsACompleteAccountAndNoRegistrationUnderWay)
 {
     using State = RegistrationStatus::State;
