@@ -1,0 +1,234 @@
+// A newcomer's first use of the program, clicked and typed as a user would, under Xvfb: the
+// real program on a session bus of the test's own with gnome-keyring and the accessibility
+// bus (which tells where its controls are), a private PulseAudio, and kamailio with digest
+// logins on 127.0.0.1 as the router. Settings → "Telefon & FRITZ!Box", the IP phone's user,
+// password and registrar typed in, "Verbinden": registered; started again, it registers by
+// itself with the password from the keyring.
+#include "AccessibleTree.h"
+#include "ProgramRun.h"
+#include "platform/desktop/Preferences.h"
+#include "support/KamailioConfig.h"
+#include "support/PeerProcess.h"
+#include "support/PulseAudioServer.h"
+#include "support/TempDir.h"
+#include "support/qt/FilesAndOutput.h"
+#include "support/qt/PrivateBus.h"
+#include "support/qt/ProcessEventsUntil.h"
+#include "support/qt/XdgSandbox.h"
+#include "support/qt/XvfbDisplay.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <gtest/gtest.h>
+
+namespace rz {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString mainTitle = QStringLiteral("^ReziziRiza$");
+const QString registered = QStringLiteral("Verbunden – bereit zum Telefonieren");
+const std::string user = "buero";
+const std::string password = "Kw-7#tz.Q2";
+
+class FirstUse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::requireTools({"Xvfb", "xdotool", "xwininfo", "dbus-daemon", "gnome-keyring-daemon", "kamailio", "kamcmd",
+                            "pulseaudio", "/usr/libexec/at-spi-bus-launcher"});
+        ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(pulse.running()) << pulse.log();
+        startKeyring();
+        ASSERT_TRUE(a11y.ready()) << "the accessibility bus did not start";
+        kamailio.users = {{user, password}};
+        registrar = kamailio.start(run.path());
+        ASSERT_TRUE(registrar) << "kamailio did not start";
+    }
+    void TearDown() override
+    {
+        if (program) {
+            program->terminate();
+            EXPECT_TRUE(program->qmlWarnings().isEmpty()) << program->qmlWarnings().join(u'\n').toStdString();
+        }
+        if (keyring.state() != QProcess::NotRunning) {
+            keyring.terminate();
+            keyring.waitForFinished(3000);
+        }
+    }
+
+    // gnome-keyring with an unlocked login keyring on the test's bus; its files in the
+    // sandbox's data folder, so they outlive a restart of the program.
+    void startKeyring()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.remove(QStringLiteral("DISPLAY"));
+        keyring.setProcessEnvironment(environment);
+        keyring.setStandardOutputFile(QProcess::nullDevice());
+        keyring.setStandardErrorFile(QProcess::nullDevice());
+        keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        ASSERT_TRUE(keyring.waitForStarted(5000));
+        keyring.write("keyring-test");
+        keyring.closeWriteChannel();
+        QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("rz-first-use"));
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); }, 10s))
+            << "gnome-keyring did not join the bus";
+        QDBusConnection::disconnectFromBus(QStringLiteral("rz-first-use"));
+    }
+    QString home() const { return QString::fromStdString(homeFolder.path().string()); }
+
+    void startProgram()
+    {
+        QProcessEnvironment environment =
+            test::programEnvironment(x.name(), bus.address(), QString::fromStdString(runtimeFolder.path().string()));
+        for (const std::string& variable : pulse.environment()) {
+            const QString entry = QString::fromStdString(variable);
+            environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        }
+        environment.insert(QStringLiteral("HOME"), home());
+        test::AccessibleTree::enable(environment);
+        program = std::make_unique<test::ProgramRun>(environment, QStringList{});
+        window = x.waitForWindow(mainTitle);
+        ASSERT_FALSE(window.isEmpty()) << program->output().toStdString();
+    }
+    void stopProgram()
+    {
+        program->terminate();
+        EXPECT_TRUE(program->qmlWarnings().isEmpty()) << program->qmlWarnings().join(u'\n').toStdString();
+        program.reset();
+        ASSERT_TRUE(x.waitUntilGone(mainTitle));
+    }
+
+    // The one showing control of that name (and role), or a failure that lists what shows.
+    test::AccessibleTree::Node control(const QString& name, const QString& role = {})
+    {
+        const auto node = a11y.waitFor(name, role);
+        if (!node)
+            ADD_FAILURE() << "no single control „" << name.toStdString() << "“ " << role.toStdString() << " shows; there are:\n"
+                          << a11y.describe().toStdString();
+        return node.value_or(test::AccessibleTree::Node{});
+    }
+    void click(const QString& name, const QString& role = {})
+    {
+        const QRect place = control(name, role).extents;
+        ASSERT_FALSE(place.isEmpty()) << name.toStdString();
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.center().x()),
+                                          QString::number(place.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // Clicks into the field right of a label, as a user finds it (a password field has no
+    // accessible name of its own), scrolling the page down while it lies below the window;
+    // replaces what it holds and leaves it with Tab.
+    void typeInto(const QString& label, const std::string& text)
+    {
+        const QRect area = x.geometry(window);
+        std::optional<QRect> field;
+        for (int tries = 0; tries < 30; ++tries) {
+            // Where it stands still: a page may still be sliding in.
+            field = fieldBeside(label);
+            test::processEventsUntil([] { return false; }, 150ms);
+            if (!field || fieldBeside(label) != field)
+                continue;
+            if (area.contains(field->center()))
+                break;
+            x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field->center().x()),
+                                              QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("5")});
+        }
+        ASSERT_TRUE(field && area.contains(field->center())) << "no field beside „" << label.toStdString() << "“ in view:\n"
+                                                             << a11y.describe().toStdString();
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field->center().x()),
+                                          QString::number(field->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                          QString::fromStdString(text)});
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
+    }
+    std::optional<QRect> fieldBeside(const QString& label)
+    {
+        const auto nodes = a11y.showing();
+        const auto labelNode = std::find_if(nodes.begin(), nodes.end(),
+                                            [&](const auto& node) { return node.role == u"label" && node.name == label; });
+        if (labelNode == nodes.end())
+            return std::nullopt;
+        const QRect place = labelNode->extents;
+        for (const auto& node : nodes)
+            if ((node.role == u"text" || node.role == u"password text") && node.extents.left() > place.right()
+                && node.extents.top() <= place.center().y() && node.extents.bottom() >= place.center().y())
+                return node.extents;
+        return std::nullopt;
+    }
+    // What kamailio's location table holds.
+    std::string registrations()
+    {
+        const auto output = run / "ul-dump.txt";
+        auto kamcmd = test::PeerProcess::start({"kamcmd", "-s", test::KamailioConfig::controlSocket(run.path()), "ul.dump"}, output);
+        if (!kamcmd || kamcmd->waitForExit(5s) != 0)
+            return "kamcmd failed";
+        std::string text = QString::fromUtf8(test::readFile(QString::fromStdString(output.string()))).toStdString();
+        std::filesystem::remove(output);
+        return text;
+    }
+    bool registeredAtKamailio()
+    {
+        return test::waitUntil([&] { return registrations().find("sip:" + user + "@127.0.0.1") != std::string::npos; }, 10s, 200ms);
+    }
+
+    test::XdgSandbox xdg;
+    test::TempDir run{"rz-first-use"};
+    test::TempDir homeFolder{"rz-first-use-home"};
+    test::TempDir runtimeFolder{"rz-runtime"};
+    test::XvfbDisplay x;
+    test::PrivateBus bus{test::PrivateBus::quietConfig()};
+    test::PulseAudioServer pulse{{"module-null-sink sink_name=speaker", "module-null-source source_name=microphone"}};
+    QProcess keyring;
+    test::AccessibleTree a11y{bus.address()};
+    test::KamailioConfig kamailio;
+    std::unique_ptr<test::PeerProcess> registrar;
+    std::unique_ptr<test::ProgramRun> program;
+    QString window;
+};
+
+TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAndRegistersAgainAfterARestart)
+{
+    startProgram();
+    // The first start greets with the setup; this user enters the account by hand.
+    click(QStringLiteral("Fertig"), QStringLiteral("push button"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Fertig"), {}, 0ms); }, 5s));
+    click(QStringLiteral("Einstellungen"), QStringLiteral("list item"));
+    click(QStringLiteral("Telefon & FRITZ!Box"), QStringLiteral("list item"));
+
+    typeInto(QStringLiteral("Benutzername"), user);
+    typeInto(QStringLiteral("Passwort"), password);
+    typeInto(QStringLiteral("Registrar"), "127.0.0.1");
+    typeInto(QStringLiteral("Port"), std::to_string(kamailio.port));
+    click(QStringLiteral("Verbinden"), QStringLiteral("push button"));
+
+    EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString() << program->output().toStdString();
+    EXPECT_TRUE(registeredAtKamailio()) << registrations();
+    // The password went to the keyring, not into the preferences.
+    const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
+    EXPECT_TRUE(preferences.contains(QString::fromStdString(user))) << preferences.toStdString();
+    EXPECT_FALSE(preferences.contains(QString::fromStdString(password)));
+    EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+
+    // Started again: the account, its password from the keyring and the registration come
+    // back without a click. The router starts afresh too (its registrations live in memory),
+    // so only a new registration counts.
+    stopProgram();
+    registrar->stop();
+    registrar = test::PeerProcess::start(kamailio.command(run.path()), run / "kamailio.log");
+    ASSERT_TRUE(registrar && test::waitUntil([&] { return test::udpPortTaken(kamailio.port); }, 10s));
+    ASSERT_EQ(registrations().find("sip:" + user), std::string::npos) << registrations();
+    startProgram();
+    EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
+    EXPECT_TRUE(registeredAtKamailio()) << registrations() << program->output().toStdString();
+    EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+}
+
+} // namespace
+} // namespace rz
