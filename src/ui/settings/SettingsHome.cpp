@@ -7,6 +7,8 @@
 #include "platform/desktop/DistributionName.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
+#include "store/contacts/ContactBook.h"
+#include "store/models/RecordListModel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsSummaries.h"
 #include "ui/shared/SharedObjects.h"
@@ -111,7 +113,8 @@ QStringList SettingsHome::compute() const
             schedule.openNow = schedule_->openNow();
         }
         set(SettingsPage::schedule, SettingsSummaries::schedule(schedule));
-        set(SettingsPage::filter, SettingsSummaries::filter(store_->vipContacts().size(), store_->blockedNumbers().size(),
+        // The VIP list the store keeps: vipContacts() would sort a fresh copy at every change.
+        set(SettingsPage::filter, SettingsSummaries::filter(store_->contactBook()->vipsModel()->count(), store_->blockedNumbers().size(),
                                                             store_->callFilter().blockAnonymous));
         set(SettingsPage::contacts, SettingsSummaries::contacts(store_->showAppleContacts(), store_->saveToAppleContacts()));
     }
