@@ -3,7 +3,8 @@
 // bus (which tells where its controls are), a private PulseAudio, and kamailio with digest
 // logins on 127.0.0.1 as the router. Settings → "Telefon & FRITZ!Box", the IP phone's user,
 // password and registrar typed in, "Verbinden": registered; started again, it registers by
-// itself with the password from the keyring.
+// itself with the password from the keyring, and a number typed on the dial pad reaches the
+// router.
 #include "AccessibleTree.h"
 #include "ProgramRun.h"
 #include "platform/desktop/Preferences.h"
@@ -19,6 +20,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,19 @@ protected:
         std::filesystem::remove(output);
         return text;
     }
+    // How many INVITEs kamailio has received.
+    int invitesAtKamailio()
+    {
+        const auto output = run / "stats.txt";
+        auto kamcmd = test::PeerProcess::start(
+            {"kamcmd", "-s", test::KamailioConfig::controlSocket(run.path()), "stats.get_statistics", "all"}, output);
+        if (!kamcmd || kamcmd->waitForExit(5s) != 0)
+            return -1;
+        const QString text = QString::fromUtf8(test::readFile(QString::fromStdString(output.string())));
+        std::filesystem::remove(output);
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("rcv_requests_invite = (\\d+)")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
     bool registeredAtKamailio()
     {
         return test::waitUntil([&] { return registrations().find("sip:" + user + "@127.0.0.1") != std::string::npos; }, 10s, 200ms);
@@ -193,7 +208,7 @@ protected:
     QString window;
 };
 
-TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAndRegistersAgainAfterARestart)
+TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestartAndCallsGoThere)
 {
     startProgram();
     // The first start greets with the setup; this user enters the account by hand.
@@ -228,6 +243,14 @@ TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAndRegistersAgain
     EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
     EXPECT_TRUE(registeredAtKamailio()) << registrations() << program->output().toStdString();
     EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+
+    // A number typed on the dial pad goes to the router.
+    ASSERT_EQ(invitesAtKamailio(), 0);
+    click(QStringLiteral("Wählen"), QStringLiteral("list item"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Anrufen (↩)"), QStringLiteral("push button")));
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("0301234567")});
+    click(QStringLiteral("Anrufen (↩)"), QStringLiteral("push button"));
+    EXPECT_TRUE(test::waitUntil([&] { return invitesAtKamailio() > 0; }, 10s, 200ms)) << invitesAtKamailio();
 }
 
 } // namespace
