@@ -182,6 +182,13 @@ bool AccessibleTree::shows(const QString& name, const QString& role, std::chrono
         limit);
 }
 
+QString AccessibleTree::text(const Node& node) const
+{
+    const QDBusMessage reply =
+        call(connection_, node.service, node.path, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+    return answered(reply) ? reply.arguments().constFirst().toString() : QString();
+}
+
 QString AccessibleTree::describe() const
 {
     QString text;

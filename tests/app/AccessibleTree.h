@@ -44,6 +44,8 @@ public:
                                 std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Waits until at least one showing control has the name and, when given, the role.
     bool shows(const QString& name, const QString& role = {}, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // The text a text control holds (a password field: its bullets), or "" when it has none.
+    QString text(const Node& node) const;
     // What showing() found, one control a line, for a failure message.
     QString describe() const;
 

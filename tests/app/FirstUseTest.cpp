@@ -124,33 +124,51 @@ protected:
                                           QString::number(place.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     }
     // Clicks into the field right of a label, as a user finds it (a password field has no
-    // accessible name of its own), scrolling the page down while it lies below the window;
-    // replaces what it holds and leaves it with Tab.
+    // accessible name of its own), scrolling the page down while it lies below the window,
+    // replaces what it holds, and leaves it with Tab once it shows what was typed (a password
+    // field as many bullets). A machine under load may still be moving the page when the
+    // field is first found: then the user looks and types again.
     void typeInto(const QString& label, const std::string& text)
     {
         const QRect area = x.geometry(window);
-        std::optional<QRect> field;
-        for (int tries = 0; tries < 30; ++tries) {
-            // Where it stands still: a page may still be sliding in.
-            field = fieldBeside(label);
-            test::processEventsUntil([] { return false; }, 150ms);
-            if (!field || fieldBeside(label) != field)
-                continue;
-            if (area.contains(field->center()))
-                break;
-            x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field->center().x()),
-                                              QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("5")});
+        const QString typed = QString::fromStdString(text);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            std::optional<test::AccessibleTree::Node> field;
+            for (int tries = 0; tries < 30; ++tries) {
+                // Where it stands still: a page may still be sliding in.
+                field = fieldBeside(label);
+                test::processEventsUntil([] { return false; }, 300ms);
+                const auto again = fieldBeside(label);
+                if (!field || !again || again->extents != field->extents)
+                    continue;
+                if (area.contains(field->extents.center()))
+                    break;
+                x.run(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field->extents.center().x()),
+                       QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("5")});
+            }
+            ASSERT_TRUE(field && area.contains(field->extents.center()))
+                << "no field beside „" << label.toStdString() << "“ in view:\n" << a11y.describe().toStdString();
+            const QPoint centre = field->extents.center();
+            x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                                              QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
+            x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+            x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), typed});
+            const bool masked = field->role == u"password text" || label == u"Passwort";
+            const bool shows = test::processEventsUntil(
+                [&] {
+                    const QString now = a11y.text(*field);
+                    return masked ? now.size() == typed.size() : now == typed;
+                },
+                3s);
+            if (shows) {
+                x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
+                return;
+            }
         }
-        ASSERT_TRUE(field && area.contains(field->center())) << "no field beside „" << label.toStdString() << "“ in view:\n"
-                                                             << a11y.describe().toStdString();
-        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field->center().x()),
-                                          QString::number(field->center().y()), QStringLiteral("click"), QStringLiteral("1")});
-        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                                          QString::fromStdString(text)});
-        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
+        ADD_FAILURE() << "the field beside „" << label.toStdString() << "“ never showed what was typed";
     }
-    std::optional<QRect> fieldBeside(const QString& label)
+    std::optional<test::AccessibleTree::Node> fieldBeside(const QString& label)
     {
         const auto nodes = a11y.showing();
         const auto labelNode = std::find_if(nodes.begin(), nodes.end(),
@@ -161,7 +179,7 @@ protected:
         for (const auto& node : nodes)
             if ((node.role == u"text" || node.role == u"password text") && node.extents.left() > place.right()
                 && node.extents.top() <= place.center().y() && node.extents.bottom() >= place.center().y())
-                return node.extents;
+                return node;
         return std::nullopt;
     }
     // What kamailio's location table holds.

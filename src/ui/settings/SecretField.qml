@@ -22,6 +22,7 @@ TextField {
 
     text: stored
     echoMode: revealed ? TextInput.Normal : TextInput.Password
+    Accessible.passwordEdit: !revealed
     selectByMouse: !revealed
     rightPadding: revealButton.width + 6
     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
