@@ -4,6 +4,8 @@
 // page opened from the home to its first frame (target: at most 50 ms), and one keystroke in
 // a field of the account while the home with its summaries lives below the page (target:
 // inside one frame, 16 ms).
+#include "UiBenchRig.h"
+
 #include "app/ReziziRizaApp.h"
 #include "app/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
@@ -34,6 +36,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using rz::bench::waitForFrame;
 
 // The four shared objects and the shell as the program makes them, the store filled once.
 struct World {
@@ -109,20 +113,6 @@ World& world()
     return shared;
 }
 
-// Runs the event loop until the window has shown a new frame; false after 5 s without one.
-bool waitForFrame(QQuickWindow* window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
-}
 
 // An item of the visual tree by its object name (the stack's pages are no QObject children of
 // the window).
@@ -136,20 +126,12 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// The main window, loaded and shown once.
-QQuickWindow* shownWindow(QQmlApplicationEngine& engine)
-{
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/ReziziRiza/Main/Main.qml")));
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    return window && waitForFrame(window) ? window : nullptr;
-}
 
 void BM_SettingsHomeToFirstFrame(benchmark::State& state)
 {
     world();
     QQmlApplicationEngine engine;
-    QQuickWindow* window = shownWindow(engine);
+    QQuickWindow* window = rz::bench::showMainWindow(engine);
     if (!window) {
         state.SkipWithError("the main window showed no frame");
         return;
@@ -176,7 +158,7 @@ void BM_PhonePageToFirstFrame(benchmark::State& state)
 {
     world();
     QQmlApplicationEngine engine;
-    QQuickWindow* window = shownWindow(engine);
+    QQuickWindow* window = rz::bench::showMainWindow(engine);
     if (!window) {
         state.SkipWithError("the main window showed no frame");
         return;
@@ -244,12 +226,5 @@ BENCHMARK(BM_AccountKeystrokeWithTheHomesSummaries)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::runOffscreen(argc, argv);
 }
