@@ -67,6 +67,10 @@ MessagesPage::MessagesPage(QObject* parent)
 MessagesPage::~MessagesPage()
 {
     player_->stop();
+    // The page's list may still show the router's rows while the view goes: it loses them
+    // only after the view is gone, so the view never sees its rows vanish mid-teardown.
+    if (boxMessages_)
+        boxMessages_.release()->deleteLater();
 }
 
 void MessagesPage::setDesktop(MailComposerFactory mail, FileRevealFactory files)

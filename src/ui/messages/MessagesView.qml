@@ -31,15 +31,24 @@ Page {
     // The page object stops its player when it goes with the page.
     StackView.onDeactivating: page.leave()
 
-    VoiceMessageList {
+    // Both sections as one list: rows are made only while they are in sight.
+    MessageRows {
+        id: rows
+        voiceMessages: page.voiceMessages
+        boxMessages: page.boxMessages
+        showBox: view.showBox
+    }
+
+    MessageList {
         id: list
-        objectName: "voiceList"
+        objectName: "messageList"
         anchors.fill: parent
         clip: true
         page: page
         showBox: view.showBox
         callIdle: view.callIdle
-        model: page.voiceMessages
+        boxCount: rows.boxCount
+        model: rows
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -60,55 +69,83 @@ Page {
             boxMenu.popup(item, x, y)
         }
 
-        header: Label {
-            readonly property VoiceMessageList voiceList: parent ? parent.parent as VoiceMessageList : null
-            visible: voiceList !== null && voiceList.showBox
-            height: visible ? implicitHeight + 12 : 0
-            leftPadding: 16
-            topPadding: 6
-            text: "Am Computer aufgenommen"
-            font.pixelSize: TextStyles.caption
-            font.bold: true
-            color: palette.placeholderText
+        header: Item {
+            readonly property MessageList messageList: parent ? parent.parent as MessageList : null
+            readonly property bool shown: messageList !== null && messageList.showBox
+            visible: shown
+            width: messageList ? messageList.width : 0
+            height: shown ? voiceHeader.implicitHeight + 12 : 0
+            Label {
+                id: voiceHeader
+                leftPadding: 16
+                topPadding: 6
+                text: "Am Computer aufgenommen"
+                font.pixelSize: TextStyles.caption
+                font.bold: true
+                color: palette.placeholderText
+            }
+        }
+
+        // The router's header above its first row; the voice section has none here.
+        section.property: "section"
+        section.delegate: Item {
+            id: sectionHeader
+            required property string section
+            readonly property MessageList messageList: parent ? parent.parent as MessageList : null
+            width: messageList ? messageList.width : 0
+            height: section === "box" ? boxHeader.implicitHeight : 0
+            BoxSectionHeader {
+                id: boxHeader
+                objectName: "boxHeader"
+                visible: sectionHeader.section === "box"
+                width: parent.width
+            }
         }
 
         delegate: MessageRow {
-            id: voiceRow
+            id: messageRow
             required property var model
+            readonly property bool inBox: model.section === "box"
             readonly property string messageId: model.id
             readonly property string number: model.number
-            readonly property VoiceMessageList voiceList: ListView.view as VoiceMessageList
-            readonly property MessagesPage messages: voiceList ? voiceList.page : null
+            readonly property MessageList messageList: ListView.view as MessageList
+            readonly property MessagesPage messages: messageList ? messageList.page : null
 
-            objectName: "voiceRow"
-            width: voiceList ? voiceList.width : 0
-            title: model.title
+            objectName: inBox ? "boxRow" : "voiceRow"
+            width: messageList ? messageList.width : 0
+            title: !inBox ? model.title : messages ? messages.boxTitle(messageId) : ""
+            details: !messages ? "" : inBox ? messages.boxDetails(messageId) : messages.voiceDetails(messageId)
             isNew: model.isNew
+            loading: model.loading
             transcribing: model.transcribing
             transcript: model.transcript
             hasTranscript: model.hasTranscript
-            details: messages ? messages.voiceDetails(messageId) : ""
             playing: messages !== null && messages.playingFile !== ""
-                     && messages.playingFile === String(model.fileUrl)
+                     && (inBox ? messages.boxPlayingId === messageId : messages.playingFile === String(model.fileUrl))
             progress: playing ? messages.progress : 0
-            showEmail: true
-            callBackEnabled: number !== "Unbekannt" && voiceList !== null && voiceList.callIdle
-            onPlayRequested: messages.play(messageId)
+            showEmail: !inBox
+            callBackEnabled: (inBox ? !Store.isAnonymous(number) : number !== "Unbekannt")
+                             && messageList !== null && messageList.callIdle
+            onPlayRequested: inBox ? messages.playBox(messageId) : messages.play(messageId)
             onEmailRequested: messages.email(messageId)
             onCallBackRequested: Phone.dial(number)
-            onMenuRequested: (x, y) => voiceList.voiceMenuRequested(voiceRow, x, y, {
-                id: messageId, number: number, hasTranscript: hasTranscript, transcribing: transcribing
-            })
+            onMenuRequested: (x, y) => {
+                if (inBox)
+                    messageList.boxMenuRequested(messageRow, x, y, { id: messageId, number: number, isNew: isNew })
+                else
+                    messageList.voiceMenuRequested(messageRow, x, y, {
+                        id: messageId, number: number, hasTranscript: hasTranscript, transcribing: transcribing
+                    })
+            }
         }
 
+        // With no router row to carry it, the router's header and its one line close the list.
         footer: BoxMessageSection {
-            readonly property VoiceMessageList voiceList: parent ? parent.parent as VoiceMessageList : null
-            width: voiceList ? voiceList.width : 0
-            visible: voiceList !== null && voiceList.showBox
-            height: visible ? implicitHeight : 0
-            page: voiceList ? voiceList.page : null
-            callIdle: voiceList !== null && voiceList.callIdle
-            onMenuRequested: (item, x, y, row) => voiceList.boxMenuRequested(item, x, y, row)
+            readonly property MessageList messageList: parent ? parent.parent as MessageList : null
+            width: messageList ? messageList.width : 0
+            readonly property bool shown: messageList !== null && messageList.showBox && messageList.boxCount === 0
+            visible: shown
+            height: shown ? implicitHeight : 0
         }
     }
 

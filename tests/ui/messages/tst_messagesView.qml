@@ -36,7 +36,7 @@ RzTestCase {
     }
 
     function rows(view) {
-        const list = findChild(view, "voiceList")
+        const list = findChild(view, "messageList")
         list.forceLayout()
         const shown = []
         for (let i = 0; i < list.count; ++i)
