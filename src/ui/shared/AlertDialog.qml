@@ -39,7 +39,8 @@ Dialog {
 
     contentItem: Label {
         objectName: "alertMessage"
-        text: alert.message
+        // "FRITZ!Box" stays on one line: a line may otherwise break after its "!".
+        text: alert.message.replace(/FRITZ!Box/g, "FRITZ!\u2060Box")
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
     }

@@ -44,7 +44,8 @@ Dialog {
     onRejected: cancelled()
 
     contentItem: Label {
-        text: confirmation.message
+        // "FRITZ!Box" stays on one line: a line may otherwise break after its "!".
+        text: confirmation.message.replace(/FRITZ!Box/g, "FRITZ!\u2060Box")
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         visible: text !== ""
