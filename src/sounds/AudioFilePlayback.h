@@ -14,10 +14,12 @@ class AudioFilePlayback {
 public:
     virtual ~AudioFilePlayback() = default;
 
-    // Reads the file; false when it is missing, unreadable or holds no audio.
+    // Reads the file; false when it is missing, unreadable or holds no audio. Runs on a
+    // worker thread (it may take long on a slow disk); everything else runs on the main
+    // thread, after it.
     virtual bool open(const QString& path) = 0;
-    // Plays the opened file from its start; false when it did not start. `ended` may be
-    // called on any thread, once, when the file has played to its end.
+    // Plays the opened file from its start, once; false when it did not start. `ended` may
+    // be called on any thread, once, when the file has played to its end.
     virtual bool start(std::function<void()> ended) = 0;
     // Silences it at once; `ended` is not called afterwards.
     virtual void stop() = 0;

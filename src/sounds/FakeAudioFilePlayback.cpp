@@ -1,10 +1,20 @@
 #include "sounds/FakeAudioFilePlayback.h"
 
+#include <mutex>
+
 namespace rz {
+
+struct FakeAudioFiles::Declared {
+    std::mutex mutex;
+    QMap<QString, double> files;
+};
 
 // One playback; it outlives the files' object harmlessly (its reports then go nowhere).
 struct FakeAudioFiles::Playback : AudioFilePlayback {
-    explicit Playback(std::weak_ptr<FakeAudioFiles*> files) : files_(std::move(files)) {}
+    Playback(std::weak_ptr<FakeAudioFiles*> files, std::shared_ptr<Declared> declared)
+        : files_(std::move(files)), declared_(std::move(declared))
+    {
+    }
 
     FakeAudioFiles* files() const
     {
@@ -12,13 +22,14 @@ struct FakeAudioFiles::Playback : AudioFilePlayback {
         return alive ? *alive : nullptr;
     }
 
+    // On the worker thread: only the declared files are asked.
     bool open(const QString& path) override
     {
-        FakeAudioFiles* f = files();
-        if (!f || !f->files_.contains(path))
+        std::lock_guard guard(declared_->mutex);
+        if (!declared_->files.contains(path))
             return false;
         path_ = path;
-        duration_ = f->files_.value(path);
+        duration_ = declared_->files.value(path);
         return true;
     }
 
@@ -55,18 +66,20 @@ struct FakeAudioFiles::Playback : AudioFilePlayback {
     double duration() const override { return duration_; }
 
     std::weak_ptr<FakeAudioFiles*> files_;
+    std::shared_ptr<Declared> declared_;
     QString path_;
     double duration_ = 0;
     bool playing_ = false;
 };
 
-FakeAudioFiles::FakeAudioFiles() : self_(std::make_shared<FakeAudioFiles*>(this)) {}
+FakeAudioFiles::FakeAudioFiles() : declared_(std::make_shared<Declared>()), self_(std::make_shared<FakeAudioFiles*>(this)) {}
 
 FakeAudioFiles::~FakeAudioFiles() = default;
 
 void FakeAudioFiles::add(const QString& path, double seconds)
 {
-    files_.insert(path, seconds);
+    std::lock_guard guard(declared_->mutex);
+    declared_->files.insert(path, seconds);
 }
 
 void FakeAudioFiles::finish()
@@ -81,7 +94,7 @@ void FakeAudioFiles::finish()
 SimpleAudioPlayer::Backend FakeAudioFiles::backend()
 {
     std::weak_ptr<FakeAudioFiles*> files = self_;
-    return [files] { return std::make_unique<Playback>(files); };
+    return [files, declared = declared_] { return std::make_unique<Playback>(files, declared); };
 }
 
 } // namespace rz

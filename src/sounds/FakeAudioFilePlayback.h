@@ -14,7 +14,9 @@ namespace rz {
 // Audio files as a test declares them, for SimpleAudioPlayer in tests of players and views:
 // which paths open and how long they are, whether starting fails, where the playing file is;
 // `finish()` lets the playing file reach its end. Every playback it makes (`backend()`) asks
-// it and reports to it; it keeps the files started and the stops.
+// it and reports to it; it keeps the files started and the stops. Playbacks open on the
+// player's worker thread: the files declared are shared with them under a lock, and outlive
+// this object; all else is the main thread's.
 class FakeAudioFiles {
 public:
     FakeAudioFiles();
@@ -42,7 +44,8 @@ public:
 
 private:
     friend struct Playback;
-    QMap<QString, double> files_;
+    struct Declared;
+    std::shared_ptr<Declared> declared_;
     bool startFails_ = false;
     double position_ = 0;
     QString playing_;

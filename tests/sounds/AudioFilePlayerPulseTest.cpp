@@ -1,6 +1,7 @@
 // The audio-file player on a private PulseAudio whose speaker is a null sink: a WAV tone at
-// its own rate is heard on the sink's monitor for its length, progress climbs, the end of the
-// file returns the player to idle, and a missing file stops the previous one.
+// its own rate, decoded piece by piece, is heard on the sink's monitor for its length,
+// progress climbs, the end of the file returns the player to idle, and a missing file stops
+// the previous one.
 #include "platform/audio/PulseClipPlayer.h"
 #include "sounds/PulseAudioFilePlayback.h"
 #include "sounds/SimpleAudioPlayer.h"
@@ -81,21 +82,23 @@ protected:
 
 TEST_F(AudioFilePlayerOnPulse, AToneIsHeardForItsLengthWhileProgressClimbsAndItsEndReturnsToIdle)
 {
-    // 16 kHz: played at any other rate it would last twice or half as long.
-    writeTone(dir / "ton.wav", 16000, 1.5);
+    // 16 kHz: played at any other rate it would last twice or half as long. Five seconds:
+    // longer than what is decoded ahead, so the pieces decoded while it plays must follow
+    // on without a gap.
+    writeTone(dir / "ton.wav", 16000, 5);
     QUrl url = QUrl::fromLocalFile(QString::fromStdString((dir / "ton.wav").string()));
     MonitorRecording recording(pulse, dir, "speakers.monitor");
     ASSERT_TRUE(recording.running());
 
     player.play(url);
-    EXPECT_EQ(player.playingUrl(), url);
+    EXPECT_TRUE(processEventsUntil([&] { return player.playingUrl() == url; }, 5s));
     EXPECT_TRUE(processEventsUntil([&] { return player.progress() > 0.3; }, 5s)) << player.progress();
-    EXPECT_TRUE(processEventsUntil([&] { return player.playingUrl().isEmpty(); }, 8s));
+    EXPECT_TRUE(processEventsUntil([&] { return player.playingUrl().isEmpty(); }, 12s));
     EXPECT_EQ(player.progress(), 0.0);
     EXPECT_TRUE(processEventsUntil([&] { return speakerIdle(); }, 3s));
     processEventsUntil([] { return false; }, 300ms);
     double heard = soundingSeconds(MonitorRecording::levels(recording.stop(), window));
-    EXPECT_NEAR(heard, 1.5, 0.3);
+    EXPECT_NEAR(heard, 5, 0.3);
 }
 
 TEST_F(AudioFilePlayerOnPulse, AMissingOrBrokenFileLeavesItIdleAndStopsThePreviousOne)
@@ -111,6 +114,7 @@ TEST_F(AudioFilePlayerOnPulse, AMissingOrBrokenFileLeavesItIdleAndStopsThePrevio
         player.play(QUrl::fromLocalFile(QString::fromStdString((dir / "lang.wav").string())));
         ASSERT_TRUE(processEventsUntil([&] { return !speakerIdle(); }, 5s));
         player.play(QUrl::fromLocalFile(QString::fromStdString((dir / name).string())));
+        EXPECT_TRUE(processEventsUntil([&] { return !player.opening(); }, 5s));
         EXPECT_TRUE(player.playingUrl().isEmpty());
         EXPECT_TRUE(processEventsUntil([&] { return speakerIdle(); }, 3s));
     }

@@ -1,10 +1,12 @@
-// Any audio file to telephone samples through FFmpeg. The file is read only through our
+// Any audio file to telephone samples through FFmpeg, at once or piece by piece
+// (AudioFileDecoder, which shares the reading and converting here). The file is read only through our
 // own file descriptor: FFmpeg gets no protocol, may not open any further resource (a
 // playlist entry, a reference inside a container), and only demuxers of audio files are
 // allowed, so a user's file can never make it touch the network or another file.
 #include "media/MediaTexts.h"
 #include "media/base/SIPError.h"
 #include "media/resample/SampleRateConverter.h"
+#include "media/sound/AudioFileDecoder.h"
 #include "media/sound/LocalFile.h"
 #include "media/sound/TelephoneAudio.h"
 
@@ -299,6 +301,7 @@ private:
     int inFormat_ = -1;
 };
 
+// Decodes a file's best audio stream; `maxSeconds` 0 decodes it all.
 class Decoding {
 public:
     Decoding(AudioFile& file, Samples& out, int outputRate, int maxSeconds)
@@ -313,23 +316,38 @@ public:
     // Decodes up to the longest length; the number of input frames used.
     std::int64_t run()
     {
-        while (!full()) {
+        while (step()) {
+        }
+        return used_;
+    }
+
+    // Decodes one packet; false once the end (or the longest length) is reached and the
+    // last samples are out.
+    bool step()
+    {
+        if (done_)
+            return false;
+        if (!full()) {
             int result = av_read_frame(file_.format(), packet_.get());
-            if (result < 0) {
-                if (file_.hadReadError())
-                    fail(MediaTexts::conversionFailed);
-                // The end, or a damaged tail: what was decoded so far is the audio.
-                break;
+            if (result >= 0) {
+                if (packet_->stream_index == file_.streamIndex())
+                    send(packet_.get());
+                av_packet_unref(packet_.get());
+                if (!full())
+                    return true;
+            } else if (file_.hadReadError()) {
+                fail(MediaTexts::conversionFailed);
             }
-            if (packet_->stream_index == file_.streamIndex())
-                send(packet_.get());
-            av_packet_unref(packet_.get());
+            // Otherwise the end, or a damaged tail: what was decoded so far is the audio.
         }
         if (!full())
             send(nullptr);
         converter_.finish();
-        return used_;
+        done_ = true;
+        return false;
     }
+
+    std::int64_t used() const { return used_; }
 
 private:
     bool full() const { return limit_ >= 0 && used_ >= limit_; }
@@ -373,14 +391,14 @@ private:
             return;
         if (frame->sample_rate <= 0)
             fail(MediaTexts::fileEmpty);
-        if (limit_ < 0) {
+        if (maxSeconds_ > 0 && limit_ < 0) {
             limit_ = std::int64_t(frame->sample_rate) * maxSeconds_;
-        } else if (frame->sample_rate != converter_.inputRate() && converter_.inputRate() > 0) {
+        } else if (limit_ >= 0 && frame->sample_rate != converter_.inputRate() && converter_.inputRate() > 0) {
             // The stream changed its rate: what is left of the longest length, in the new rate.
             std::int64_t left = (limit_ - used_) * frame->sample_rate / converter_.inputRate();
             limit_ = used_ + left;
         }
-        std::int64_t count = std::min<std::int64_t>(frame->nb_samples, limit_ - used_);
+        std::int64_t count = limit_ < 0 ? frame->nb_samples : std::min<std::int64_t>(frame->nb_samples, limit_ - used_);
         converter_.convert(frame, static_cast<int>(count));
         used_ += count;
     }
@@ -392,7 +410,19 @@ private:
     std::unique_ptr<AVFrame, FrameDeleter> frame_;
     std::int64_t limit_ = -1;
     std::int64_t used_ = 0;
+    bool done_ = false;
 };
+
+// The length the stream or else the container states; 0 when neither states one.
+double statedDuration(const AudioFile& file)
+{
+    AVStream* stream = file.stream();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return double(stream->duration) * av_q2d(stream->time_base);
+    if (file.format()->duration != AV_NOPTS_VALUE && file.format()->duration > 0)
+        return double(file.format()->duration) / AV_TIME_BASE;
+    return 0;
+}
 
 } // namespace
 
@@ -440,13 +470,10 @@ double duration(const std::filesystem::path& path)
 {
     try {
         AudioFile file(path);
-        AVStream* stream = file.stream();
         if (file.codec()->sample_rate <= 0)
             return 0;
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            return double(stream->duration) * av_q2d(stream->time_base);
-        if (file.format()->duration != AV_NOPTS_VALUE && file.format()->duration > 0)
-            return double(file.format()->duration) / AV_TIME_BASE;
+        if (double stated = statedDuration(file); stated > 0)
+            return stated;
         // Neither the stream nor the container states a length: count the decoded frames.
         std::int64_t frames = 0;
         int rate = 0;
@@ -478,3 +505,65 @@ double duration(const std::filesystem::path& path)
 }
 
 } // namespace rz::TelephoneAudio
+
+namespace rz {
+
+using namespace TelephoneAudio;
+
+struct AudioFileDecoder::State {
+    State(const std::filesystem::path& path, int lowest, int highest)
+        : file(path), rate(chosenRate(file, lowest, highest)), decoding(file, pending, rate, 0)
+    {
+    }
+
+    static int chosenRate(AudioFile& file, int lowest, int highest)
+    {
+        if (file.codec()->sample_rate <= 0 || lowest <= 0 || highest < lowest)
+            fail(MediaTexts::fileEmpty);
+        return std::clamp(file.codec()->sample_rate, lowest, highest);
+    }
+
+    AudioFile file;
+    int rate;
+    // What the converter gave beyond the last piece handed out.
+    Samples pending;
+    Decoding decoding;
+    bool ended = false;
+};
+
+AudioFileDecoder::AudioFileDecoder(const std::filesystem::path& file, int lowestRate, int highestRate)
+{
+    try {
+        state_ = std::make_unique<State>(file, lowestRate, highestRate);
+    } catch (const std::bad_alloc&) {
+        fail(MediaTexts::outOfMemory);
+    }
+}
+
+AudioFileDecoder::~AudioFileDecoder() = default;
+
+int AudioFileDecoder::rate() const
+{
+    return state_->rate;
+}
+
+double AudioFileDecoder::statedDuration() const
+{
+    return TelephoneAudio::statedDuration(state_->file);
+}
+
+bool AudioFileDecoder::read(Samples& out, std::size_t count)
+{
+    State& s = *state_;
+    try {
+        while (!s.ended && s.pending.size() < count)
+            s.ended = !s.decoding.step();
+        out.insert(out.end(), s.pending.begin(), s.pending.end());
+    } catch (const std::bad_alloc&) {
+        fail(MediaTexts::outOfMemory);
+    }
+    s.pending.clear();
+    return !s.ended;
+}
+
+} // namespace rz

@@ -1,10 +1,13 @@
 #include "platform/audio/PulseClipPlayer.h"
 
+#include "platform/audio/ClipSource.h"
+
 #include "platform/audio/PulseReconnect.h"
 #include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
 #include "platform/engine/AsioQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -42,7 +45,9 @@ void tellPlayedOut(ClipStream& clip);
 // One clip's stream. The player's thread opens and closes it; the server's thread writes it.
 struct ClipStream : PulseStreamCore {
     ClipPlayer::ClipId id = 0;
+    // Either the whole clip or a source that hands it out as it plays.
     std::shared_ptr<const ClipPlayer::Samples> samples;
+    std::shared_ptr<ClipSource> source;
     bool loop = false;
     std::atomic<float> gain{1.0f};
     // stop() was called: nothing more is written until the stream is closed.
@@ -62,8 +67,45 @@ struct ClipStream : PulseStreamCore {
 
     static void writeCallback(pa_stream* stream, std::size_t bytes, void* userdata);
     static void drainCallback(pa_stream* stream, int success, void* userdata);
+    // Fills the scratch buffer with up to `wanted` samples; how many, and whether the clip
+    // has given its last.
+    std::size_t fillFromSamples(std::size_t wanted, bool& last);
+    std::size_t fillFromSource(std::size_t wanted, bool& last);
     void ended();
 };
+
+std::size_t ClipStream::fillFromSamples(std::size_t wanted, bool& last)
+{
+    const ClipPlayer::Samples& all = *samples;
+    std::size_t filled = 0;
+    while (filled < wanted) {
+        if (position >= all.size()) {
+            if (!loop)
+                break;
+            position = 0;
+        }
+        const std::size_t take = std::min(wanted - filled, all.size() - position);
+        std::copy_n(all.data() + position, take, scratch.data() + filled);
+        filled += take;
+        position += take;
+    }
+    last = !loop && position >= all.size();
+    return filled;
+}
+
+std::size_t ClipStream::fillFromSource(std::size_t wanted, bool& last)
+{
+    // Asked first: complete before the read means a short read is the end.
+    const bool complete = source->complete();
+    std::size_t filled = source->read(scratch.data(), wanted);
+    last = complete && filled < wanted;
+    if (!last && filled < wanted) {
+        // The source fell behind: silence keeps the stream going until it catches up.
+        std::fill(scratch.begin() + std::ptrdiff_t(filled), scratch.begin() + std::ptrdiff_t(wanted), std::int16_t(0));
+        filled = wanted;
+    }
+    return filled;
+}
 
 void tellPlayedOut(ClipStream& clip)
 {
@@ -76,23 +118,14 @@ void ClipStream::writeCallback(pa_stream* stream, std::size_t bytes, void* userd
     auto core = reach<ClipStream>(userdata);
     if (core->stopped || core->draining || core->silenced)
         return;
-    const ClipPlayer::Samples& source = *core->samples;
     const std::size_t wanted = bytes / sizeof(std::int16_t);
     const float gain = core->gain;
     core->scratch.resize(wanted);
-    std::size_t filled = 0;
-    while (filled < wanted) {
-        if (core->position >= source.size()) {
-            if (!core->loop)
-                break;
-            core->position = 0;
-        }
-        const std::size_t take = std::min(wanted - filled, source.size() - core->position);
-        const std::int16_t* from = source.data() + core->position;
-        for (std::size_t i = 0; i < take; ++i)
-            core->scratch[filled + i] = std::int16_t(std::lrint(float(from[i]) * gain));
-        filled += take;
-        core->position += take;
+    bool last = false;
+    const std::size_t filled = core->source ? core->fillFromSource(wanted, last) : core->fillFromSamples(wanted, last);
+    if (gain != 1.0f) {
+        for (std::size_t i = 0; i < filled; ++i)
+            core->scratch[i] = std::int16_t(std::lrint(float(core->scratch[i]) * gain));
     }
     if (filled > 0)
         pa_stream_write(stream, core->scratch.data(), filled * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
@@ -101,7 +134,7 @@ void ClipStream::writeCallback(pa_stream* stream, std::size_t bytes, void* userd
         if (core->onFirstBuffer)
             core->onFirstBuffer(core->id);
     }
-    if (!core->loop && core->position >= source.size()) {
+    if (last) {
         // Everything is written: the stream ends once the server has played it out.
         core->draining = true;
         if (pa_operation* drain = pa_stream_drain(stream, &ClipStream::drainCallback, core.get()))
@@ -220,25 +253,33 @@ std::shared_ptr<PulseClipPlayer> PulseClipPlayer::system()
 
 ClipPlayer::ClipId PulseClipPlayer::play(std::shared_ptr<const Samples> samples, bool loop, float volume)
 {
-    return start(std::move(samples), loop, volume, sampleRate, {});
+    return start(std::move(samples), {}, loop, volume, sampleRate, {});
 }
 
 ClipPlayer::ClipId PulseClipPlayer::playOnce(std::shared_ptr<const Samples> samples, int rate, std::function<void()> playedOut)
 {
     if (rate < 8000 || rate > 48000)
         return 0;
-    return start(std::move(samples), false, 1.0f, rate, std::move(playedOut));
+    return start(std::move(samples), {}, false, 1.0f, rate, std::move(playedOut));
 }
 
-ClipPlayer::ClipId PulseClipPlayer::start(std::shared_ptr<const Samples> samples, bool loop, float volume, int rate,
-                                          std::function<void()> playedOut)
+ClipPlayer::ClipId PulseClipPlayer::playStream(std::shared_ptr<ClipSource> source, int rate, std::function<void()> playedOut)
 {
-    if (!samples || samples->empty())
+    if (!source || rate < 8000 || rate > 48000)
+        return 0;
+    return start({}, std::move(source), false, 1.0f, rate, std::move(playedOut));
+}
+
+ClipPlayer::ClipId PulseClipPlayer::start(std::shared_ptr<const Samples> samples, std::shared_ptr<ClipSource> source, bool loop,
+                                          float volume, int rate, std::function<void()> playedOut)
+{
+    if (!source && (!samples || samples->empty()))
         return 0;
     auto clip = std::make_shared<ClipStream>();
     clip->rate = rate;
     clip->playedOut = std::move(playedOut);
     clip->samples = std::move(samples);
+    clip->source = std::move(source);
     clip->loop = loop;
     clip->gain = clampedVolume(volume);
     clip->onFirstBuffer = impl_->options.onFirstBuffer;

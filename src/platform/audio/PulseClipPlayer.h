@@ -9,6 +9,8 @@
 
 namespace rz {
 
+class ClipSource;
+
 // Clips on PulseAudio (or PipeWire through pipewire-pulse): one playback stream per clip on
 // the default sink, s16 mono 22050 Hz with about 100 ms of server buffer. The volume is a
 // gain applied to the samples as they are written, so a change is heard within that buffer;
@@ -45,13 +47,18 @@ public:
     // when it cannot be played at all (no server); never after stop().
     ClipId playOnce(std::shared_ptr<const Samples> samples, int rate, std::function<void()> playedOut);
 
+    // The same for a clip handed out by `source` as it plays (a long recording decoded piece
+    // by piece); the source is read on the server's thread.
+    ClipId playStream(std::shared_ptr<ClipSource> source, int rate, std::function<void()> playedOut);
+
     // True from play() until the clip is stopped, ends by itself or cannot be played.
     bool isPlaying(ClipId clip) const;
 
     struct Impl; // what the player's thread and the server's callbacks share
 
 private:
-    ClipId start(std::shared_ptr<const Samples> samples, bool loop, float volume, int rate, std::function<void()> playedOut);
+    ClipId start(std::shared_ptr<const Samples> samples, std::shared_ptr<ClipSource> source, bool loop, float volume, int rate,
+                 std::function<void()> playedOut);
 
     std::shared_ptr<Impl> impl_;
 };

@@ -1,5 +1,6 @@
 #include "media/audio/Spectrum.h"
 #include "media/base/SIPError.h"
+#include "media/sound/AudioFileDecoder.h"
 #include "media/sound/TelephoneAudio.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
@@ -167,6 +168,48 @@ TEST_F(TelephoneAudioFiles, OnlyTheFirstTwoMinutesOfALongFileAreUsed)
     Samples tail(s.end() - 8000, s.end() - 100);
     EXPECT_NEAR(peakOf(tail), 23000, 60);
     EXPECT_NEAR(TelephoneAudio::duration(path("long.flac")), 180, 0.001);
+}
+
+// Piece by piece, as a player reads a long recording: the pieces in order are exactly what
+// decoding the whole file at that rate gives, past the two minutes of telephone audio, and
+// the file states its length beforehand.
+TEST_F(TelephoneAudioFiles, ADecoderGivesTheWholeFileInPiecesAtItsOwnRateWithinTheRange)
+{
+    struct Case {
+        std::string file;
+        int lowest, highest;
+        int rate;
+        double seconds;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"stereo44.wav", 8000, 48000, 44100, 3},
+             {"tone.mp3", 8000, 48000, 44100, 2},
+             {"tone.m4a", 8000, 16000, 16000, 2},
+             {"long.flac", 8000, 48000, 44100, 180},
+         }) {
+        SCOPED_TRACE(c.file);
+        AudioFileDecoder decoder(path(c.file), c.lowest, c.highest);
+        EXPECT_EQ(decoder.rate(), c.rate);
+        EXPECT_NEAR(decoder.statedDuration(), c.seconds, 0.05);
+        Samples pieces;
+        int reads = 0;
+        for (bool more = true; more; ++reads) {
+            const std::size_t before = pieces.size();
+            more = decoder.read(pieces, 1000);
+            if (more) {
+                EXPECT_GE(pieces.size() - before, 1000u);
+            }
+            ASSERT_LT(reads, 100000);
+        }
+        EXPECT_FALSE(decoder.read(pieces, 1000));
+        EXPECT_EQ(pieces, TelephoneAudio::monoSamples(path(c.file), c.rate, 3600));
+    }
+
+    Samples nothing;
+    EXPECT_FALSE(AudioFileDecoder(path("noframes.wav"), 8000, 48000).read(nothing, 1000));
+    EXPECT_TRUE(nothing.empty());
+    for (const char* bad : {"brief.mp3", "leer.m4a", "fehlt.wav", "liste.m3u8"})
+        EXPECT_THROW(AudioFileDecoder(path(bad), 8000, 48000), SIPError) << bad;
 }
 
 TEST_F(TelephoneAudioFiles, SilenceStaysSilence)

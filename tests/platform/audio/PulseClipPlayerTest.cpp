@@ -1,5 +1,7 @@
 // The clip player against a private PulseAudio whose speaker is a null sink: streams that come
-// and go (seen with pactl), a volume change heard in the sink's monitor, and no server at all.
+// and go (seen with pactl), a volume change heard in the sink's monitor, a clip handed out by
+// a source that lags, and no server at all.
+#include "platform/audio/ClipSource.h"
 #include "platform/audio/PulseClipPlayer.h"
 #include "support/MonitorRecording.h"
 #include "support/PeerProcess.h"
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -124,6 +128,74 @@ TEST_F(ClipsOnPulse, ClipsThatComeAndGoQuicklyOrOutliveThePlayerLeaveNothingBehi
     EXPECT_TRUE(waitUntil([&] { return streams() == 5; }, 5s));
     player.reset();
     EXPECT_EQ(streams(), 0u);
+}
+
+// A source as a decoder fills it: the test hands out the tone's samples as it likes.
+class HandedOutTone : public ClipSource {
+public:
+    explicit HandedOutTone(double seconds) : samples_(*tone(seconds)) {}
+
+    void release(double seconds, bool complete)
+    {
+        std::lock_guard guard(mutex_);
+        released_ = std::min(samples_.size(), released_ + std::size_t(seconds * ClipPlayer::sampleRate));
+        complete_ = complete;
+    }
+
+    std::size_t read(std::int16_t* into, std::size_t wanted) override
+    {
+        std::lock_guard guard(mutex_);
+        const std::size_t taken = std::min(wanted, released_ - read_);
+        std::copy_n(samples_.data() + read_, taken, into);
+        read_ += taken;
+        return taken;
+    }
+
+    bool complete() const override
+    {
+        std::lock_guard guard(mutex_);
+        return complete_;
+    }
+
+private:
+    const ClipPlayer::Samples samples_;
+    mutable std::mutex mutex_;
+    std::size_t released_ = 0;
+    std::size_t read_ = 0;
+    bool complete_ = false;
+};
+
+TEST_F(ClipsOnPulse, AStreamedClipPlaysWhatItsSourceHandsOutWaitsInSilenceWhenItLagsAndEndsWhenComplete)
+{
+    auto player = makePlayer();
+    MonitorRecording recording(pulse, dir, "speakers.monitor");
+    ASSERT_TRUE(recording.running());
+    auto source = std::make_shared<HandedOutTone>(1.5);
+    source->release(0.5, false);
+    std::atomic<int> playedOut{0};
+    const auto id = player->playStream(source, ClipPlayer::sampleRate, [&] { ++playedOut; });
+    ASSERT_NE(id, 0u);
+    // The first half second plays out, then the stream waits for more in silence.
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(player->isPlaying(id));
+    EXPECT_EQ(playedOut, 0);
+    source->release(1.0, true);
+    EXPECT_TRUE(waitUntil([&] { return !player->isPlaying(id); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return playedOut == 1; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return streams() == 0; }, 2s));
+    std::this_thread::sleep_for(200ms);
+    const auto levels = MonitorRecording::levels(recording.stop(), 320);
+    const double heard = double(std::count_if(levels.begin(), levels.end(), [](double l) { return l > -50; })) * 0.02;
+    EXPECT_NEAR(heard, 1.5, 0.3);
+
+    // One that never completes plays until it is stopped, and says nothing then.
+    auto endless = std::make_shared<HandedOutTone>(1.0);
+    const auto stopped = player->playStream(endless, ClipPlayer::sampleRate, [&] { ++playedOut; });
+    EXPECT_TRUE(waitUntil([&] { return streams() == 1; }, 2s));
+    player->stop(stopped);
+    EXPECT_TRUE(waitUntil([&] { return streams() == 0; }, 2s));
+    EXPECT_EQ(playedOut, 1);
+    EXPECT_EQ(player->playStream(nullptr, ClipPlayer::sampleRate, {}), 0u);
 }
 
 TEST(ClipsWithoutServer, NothingWaitsForAServerThatIsMissingOrHangs)

@@ -108,7 +108,7 @@ TEST_F(MessagesPageRouter, AFailedDownloadOnlyShowsTheAlertAndWhatPlayedGoesOn)
 {
     QString voice = addVoiceMessage();
     page->play(voice);
-    ASSERT_TRUE(page->isPlaying(voice));
+    ASSERT_TRUE(until([&] { return page->isPlaying(voice); }));
     failDownloads = true;
     page->playBox(boxId(0));
     ASSERT_TRUE(until([&] { return !page->boxError().isEmpty(); }));
@@ -127,8 +127,8 @@ TEST_F(MessagesPageRouter, VoiceAndRouterPlaybackStopEachOther)
     page->playBox(boxId(0));
     ASSERT_TRUE(until([&] { return playsBox(0); }));
     page->play(voice);
-    EXPECT_TRUE(page->isPlaying(voice));
     EXPECT_EQ(page->boxPlayingId(), QString());
+    EXPECT_TRUE(until([&] { return page->isPlaying(voice); }));
     page->playBox(boxId(0));
     ASSERT_TRUE(until([&] { return playsBox(0); }));
     EXPECT_FALSE(page->isPlaying(voice));
