@@ -10,6 +10,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND RZ_WARNINGS -Wno-mismatched-new-delete)
 endif()
 
+# Debug information stays in .dwo files beside the objects, and what the executables keep of it
+# (line tables, name indexes) is compressed: with some fifty test, benchmark and fuzz executables
+# linking the same libraries, a build otherwise takes several gigabytes of disk for the same
+# debug information many times over. Debuggers and the sanitizers' symbolizer read both.
+if(RZ_COMPACT_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:LINKER:--compress-debug-sections=zlib>)
+endif()
+
 if(RZ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

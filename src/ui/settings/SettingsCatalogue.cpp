@@ -26,7 +26,7 @@ Row row(SettingsPage page)
     case SettingsPage::schedule: return {u"Geschäftszeiten & Urlaub", "calendar.badge.clock", "teal"};
     case SettingsPage::filter: return {u"VIP & Sperrliste", "hand.raised.fill", "purple"};
     case SettingsPage::contacts: return {u"Kontakte", "person.crop.circle.fill", "gray"};
-    case SettingsPage::notifications: return {u"Mitteilungen & Menüleiste", "bell.badge.fill", "red"};
+    case SettingsPage::notifications: return {u"Mitteilungen & Systemleiste", "bell.badge.fill", "red"};
     case SettingsPage::permissions: return {u"Zugriffe & Berechtigungen", "lock.shield.fill", "blue"};
     case SettingsPage::troubleshooting: return {u"Fehlersuche & Daten", "wrench.and.screwdriver.fill", "brown"};
     }

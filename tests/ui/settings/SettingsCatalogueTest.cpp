@@ -25,7 +25,7 @@ const Entry catalogue[] = {
     {SettingsPage::schedule, "schedule", u"Geschäftszeiten & Urlaub", "calendar.badge.clock", "teal"},
     {SettingsPage::filter, "filter", u"VIP & Sperrliste", "hand.raised.fill", "purple"},
     {SettingsPage::contacts, "contacts", u"Kontakte", "person.crop.circle.fill", "gray"},
-    {SettingsPage::notifications, "notifications", u"Mitteilungen & Menüleiste", "bell.badge.fill", "red"},
+    {SettingsPage::notifications, "notifications", u"Mitteilungen & Systemleiste", "bell.badge.fill", "red"},
     {SettingsPage::permissions, "permissions", u"Zugriffe & Berechtigungen", "lock.shield.fill", "blue"},
     {SettingsPage::troubleshooting, "troubleshooting", u"Fehlersuche & Daten", "wrench.and.screwdriver.fill", "brown"},
 };
