@@ -188,9 +188,9 @@ void BM_PhonePageToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PhonePageToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// One keystroke in the account's user name: the account stored (the preference file written
-// at once, which is most of the time) and, with the home alive below the page, every summary
-// worked out again. Target: well inside one frame (16 ms); the summaries' share is the
+// One keystroke in the account's user name: the account stored (in memory; the preference
+// file follows on its writer thread, once per burst) and, with the home alive below the page,
+// every summary worked out again. Target: well inside one frame (16 ms); the summaries' share is the
 // difference to the keystroke without a home.
 void keystrokes(benchmark::State& state, bool withHome)
 {

@@ -24,6 +24,7 @@ protected:
     void restart()
     {
         theme_.reset();
+        preferences_.reset();
         preferences_ = std::make_unique<Preferences>(path);
         theme_ = std::make_unique<ThemeSettings>(*preferences_);
     }
@@ -33,7 +34,13 @@ protected:
             restart();
         return *theme_;
     }
-    QJsonObject stored() const { return QJsonDocument::fromJson(test::readFile(path)).object(); }
+    QByteArray onDisk() const
+    {
+        if (preferences_)
+            preferences_->flush();
+        return test::readFile(path);
+    }
+    QJsonObject stored() const { return QJsonDocument::fromJson(onDisk()).object(); }
 
     test::XdgSandbox xdg;
     const QString path = Preferences::domainPath(Preferences::standardDomain());
@@ -90,7 +97,7 @@ TEST_F(Theme, StoredValuesThatAreNoRawValueOrColourFallBackAndStayStored)
     EXPECT_EQ(t.answerHex(), QStringLiteral("#30A14E"));  // a number is no text: the default
     EXPECT_EQ(t.hangUpHex(), QString());
     EXPECT_EQ(t.hangUpColor(), ThemeSettings::systemRed());
-    EXPECT_EQ(test::readFile(path), file);
+    EXPECT_EQ(onDisk(), file);
 
     t.setButtonDesign(ButtonDesign::large);
     EXPECT_EQ(stored().value("designButtons"), "large");

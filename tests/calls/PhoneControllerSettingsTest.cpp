@@ -24,7 +24,11 @@ protected:
             preferences->setValue(it.key(), it.value());
     }
     // What the next start reads from the file.
-    Preferences reread() const { return Preferences(Preferences::domainPath(Preferences::standardDomain())); }
+    Preferences reread() const
+    {
+        preferences->flush();
+        return Preferences(Preferences::domainPath(Preferences::standardDomain()));
+    }
 };
 
 TEST_F(ControllerSettings, AFreshStartHasTheDefaults)

@@ -81,6 +81,7 @@ TEST_F(FritzBoxSyncSettings, WritesEachSettingWhereItBelongs)
     s.setPassword(QStringLiteral("neu"));
     s.setIntervalMinutes(0);
     s.setUseMessages(false);
+    preferences->flush();
     const Preferences stored(preferences->filePath());
     EXPECT_EQ(stored.stringValue(QStringLiteral("fritzHost")), QStringLiteral("  192.168.178.1 "));
     EXPECT_EQ(stored.stringValue(QStringLiteral("fritzUser")), QStringLiteral(" fritz1234 "));
@@ -111,6 +112,7 @@ TEST_F(FritzBoxSyncSettings, AnAddressOrUserThatCannotBeUsedIsNotTaken)
     // A field that showed the refused text shows the kept one again.
     EXPECT_EQ(hostSignals, 3);
     EXPECT_EQ(userSignals, 2);
+    preferences->flush();
     const Preferences stored(preferences->filePath());
     EXPECT_EQ(stored.stringValue(QStringLiteral("fritzHost")), QStringLiteral("fritz.box"));
     EXPECT_EQ(stored.stringValue(QStringLiteral("fritzUser")), QStringLiteral("telefon-app"));

@@ -71,6 +71,7 @@ TEST_F(LegacyMigrationTest, TakesOverMissingKeysAndTheWholeFolderOnce)
 
     EXPECT_EQ(printedDuringRun(), "");
 
+    preferences().flush();
     Preferences reread(Preferences::domainPath(Preferences::standardDomain()));
     EXPECT_EQ(reread.boolValue("showAppleContacts"), true);
     EXPECT_EQ(reread.objectValue("businessHours"), hours);

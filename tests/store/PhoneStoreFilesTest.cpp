@@ -261,6 +261,7 @@ TEST_F(StoreTest, ThePresentationModeSeedsItsOwnFolderAndLeavesTheRealDataAlone)
     normal->addBlocked(QStringLiteral("0301234"), QStringLiteral("echt"));
     normal->setShowDockBadge(false);
     QByteArray realBlocked = readData(QStringLiteral("blocked.json"));
+    preferences().flush();
     QFile realPrefs(preferences().filePath());
     ASSERT_TRUE(realPrefs.open(QIODevice::ReadOnly));
     QByteArray realPrefsBytes = realPrefs.readAll();
@@ -296,6 +297,7 @@ TEST_F(StoreTest, ThePresentationModeSeedsItsOwnFolderAndLeavesTheRealDataAlone)
 
     EXPECT_EQ(readData(QStringLiteral("blocked.json")), realBlocked);
     EXPECT_FALSE(dataExists(QStringLiteral("calls.json")));
+    preferences().flush();
     ASSERT_TRUE(realPrefs.seek(0));
     EXPECT_EQ(realPrefs.readAll(), realPrefsBytes);
 }

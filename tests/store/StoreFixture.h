@@ -71,6 +71,10 @@ protected:
     // A fresh reading of the preference file, as the next start would see it.
     Preferences reloadedPreferences(bool showcase = false)
     {
+        for (auto* open : {prefs_.get(), showcasePrefs_.get()}) {
+            if (open)
+                open->flush();
+        }
         return Preferences(Preferences::domainPath(showcase ? Preferences::showcaseDomain() : Preferences::standardDomain()));
     }
 

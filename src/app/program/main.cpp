@@ -5,9 +5,11 @@
 #include "app/TelephoneLink.h"
 #include "app/ThemeSettings.h"
 #include "calls/PhoneController.h"
+#include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"
 #include "store/files/LegacyMigration.h"
+#include "store/showcase/Showcase.h"
 #include "ui/shared/AppPalette.h"
 #include "ui/shared/SharedObjects.h"
 
@@ -123,5 +125,10 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &rz::SingleInstance::raiseRequested, &shell, &rz::ReziziRizaApp::showMainWindow);
     if (link)
         shell.openLink(*link);
-    return app.exec();
+    const int status = app.exec();
+    // Preferences follow their changes a moment later: what is still pending is written now,
+    // whatever happens while the rest goes (and again, at the end, for what that changes).
+    rz::Showcase::standardDefaults().flush();
+    rz::Showcase::defaults().flush();
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <system_error>
 
 namespace rz {
 
@@ -24,12 +25,34 @@ QString Preferences::domainPath(const QString& domain)
         + domain + QStringLiteral(".json");
 }
 
-Preferences::Preferences(QString filePath, std::function<qint64()> unixSecondsNow)
+Preferences::Preferences(QString filePath, std::function<qint64()> unixSecondsNow, std::chrono::milliseconds delay)
     : file_(std::move(filePath), std::move(unixSecondsNow),
             {QStringLiteral(", die Datei bleibt unverändert"),
-             QStringLiteral("Die unlesbare alte Datei konnte nicht gesichert werden und wird nicht überschrieben."), false})
+             QStringLiteral("Die unlesbare alte Datei konnte nicht gesichert werden und wird nicht überschrieben."), false}),
+      delay_(delay)
 {
     load();
+}
+
+Preferences::~Preferences()
+{
+    flush();
+    std::unique_lock lock(mutex_);
+    std::thread writer = std::move(writer_);
+    lock.unlock();
+    if (writer.joinable())
+        writer.join();
+}
+
+void Preferences::flush()
+{
+    std::unique_lock lock(mutex_);
+    const quint64 target = changes_;
+    if (written_ >= target)
+        return;
+    hurry_ = true;
+    wake_.notify_all();
+    done_.wait(lock, [&] { return written_ >= target; });
 }
 
 void Preferences::load()
@@ -45,9 +68,42 @@ void Preferences::load()
         damagedNotice_ = file_.setAside();
 }
 
-void Preferences::writeLocked()
+void Preferences::changedLocked()
 {
-    file_.write(QJsonDocument(values_).toJson(QJsonDocument::Compact), QFileInfo(file_.path()).absolutePath(), false);
+    ++changes_;
+    if (writing_)
+        return;
+    // The thread of the last burst has written everything and is ending, if not gone.
+    if (writer_.joinable())
+        writer_.join();
+    try {
+        writer_ = std::thread([this] { writeBursts(); });
+        writing_ = true;
+    } catch (const std::system_error&) {
+        // No thread to be had: written at once, as the only writer.
+        file_.write(QJsonDocument(values_).toJson(QJsonDocument::Compact), QFileInfo(file_.path()).absolutePath(), false);
+        written_ = changes_;
+    }
+}
+
+void Preferences::writeBursts()
+{
+    const QString folder = QFileInfo(file_.path()).absolutePath();
+    std::unique_lock lock(mutex_);
+    while (written_ < changes_) {
+        // The rest of the burst joins this write.
+        wake_.wait_for(lock, delay_, [&] { return hurry_; });
+        const quint64 upTo = changes_;
+        // Shares the values' data; the next change copies them for itself.
+        const QJsonObject values = values_;
+        lock.unlock();
+        file_.write(QJsonDocument(values).toJson(QJsonDocument::Compact), folder, false);
+        lock.lock();
+        written_ = upTo;
+        done_.notify_all();
+    }
+    hurry_ = false;
+    writing_ = false;
 }
 
 std::optional<bool> Preferences::boolValue(const QString& key) const
@@ -95,19 +151,19 @@ std::optional<QJsonObject> Preferences::objectValue(const QString& key) const
 
 QJsonValue Preferences::value(const QString& key) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return values_.value(key);
 }
 
 bool Preferences::contains(const QString& key) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return values_.contains(key);
 }
 
 QStringList Preferences::keys() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return values_.keys();
 }
 
@@ -138,19 +194,19 @@ void Preferences::setObject(const QString& key, const QJsonObject& value)
 
 void Preferences::setValue(const QString& key, const QJsonValue& value)
 {
-    QMutexLocker lock(&mutex_);
     // JSON has no form for NaN or infinity; such a value would come back as something else.
     if (value.isUndefined() || (value.isDouble() && !std::isfinite(value.toDouble())))
         return;
+    std::lock_guard lock(mutex_);
     values_.insert(key, value);
-    writeLocked();
+    changedLocked();
 }
 
 void Preferences::remove(const QString& key)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     values_.remove(key);
-    writeLocked();
+    changedLocked();
 }
 
 } // namespace rz

@@ -53,6 +53,8 @@ SharedObjectsSetup::~SharedObjectsSetup()
     phoneAPI_.reset();
     phone_.reset();
     router_.reset();
+    // Into the sandbox's file while it is there.
+    Showcase::defaults().flush();
 }
 
 PhoneController& SharedObjectsSetup::phone()
@@ -141,6 +143,7 @@ void SharedObjectsSetup::setNow(const QDateTime& now)
 
 QString SharedObjectsSetup::preferencesText() const
 {
+    Showcase::defaults().flush();
     QFile file(Showcase::defaults().filePath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
