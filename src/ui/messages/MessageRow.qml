@@ -50,12 +50,15 @@ Item {
         Accessible.name: ToolTip.text
         onClicked: row.playRequested()
         contentItem: Item {
-            BusyIndicator {
+            // Made only while it turns: most rows never download.
+            Loader {
                 anchors.centerIn: parent
-                width: 28
-                height: 28
-                running: row.loading
-                visible: row.loading
+                active: row.loading
+                sourceComponent: BusyIndicator {
+                    width: 28
+                    height: 28
+                    running: true
+                }
             }
             SymbolIcon {
                 anchors.centerIn: parent
@@ -111,10 +114,13 @@ Item {
             objectName: "transcribing"
             visible: row.transcribing
             spacing: 6
-            BusyIndicator {
-                width: 14
-                height: 14
-                running: row.transcribing
+            Loader {
+                active: row.transcribing
+                sourceComponent: BusyIndicator {
+                    width: 14
+                    height: 14
+                    running: true
+                }
             }
             Label {
                 text: "Text wird erkannt …"
@@ -139,13 +145,18 @@ Item {
                 font.pixelSize: TextStyles.callout
             }
         }
-        ProgressBar {
+        // Made only while the row plays.
+        Loader {
             objectName: "progress"
+            active: row.playing
             visible: row.playing
-            from: 0
-            to: 1
-            value: row.progress
             width: Math.min(260, parent.width)
+            readonly property real value: item ? (item as ProgressBar).value : 0
+            sourceComponent: ProgressBar {
+                from: 0
+                to: 1
+                value: row.progress
+            }
         }
     }
 

@@ -50,6 +50,7 @@ Page {
         boxCount: rows.boxCount
         model: rows
         reuseItems: true
+        cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         topMargin: 4

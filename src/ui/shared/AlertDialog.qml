@@ -13,7 +13,7 @@ Dialog {
     title: "Hinweis"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(400, parent ? parent.width - 40 : 400)
+    width: Math.max(0, Math.min(400, parent ? parent.width - 40 : 400))
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape

@@ -17,7 +17,7 @@ Dialog {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(400, parent ? parent.width - 40 : 400)
+    width: Math.max(0, Math.min(400, parent ? parent.width - 40 : 400))
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
