@@ -4,6 +4,8 @@
 #include "media/net/NetUtil.h"
 #include "media/rtp/RTPPacket.h"
 
+#include <algorithm>
+
 namespace rz {
 
 namespace {
@@ -102,18 +104,16 @@ void RTPStream::start()
                 ++self->packetsMalformed_;
             }
         });
-    auto pace = paceQueue_->repeatEvery(framePeriod, [weak] {
-        if (auto self = weak.lock())
-            self->paceTick();
-    });
-    auto playout = playoutQueue_->repeatEvery(framePeriod, [weak] {
-        if (auto self = weak.lock())
-            self->playoutTick();
-    });
+    const SteadyTime firstPaceTick = paceQueue_->now() + framePeriod;
+    const SteadyTime firstPlayoutTick = playoutQueue_->now() + framePeriod;
+    auto pace = clock(*paceQueue_, firstPaceTick, &RTPStream::paceTick);
+    auto playout = clock(*playoutQueue_, firstPlayoutTick, &RTPStream::playoutTick);
     std::unique_lock guard(lock_);
     if (!stopped_) {
         paceTimer_ = std::move(pace);
         playoutTimer_ = std::move(playout);
+        nextPaceTick_ = firstPaceTick;
+        nextPlayoutTick_ = firstPlayoutTick;
         return;
     }
     // stop() came in between: the clocks must not outlive it.
@@ -198,9 +198,46 @@ std::vector<std::uint8_t> RTPStream::makeHeaderLocked(std::uint8_t payloadType, 
     return packet;
 }
 
+std::shared_ptr<Timer> RTPStream::clock(SerialQueue& queue, SteadyTime first, void (RTPStream::*tick)())
+{
+    return queue.repeatStrict(first, framePeriod, [weak = weak_from_this(), tick] {
+        if (auto self = weak.lock())
+            ((*self).*tick)();
+    });
+}
+
+void RTPStream::moveClock(Clock which, Duration earlier)
+{
+    const bool pace = which == Clock::pace;
+    std::shared_ptr<Timer>& timer = pace ? paceTimer_ : playoutTimer_;
+    SteadyTime& next = pace ? nextPaceTick_ : nextPlayoutTick_;
+    std::shared_ptr<Timer> previous;
+    SteadyTime first;
+    {
+        std::lock_guard guard(lock_);
+        if (stopped_ || !timer)
+            return;
+        next -= earlier;
+        first = next;
+        previous = timer;
+    }
+    // Runs on the clock's own queue, inside a tick of the clock it replaces.
+    previous->cancel();
+    auto replacement = pace ? clock(*paceQueue_, first, &RTPStream::paceTick)
+                            : clock(*playoutQueue_, first, &RTPStream::playoutTick);
+    std::unique_lock guard(lock_);
+    if (!stopped_) {
+        timer = std::move(replacement);
+        return;
+    }
+    guard.unlock();
+    replacement->cancel();
+}
+
 void RTPStream::paceTick()
 {
     std::unique_lock guard(lock_);
+    nextPaceTick_ += framePeriod;
     const std::uint32_t step = codec_->timestampsPerFrame();
     if (!sendEnabled_) {
         timestamp_ += step;
@@ -227,35 +264,47 @@ void RTPStream::paceTick()
         sendBacklogTicks_ = 0;
     }
     if (outQueue_.empty()) {
-        // The timestamp runs on through the gap; the sequence number does not.
+        // The timestamp runs on through the gap; the sequence number does not. The clock
+        // came too soon after the microphone: from now on it keeps a wider margin.
         primed_ = false;
         timestamp_ += step;
+        sendMargin_ = std::min<Duration>(sendMargin_ + sendMarginStep, framePeriod);
         return;
     }
     Frame frame = std::move(outQueue_.front().frame);
     const Duration waited = paceQueue_->now() - outQueue_.front().arrived;
     outQueue_.pop_front();
-    trimSendBacklogLocked(waited);
+    const Duration earlier = tuneSendClockLocked(waited);
     guard.unlock();
+    if (earlier != Duration::zero())
+        moveClock(Clock::pace, earlier);
     send(std::move(frame));
 }
 
-void RTPStream::trimSendBacklogLocked(Duration waited)
+Duration RTPStream::tuneSendClockLocked(Duration waited)
 {
     // Sending starts with two frames in hand, so from then on every frame waits a whole tick
     // longer than it must; frames that piled up (the sound server handed over a burst, the
     // capture thread was held up) would wait for good, since the microphone delivers exactly
-    // as fast as the clock sends. When every frame sent for half a second had waited longer
-    // than a tick and a margin, the oldest waiting frame goes unsent: a frame then waits for
-    // the next tick only, and a microphone whose frames come just before the tick keeps the
-    // extra frame as its cushion.
-    static constexpr Duration margin = std::chrono::milliseconds(4);
+    // as fast as the clock sends. And the clock's phase is chance: a frame that comes just
+    // after a tick waits almost a whole period for the next. Every half second, the
+    // shortest wait of the frames sent meanwhile (that of the latest frame) decides: more
+    // than a frame over the margin lets the oldest waiting frame go unsent, and what is left
+    // over (or missing) moves the clock, so that the latest frame waits the margin and no
+    // longer. A packet then leaves a little early (or late) once; the stream stays whole.
     shortestSendWait_ = sendBacklogTicks_ == 0 ? waited : std::min(shortestSendWait_, waited);
     if (++sendBacklogTicks_ < JitterBuffer::backlogTicks)
-        return;
+        return Duration::zero();
     sendBacklogTicks_ = 0;
-    if (shortestSendWait_ > framePeriod + margin && !outQueue_.empty())
+    Duration excess = shortestSendWait_ - sendMargin_;
+    if (excess > framePeriod && !outQueue_.empty()) {
         outQueue_.pop_front();
+        excess -= framePeriod;
+    }
+    // A millisecond either way is the clocks' noise, not worth a move.
+    if (excess > -std::chrono::milliseconds(1) && excess < std::chrono::milliseconds(1))
+        return Duration::zero();
+    return std::clamp<Duration>(excess, -(framePeriod / 2), framePeriod - std::chrono::milliseconds(1));
 }
 
 void RTPStream::send(Frame frame)

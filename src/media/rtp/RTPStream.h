@@ -89,9 +89,11 @@ public:
     // Stops both clocks, closes the socket and drops the callbacks; the statistics stay.
     void stop();
 
-    // A microphone frame. Only the newest six wait for the send clock; and when every frame
-    // sent for half a second had waited longer than a frame (and a margin), the oldest goes
-    // unsent, so that a frame waits for the clock's next tick and no longer.
+    // A microphone frame. Only the newest six wait for the send clock. Every half second the
+    // clock follows the microphone: when every frame sent meanwhile had waited longer than a
+    // frame and a margin, the oldest goes unsent, and the clock's next tick moves so that
+    // the latest frame waits only the margin (4 ms, 4 ms more after each tick that found no
+    // frame, at most a period).
     void enqueue(Frame frame);
     // Setting it, also to nothing, empties the microphone queue.
     void setFrameSource(FrameSource source);
@@ -113,12 +115,20 @@ public:
 private:
     RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random);
 
+    enum class Clock { pace, playout };
+    std::shared_ptr<Timer> clock(SerialQueue& queue, SteadyTime first, void (RTPStream::*tick)());
+    // On the clock's own queue: its ticks from the next one on come `earlier` than planned
+    // (negative: later).
+    void moveClock(Clock which, Duration earlier);
     void paceTick();
     void playoutTick();
     void send(Frame frame);
     // On the pace queue only.
     AudioFrame atCodecRate(AudioFrame frame, int rate);
-    void trimSendBacklogLocked(Duration waited);
+    // Every frame sent: returns how much earlier (negative: later) the clock's next tick is to come.
+    Duration tuneSendClockLocked(Duration waited);
+    // Every tick that hands out a frame: how much earlier the playout clock's next tick is to come.
+    Duration tunePlayoutClockLocked();
     void sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp,
                         std::uint8_t event, int index);
     std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
@@ -153,6 +163,18 @@ private:
     // The shortest wait of a frame sent, over the sends counted so far.
     Duration shortestSendWait_{};
     int sendBacklogTicks_ = 0;
+    static constexpr Duration sendMarginStep = std::chrono::milliseconds(4);
+    // How long the latest microphone frame is meant to wait for its tick.
+    Duration sendMargin_ = sendMarginStep;
+    // The deadlines of the two clocks' next ticks.
+    SteadyTime nextPaceTick_{};
+    SteadyTime nextPlayoutTick_{};
+    // When the latest packet was taken into the jitter buffer.
+    std::optional<SteadyTime> lastArrival_;
+    // The shortest time from the latest arrival to a tick that handed out a frame, over the
+    // ticks counted so far.
+    Duration shortestSinceArrival_{};
+    int playoutTicksCounted_ = 0;
     bool started_ = false;
     bool stopped_ = false;
     std::shared_ptr<Timer> paceTimer_;

@@ -24,7 +24,8 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
         return;
     }
     std::vector<std::uint8_t> payload(packet->payload.begin(), packet->payload.end());
-    const double uptime = std::chrono::duration<double>(socketQueue_->now().time_since_epoch()).count();
+    const SteadyTime arrived = socketQueue_->now();
+    const double uptime = std::chrono::duration<double>(arrived.time_since_epoch()).count();
 
     std::lock_guard guard(lock_);
     lastSource_ = from;
@@ -70,6 +71,7 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
     }
     ++sequenceReceived_;
     ++packetsReceived_;
+    lastArrival_ = arrived;
 
     // Interarrival jitter (RFC 3550) at the 8000 Hz clock, kept in milliseconds.
     const double transit = uptime * 8000.0 - static_cast<double>(packet->timestamp);
@@ -82,13 +84,17 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
 void RTPStream::playoutTick()
 {
     std::unique_lock guard(lock_);
+    nextPlayoutTick_ += framePeriod;
     if (!receiveEnabled_ || !onAudio_)
         return;
     JitterBuffer::Playout next = jitterBuffer_.tick();
     Frame frame;
     switch (next.kind) {
-    case JitterBuffer::Playout::Kind::wait: return;
-    case JitterBuffer::Playout::Kind::giveUp: lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate); return;
+    case JitterBuffer::Playout::Kind::wait: playoutTicksCounted_ = 0; return;
+    case JitterBuffer::Playout::Kind::giveUp:
+        lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
+        playoutTicksCounted_ = 0;
+        return;
     case JitterBuffer::Playout::Kind::play:
         frame = {codec_->sampleRate, decoder_->decode(next.payload)};
         lastPlayoutFrame_ = frame;
@@ -99,14 +105,40 @@ void RTPStream::playoutTick()
         ++packetsConcealed_;
         break;
     }
+    const Duration earlier = tunePlayoutClockLocked();
     AudioHandler handler = onAudio_;
     guard.unlock();
+    if (earlier != Duration::zero())
+        moveClock(Clock::playout, earlier);
     handler(frame);
+}
+
+Duration RTPStream::tunePlayoutClockLocked()
+{
+    // The jitter buffer's depth is what rides out late packets; where the clock ticks between
+    // two arrivals is chance, and every packet waits that long on top. Every half second the
+    // clock moves so that its ticks come a little after the latest arrival it saw: a packet
+    // then waits for the packets ahead of it and hardly longer. The one tick that comes
+    // early plays a packet that was waiting anyway.
+    static constexpr Duration margin = std::chrono::milliseconds(2);
+    if (!lastArrival_)
+        return Duration::zero();
+    const Duration since = playoutQueue_->now() - *lastArrival_;
+    shortestSinceArrival_ = playoutTicksCounted_ == 0 ? since : std::min(shortestSinceArrival_, since);
+    if (++playoutTicksCounted_ < JitterBuffer::backlogTicks)
+        return Duration::zero();
+    playoutTicksCounted_ = 0;
+    const Duration excess = shortestSinceArrival_ - margin;
+    if (excess < std::chrono::milliseconds(1))
+        return Duration::zero();
+    return std::min<Duration>(excess, framePeriod - std::chrono::milliseconds(1));
 }
 
 void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
 {
     jitterBuffer_.reset();
+    lastArrival_.reset();
+    playoutTicksCounted_ = 0;
     lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
     lastTransit_.reset();
     jitterMs_ = 0;

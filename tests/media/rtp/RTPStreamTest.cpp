@@ -108,6 +108,24 @@ Frame sine(std::size_t length, double frequency, double rate, std::size_t offset
     return f;
 }
 
+// Frame i carries its number in its first three samples, one decimal digit each, far enough
+// apart to survive A-law.
+Frame numbered(int i)
+{
+    Frame frame = constantFrame(160, 0);
+    frame[0] = std::int16_t(i % 10 * 3000);
+    frame[1] = std::int16_t(i / 10 % 10 * 3000);
+    frame[2] = std::int16_t(i / 100 % 10 * 3000);
+    return frame;
+}
+
+int number(const Bytes& payload)
+{
+    const auto samples = G711::decode(payload, 8);
+    return int(std::lround(samples[0] / 3000.0)) + 10 * int(std::lround(samples[1] / 3000.0))
+           + 100 * int(std::lround(samples[2] / 3000.0));
+}
+
 class RTPStreamTest : public ::testing::Test {
 protected:
     // Declared first, so that it outlives the streams and their timers.
@@ -190,18 +208,6 @@ TEST_F(RTPStreamTest, OnceSendingRunsAMicrophoneFrameWaitsOnlyForTheNextTick)
     // hand, so each frame waits 30 ms, until half a second has shown that one frame is
     // enough: then one frame goes unsent and every later one leaves at the next tick.
     const int ticks = 80;
-    // Frame i carries its number in its first two samples, one decimal digit each, far enough
-    // apart to survive A-law.
-    auto numbered = [](int i) {
-        Frame frame = constantFrame(160, 0);
-        frame[0] = std::int16_t(i % 10 * 3000);
-        frame[1] = std::int16_t(i / 10 * 3000);
-        return frame;
-    };
-    auto number = [](const Bytes& payload) {
-        const auto samples = G711::decode(payload, 8);
-        return int(std::lround(samples[0] / 3000.0)) + 10 * int(std::lround(samples[1] / 3000.0));
-    };
     for (int i = 0; i < ticks; ++i) {
         time->advance(10ms);
         stream->enqueue(numbered(i));
@@ -220,6 +226,65 @@ TEST_F(RTPStreamTest, OnceSendingRunsAMicrophoneFrameWaitsOnlyForTheNextTick)
     // Nothing is missing on the wire: the cut shortens what was said, not the stream.
     for (std::size_t i = 1; i < sent.size(); ++i)
         EXPECT_EQ(sent[i].timestamp - sent[i - 1].timestamp, 160u) << i;
+}
+
+TEST_F(RTPStreamTest, TheSendClockFollowsTheMicrophoneSoThatTheLatestFrameWaitsOnlyTheMargin)
+{
+    // The microphone hands over a frame every 20 ms at `phase` ms after the clock's start
+    // (frame `late` comes `lateBy` ms after its time). Whatever the phase, after the first
+    // half seconds every frame waits the margin for its tick: 4 ms, and 8 ms once a tick found
+    // no frame. Nothing is missing on the wire but the one frame cut at the first half
+    // second (and the ticks an underrun leaves empty).
+    struct Case {
+        int phase;
+        int late;
+        int lateBy;
+        int margin;
+    };
+    const Case cases[] = {
+        {1, -1, 0, 4}, {7, -1, 0, 4}, {13, -1, 0, 4}, {19, -1, 0, 4}, {16, -1, 0, 4}, {10, 30, 6, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late frame " + std::to_string(c.late));
+        auto clock = VirtualTime::create();
+        auto sender = RTPStream::create(clock, std::make_shared<SeededRandom>(7));
+        WireTap wire;
+        sender->configure(wire.address(), 8);
+        sender->start();
+        const auto start = clock->now();
+        const int frames = 150;
+        std::vector<std::pair<int, SteadyTime>> due; // frame, when it comes
+        for (int i = 0; i < frames; ++i)
+            due.emplace_back(i, start + std::chrono::milliseconds(c.phase + 20 * i + (i == c.late ? c.lateBy : 0)));
+        std::vector<SteadyTime> sendTimes;
+        std::size_t next = 0;
+        for (int ms = 0; ms < 20 * frames + 40; ++ms) {
+            while (next < due.size() && due[next].second <= clock->now())
+                sender->enqueue(numbered(due[next++].first));
+            const auto before = sender->stats().sent;
+            clock->advance(1ms);
+            if (sender->stats().sent > before)
+                sendTimes.push_back(clock->now());
+        }
+        const auto sent = packets(wire.takeAtLeast(sendTimes.size()));
+        ASSERT_EQ(sent.size(), sendTimes.size());
+        sender->stop();
+        int cut = 0;
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            const int n = number(sent[k].payload);
+            if (k > 0) {
+                cut += n - number(sent[k - 1].payload) - 1;
+                EXPECT_GT(n, number(sent[k - 1].payload));
+            }
+            // The last second: settled.
+            if (n < frames - 50)
+                continue;
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(sendTimes[k] - due[std::size_t(n)].second);
+            EXPECT_GE(waited.count(), c.margin - 1) << "frame " << n;
+            EXPECT_LE(waited.count(), c.margin + 1) << "frame " << n;
+        }
+        EXPECT_LE(cut, 1);
+    }
 }
 
 TEST_F(RTPStreamTest, FrameSourceTakesOverFromTheMicrophoneAndAWrongLengthSendsSilence)
@@ -474,6 +539,53 @@ TEST_F(RTPStreamTest, PlayoutStartsAtThreeBufferedFromTheSmallestAndCountsOnAcro
     tick(3);
     EXPECT_EQ(played, (std::vector<Frame>{frameOf(65534), frameOf(65535), frameOf(0)}));
     EXPECT_EQ(stream->stats().concealed, 0);
+}
+
+TEST_F(RTPStreamTest, ThePlayoutClockTicksSoonAfterTheLatestArrival)
+{
+    // Packets come every 20 ms at `phase` ms after a tick of the playout clock (packet `late`
+    // `lateBy` ms after its time). Whatever the phase, once the clock has followed the
+    // arrivals a packet waits for the two the priming leaves ahead of it and 2 ms more, and
+    // the buffer still rides out a packet up to 40 ms late: it is played in its turn.
+    struct Case {
+        int phase;
+        int late;
+        int lateBy;
+        int settledWait;
+    };
+    const Case cases[] = {{1, -1, 0, 42}, {9, -1, 0, 42}, {18, -1, 0, 42}, {12, 130, 5, 42}, {12, 130, 39, 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late packet " + std::to_string(c.late));
+        auto clock = VirtualTime::create();
+        auto receiver = RTPStream::create(clock, std::make_shared<SeededRandom>(3));
+        WireTap far;
+        receiver->configure(far.address(), 8);
+        std::vector<SteadyTime> handedOut;
+        receiver->setOnAudio([&](const Frame&) { handedOut.push_back(clock->now()); });
+        receiver->start();
+        const auto start = clock->now();
+        const int packets = 150;
+        std::vector<SteadyTime> arrival;
+        for (int i = 0; i < packets; ++i)
+            arrival.push_back(start + std::chrono::milliseconds(c.phase + 20 * i + (i == c.late ? c.lateBy : 0)));
+        int next = 0;
+        for (int ms = 0; ms < 20 * packets; ++ms) {
+            while (next < packets && arrival[std::size_t(next)] <= clock->now())
+                receiver->handle(rtp(std::uint16_t(1000 + next++)), far.address());
+            clock->advance(1ms);
+        }
+        receiver->stop();
+        EXPECT_EQ(receiver->stats().concealed, 0);
+        EXPECT_EQ(receiver->stats().late, 0);
+        ASSERT_GE(handedOut.size(), std::size_t(packets - 3));
+        // The last second (before the late packet's row ends): settled.
+        for (std::size_t k = std::size_t(packets - 50); k < std::size_t(packets - 3); ++k) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(handedOut[k] - arrival[k]);
+            const int expected = c.settledWait - (int(k) == c.late ? c.lateBy : 0);
+            EXPECT_GE(waited.count(), expected - 1) << "packet " << k;
+            EXPECT_LE(waited.count(), expected + 1) << "packet " << k;
+        }
+    }
 }
 
 TEST_F(RTPStreamTest, OverflowDropsTheSmallestAndPlayoutSkipsPastIt)
