@@ -66,6 +66,13 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
     core->onChange = std::move(onChange);
     core->onRender = std::move(onRender);
     core->spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, specRate(rate), 1};
+    if (serverBuffer <= callBuffer) {
+        // A call's frames come from the playout clock, not from these requests: what piles
+        // up between the two clocks goes, down to a few milliseconds.
+        const auto samples = [&](std::chrono::milliseconds d) { return std::size_t(double(core->spec.rate) * double(d.count()) / 1000); };
+        core->queue.keepShort({.margin = samples(3ms), .step = samples(2ms), .maxMargin = samples(10ms),
+                               .window = samples(500ms), .fade = samples(2ms)});
+    }
     auto connect = [&](pa_stream* stream) {
         pa_stream_set_write_callback(stream, &Core::writeCallback, core.get());
         pa_buffer_attr attributes{};

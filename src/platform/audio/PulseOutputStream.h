@@ -19,8 +19,9 @@ namespace rz {
 class PulseOutputStream : public OutputStream {
 public:
     // A call's speaker keeps `serverBuffer` at the server, about 20 ms: what it plays is heard
-    // that much later. A sound that waits for nobody can take more, to ride out a loaded
-    // machine.
+    // that much later, and its block queue lets go what waits beyond a few milliseconds
+    // (ScheduledBlocks::keepShort). A sound that waits for nobody can take more, to ride out a
+    // loaded machine, and keeps every sample.
     static constexpr std::chrono::milliseconds callBuffer{20};
     static std::unique_ptr<PulseOutputStream> open(std::shared_ptr<PulseConnection> connection, const std::string& sink,
                                                    double rate, AudioBackend::ChangeHandler onChange, RenderTap onRender,
