@@ -62,30 +62,17 @@ struct World : rz::bench::UiBenchRig {
         openStore();
 
         const rz::TimePoint now = store->now();
-        QList<rz::Contact> contacts;
-        for (int i = 0; i < 10000; ++i) {
-            rz::Contact c;
-            c.firstName = QStringLiteral("Vorname%1").arg(i);
-            c.lastName = QStringLiteral("Nachname%1").arg(i % 977);
-            c.phone = QStringLiteral("030 %1").arg(1000000 + 2 * i);
-            contacts.append(c);
-        }
-        store->setContacts(contacts);
-        QList<rz::CallRecord> calls;
-        for (int i = 0; i < 100000; ++i) {
-            rz::CallRecord row;
-            row.number = QStringLiteral("030 %1").arg(1000000 + i % 20000);
+        store->setContacts(numberedContacts(10000, 2));
+        QList<rz::CallRecord> calls = numberedCalls(100000, now);
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            rz::CallRecord& row = calls[i];
             row.contactName = QStringLiteral("Anrufer %1").arg(i % 20000);
-            row.direction = i % 3 == 0 ? rz::CallDirection::missed : rz::CallDirection::incoming;
-            row.startedAt = now - 60.0 * i;
-            row.duration = i % 300;
             if (i % 5 == 0)
                 row.memo = QStringLiteral("Rückfrage zum Angebot %1; bitte \"dringend\" melden").arg(i);
             if (i % 7 == 0)
                 row.note = QStringLiteral("Nachricht hinterlassen");
             if (i % 11 == 0)
                 row.callbackNeeded = true;
-            calls.append(row);
         }
         store->setCalls(calls);
         store->flush();

@@ -38,26 +38,11 @@ struct World : rz::bench::UiBenchRig {
         openStore();
 
         const rz::TimePoint now = store->now();
-        QList<rz::Contact> contacts;
-        for (int i = 0; i < 10000; ++i) {
-            rz::Contact c;
-            c.firstName = QStringLiteral("Vorname%1").arg(i);
-            c.lastName = QStringLiteral("Nachname%1").arg(i % 977);
-            c.phone = QStringLiteral("030 %1").arg(1000000 + i);
-            c.favorite = i % 50 == 0;
-            contacts.append(c);
-        }
+        QList<rz::Contact> contacts = numberedContacts(10000);
+        for (qsizetype i = 0; i < contacts.size(); i += 50)
+            contacts[i].favorite = true;
         store->setContacts(contacts);
-        QList<rz::CallRecord> calls;
-        for (int i = 0; i < 100000; ++i) {
-            rz::CallRecord row;
-            row.number = QStringLiteral("030 %1").arg(1000000 + i % 20000);
-            row.direction = i % 3 == 0 ? rz::CallDirection::missed : rz::CallDirection::incoming;
-            row.startedAt = now - 60.0 * i;
-            row.duration = i % 300;
-            calls.append(row);
-        }
-        store->setCalls(calls);
+        store->setCalls(numberedCalls(100000, now));
         store->setHistorySeenAt(now - 3600);
         store->flush();
         rz::Showcase::defaults().setBool(QStringLiteral("setupCompleted"), true);

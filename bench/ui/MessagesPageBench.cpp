@@ -25,15 +25,7 @@ struct World : rz::bench::UiBenchRig {
     {
         openStore();
         const rz::TimePoint now = store->now();
-        QList<rz::Contact> contacts;
-        for (int i = 0; i < 10000; ++i) {
-            rz::Contact c;
-            c.firstName = QStringLiteral("Vorname%1").arg(i);
-            c.lastName = QStringLiteral("Nachname%1").arg(i % 977);
-            c.phone = QStringLiteral("030 %1").arg(1000000 + 2 * i);
-            contacts.append(c);
-        }
-        store->setContacts(contacts);
+        store->setContacts(numberedContacts(10000, 2));
         QList<rz::VoiceMessage> messages;
         for (int i = 0; i < 10000; ++i) {
             rz::VoiceMessage m;

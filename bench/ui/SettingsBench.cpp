@@ -6,30 +6,11 @@
 // inside one frame, 16 ms).
 #include "UiBenchRig.h"
 
-#include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
-#include "platform/desktop/Preferences.h"
-#include "router/FritzBoxSync.h"
-#include "store/PhoneStore.h"
 #include "store/account/SIPAccountObject.h"
-#include "store/showcase/Showcase.h"
-#include "support/TempDir.h"
-#include "support/calls/TestPhone.h"
-#include "support/qt/XdgSandbox.h"
 #include "ui/settings/SettingsHome.h"
 #include "ui/settings/SettingsPage.h"
-#include "ui/shared/AppPalette.h"
-#include "ui/shared/SharedObjects.h"
 
-#include <QApplication>
-#include <QDBusConnection>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTimer>
 
 #include <optional>
 
@@ -40,25 +21,16 @@ namespace {
 using rz::bench::waitForFrame;
 
 // The four shared objects and the shell as the program makes them, the store filled once.
-struct World {
+struct World : rz::bench::UiBenchRig {
     World()
+        : UiBenchRig("rz-bench-settings")
     {
-        rz::PhoneStore::Environment environment;
-        environment.directory = rz::PhoneStore::directory(false);
-        environment.preferences = &rz::Showcase::defaults();
-        environment.temporaryFolder = QString::fromStdString(temporary.path().string());
-        store = std::make_unique<rz::PhoneStore>(std::move(environment));
+        openStore();
 
         const rz::TimePoint now = store->now();
-        QList<rz::Contact> contacts;
-        for (int i = 0; i < 10000; ++i) {
-            rz::Contact c;
-            c.firstName = QStringLiteral("Vorname%1").arg(i);
-            c.lastName = QStringLiteral("Nachname%1").arg(i % 977);
-            c.phone = QStringLiteral("030 %1").arg(1000000 + i);
-            c.vip = i % 20 == 0;
-            contacts.append(c);
-        }
+        QList<rz::Contact> contacts = numberedContacts(10000);
+        for (qsizetype i = 0; i < contacts.size(); i += 20)
+            contacts[i].vip = true;
         store->setContacts(contacts);
         QList<rz::Contact> box;
         for (int i = 0; i < 5000; ++i) {
@@ -69,42 +41,15 @@ struct World {
             box.append(c);
         }
         store->setBoxContacts(box);
-        QList<rz::CallRecord> calls;
-        for (int i = 0; i < 100000; ++i) {
-            rz::CallRecord row;
-            row.number = QStringLiteral("030 %1").arg(1000000 + i % 20000);
-            row.direction = i % 3 == 0 ? rz::CallDirection::missed : rz::CallDirection::incoming;
-            row.startedAt = now - 60.0 * i;
-            row.duration = i % 300;
-            calls.append(row);
-        }
-        store->setCalls(calls);
+        store->setCalls(numberedCalls(100000, now));
         store->flush();
         rz::Showcase::defaults().setBool(QStringLiteral("setupCompleted"), true);
 
-        rz::FritzBoxSync::Environment router;
-        router.preferences = &rz::Showcase::defaults();
-        router.dataFolder = store->dataFolder();
-        router.loadPassword = [] { return QString(); };
-        router.savePassword = [](const QString&) {};
-        fritzBox = std::make_unique<rz::FritzBoxSync>(std::move(router));
-        theme = std::make_unique<rz::ThemeSettings>(rz::Showcase::defaults());
-        phone = std::make_unique<rz::test::TestPhone>(rz::Showcase::defaults(), [this] { return store->now(); });
+        shareObjects();
+        // The account pages read and write the line's account through the controller.
         phone->controller().setStore(store.get());
-        rz::SharedObjects::set({store.get(), theme.get(), fritzBox.get(), &phone->controller()});
-        app = std::make_unique<rz::ReziziRizaApp>(
-            rz::ReziziRizaApp::Objects{store.get(), &phone->controller(), fritzBox.get(), theme.get()},
-            QDBusConnection(QStringLiteral("none")),
-            [](bool dark, const QColor& accent) { return dark ? rz::AppPalette::dark(accent) : rz::AppPalette::light(accent); });
+        startShell();
     }
-
-    rz::test::XdgSandbox xdg;
-    rz::test::TempDir temporary{"rz-bench-settings"};
-    std::unique_ptr<rz::PhoneStore> store;
-    std::unique_ptr<rz::test::TestPhone> phone;
-    std::unique_ptr<rz::FritzBoxSync> fritzBox;
-    std::unique_ptr<rz::ThemeSettings> theme;
-    std::unique_ptr<rz::ReziziRizaApp> app;
 };
 
 World& world()

@@ -49,6 +49,40 @@ struct UiBenchRig {
         store = std::make_unique<PhoneStore>(std::move(environment));
     }
 
+    // `count` contacts "Vorname<i> Nachname<i mod 977>" (a last name names about ten of them)
+    // with the numbers "030 <1000000 + numberStep·i>": a step of 2 leaves every other number
+    // to callers who are no contact.
+    static QList<Contact> numberedContacts(int count, int numberStep = 1)
+    {
+        QList<Contact> contacts;
+        contacts.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            Contact c;
+            c.firstName = QStringLiteral("Vorname%1").arg(i);
+            c.lastName = QStringLiteral("Nachname%1").arg(i % 977);
+            c.phone = QStringLiteral("030 %1").arg(1000000 + numberStep * i);
+            contacts.append(c);
+        }
+        return contacts;
+    }
+
+    // `count` calls a minute apart back from `now`, from 20,000 numbers "030 <1000000 + …>",
+    // every third one missed, the others answered and up to five minutes long.
+    static QList<CallRecord> numberedCalls(int count, TimePoint now)
+    {
+        QList<CallRecord> calls;
+        calls.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            CallRecord row;
+            row.number = QStringLiteral("030 %1").arg(1000000 + i % 20000);
+            row.direction = i % 3 == 0 ? CallDirection::missed : CallDirection::incoming;
+            row.startedAt = now - 60.0 * i;
+            row.duration = i % 300;
+            calls.append(row);
+        }
+        return calls;
+    }
+
     // The router's sync, the theme and the phone, handed to QML as the shared objects.
     void shareObjects()
     {
