@@ -3,6 +3,7 @@
 #include "app/ReziziRizaApp.h"
 #include "app/SingleInstance.h"
 #include "app/TelephoneLink.h"
+#include "app/TerminationSignals.h"
 #include "app/ThemeSettings.h"
 #include "calls/PhoneController.h"
 #include "platform/desktop/Preferences.h"
@@ -86,6 +87,11 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(rz::AppIcon::icon());
     // Closing the main window keeps the program in the tray; the window decides.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Ended by the session (logout, a terminal): the preferences changed last are written first.
+    rz::TerminationSignals::install([] {
+        rz::Showcase::standardDefaults().flush();
+        rz::Showcase::defaults().flush();
+    });
 
     const std::optional<QString> link = rz::TelephoneLink::fromArguments(QApplication::arguments());
     QDBusConnection bus = QDBusConnection::sessionBus();
