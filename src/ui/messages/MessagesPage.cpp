@@ -264,7 +264,8 @@ void MessagesPage::playBox(const QString& messageId)
     std::optional<BoxMessage> message = boxMessage(messageId);
     if (!message)
         return;
-    if (boxPlayingId_ == messageId && !player_->playingUrl().isEmpty()) {
+    // A second press stops the message, also while its file is still opening.
+    if (boxPlayingId_ == messageId && (!player_->playingUrl().isEmpty() || player_->opening())) {
         player_->stop();
         setBoxPlayingId(QString());
         return;

@@ -104,6 +104,23 @@ TEST_F(MessagesPageRouter, ASecondPressStopsWithoutADownloadOrAHeardMark)
     EXPECT_EQ(int(router.requests().size()), requests);
 }
 
+TEST_F(MessagesPageRouter, ASecondPressWhileTheFileStillOpensCancelsIt)
+{
+    page->playBox(boxId(0));
+    ASSERT_TRUE(until([&] { return playsBox(0); }));
+    page->playBox(boxId(0));
+    ASSERT_FALSE(playsBox(0));
+
+    // Cached now: the file is handed to the player at once and opens on its worker.
+    page->playBox(boxId(0));
+    ASSERT_TRUE(page->player()->opening());
+    page->playBox(boxId(0));
+    settle();
+    EXPECT_TRUE(page->player()->playingUrl().isEmpty());
+    EXPECT_EQ(page->boxPlayingId(), QString());
+    EXPECT_EQ(files.playing(), QString());
+}
+
 TEST_F(MessagesPageRouter, AFailedDownloadOnlyShowsTheAlertAndWhatPlayedGoesOn)
 {
     QString voice = addVoiceMessage();
