@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace rz {
@@ -427,6 +429,84 @@ TEST_F(StoreTest, NothingAskedForIsLostWhenTheStoreGoesAway)
     auto again = makeStore();
     EXPECT_EQ(again->calls().size(), 200);
     EXPECT_EQ(again->calls().first().number, QStringLiteral("030 199"));
+}
+
+
+// A caller may hand a delete the row of the list itself (store->contacts().at(i)). Taking
+// it out moves the rows behind it into its place, so the delete must not look at the row
+// again: once it did, it went on to remove every row behind it. Deleted twice at one place,
+// then at the front, after the list stopped being shared with the writer or another list.
+TEST_F(StoreTest, DeletingARowOfTheListItselfRemovesThatRowOnly)
+{
+    struct Domain {
+        const char* name;
+        std::function<void(PhoneStore&)> fillWithFour;
+        std::function<QList<QUuid>(const PhoneStore&)> ids;
+        std::function<void(PhoneStore&, qsizetype)> deleteAt;
+    };
+    auto idsOf = [](const auto& rows) {
+        QList<QUuid> ids;
+        for (const auto& row : rows)
+            ids.append(row.id);
+        return ids;
+    };
+    const Domain domains[] = {
+        {"contacts",
+         [](PhoneStore& s) {
+             QList<Contact> rows;
+             for (int i = 0; i < 4; ++i)
+                 rows.append(test::person(QStringLiteral("Person %1").arg(i), {}, QStringLiteral("030 100%1").arg(i)));
+             s.setContacts(rows);
+         },
+         [&](const PhoneStore& s) { return idsOf(s.contacts()); },
+         [](PhoneStore& s, qsizetype at) { s.deleteContact(s.contacts().at(at)); }},
+        {"blocked numbers",
+         [](PhoneStore& s) {
+             for (int i = 0; i < 4; ++i)
+                 s.addBlocked(QStringLiteral("040 200%1").arg(i), QString());
+         },
+         [&](const PhoneStore& s) { return idsOf(s.blockedNumbers()); },
+         [](PhoneStore& s, qsizetype at) { s.removeBlocked(s.blockedNumbers().at(at)); }},
+        {"voice messages",
+         [](PhoneStore& s) {
+             QList<VoiceMessage> rows;
+             for (int i = 0; i < 4; ++i) {
+                 VoiceMessage m;
+                 m.number = QStringLiteral("040 300%1").arg(i);
+                 m.fileName = QStringLiteral("nachricht-%1.wav").arg(i);
+                 rows.append(m);
+             }
+             s.setVoiceMessages(rows);
+         },
+         [&](const PhoneStore& s) { return idsOf(s.voiceMessages()); },
+         [](PhoneStore& s, qsizetype at) { s.deleteVoiceMessage(s.voiceMessages().at(at)); }},
+        {"greetings",
+         [](PhoneStore& s) {
+             QList<Greeting> rows;
+             for (int i = 0; i < 4; ++i) {
+                 Greeting g;
+                 g.name = QStringLiteral("Ansage %1").arg(i);
+                 g.fileName = QStringLiteral("ansage-%1.caf").arg(i);
+                 rows.append(g);
+             }
+             s.setGreetings(rows);
+         },
+         [&](const PhoneStore& s) { return idsOf(s.greetings()); },
+         [](PhoneStore& s, qsizetype at) { s.deleteGreeting(s.greetings().at(at)); }},
+    };
+    for (const Domain& domain : domains) {
+        SCOPED_TRACE(domain.name);
+        auto store = makeStore();
+        domain.fillWithFour(*store);
+        QList<QUuid> expected = domain.ids(*store);
+        for (qsizetype at : {1, 1, 0}) {
+            store->flush();
+            expected.removeAt(at);
+            domain.deleteAt(*store, at);
+            EXPECT_EQ(domain.ids(*store), expected);
+        }
+        EXPECT_EQ(domain.ids(*makeStore()), expected);
+    }
 }
 
 } // namespace

@@ -99,12 +99,7 @@ void BlockList::unblock(const QString& number)
 
 void BlockList::removeBlocked(const BlockedNumber& entry)
 {
-    bool removed = false;
-    for (qsizetype at = numbers_->indexOf(entry.id); at >= 0; at = numbers_->indexOf(entry.id)) {
-        numbers_->removeAt(at);
-        removed = true;
-    }
-    stored(removed);
+    stored(numbers_->removeAll(entry.id) > 0);
 }
 
 void BlockList::removeBlocked(const QString& entryId)

@@ -336,13 +336,9 @@ void ContactBook::setVIP(const Contact& row, bool on)
 
 void ContactBook::deleteContact(const Contact& row)
 {
-    int removed = 0;
     qsizetype first = own_->indexOf(row.id);
     Contact gone = first >= 0 ? own().at(first) : Contact();
-    for (qsizetype at = first; at >= 0; at = own_->indexOf(row.id)) {
-        own_->removeAt(at);
-        ++removed;
-    }
+    qsizetype removed = own_->removeAll(row.id);
     // Written even when nothing was removed, like every assignment of the list.
     saveOwn();
     if (removed == 1)

@@ -26,12 +26,21 @@ void NumberIndex::append(const Contact& row)
 
 void NumberIndex::removeAt(qsizetype row)
 {
-    keys_.removeAt(row);
-    first_.clear();
-    for (qsizetype i = 0; i < keys_.size(); ++i) {
-        if (!first_.contains(keys_.at(i)))
-            first_.insert(keys_.at(i), i);
+    const QString key = keys_.takeAt(row);
+    // The rows behind the removed one move up by one place; the key of the removed row now
+    // starts at its next row, if another has it. No key is normalised or hashed again.
+    for (auto it = first_.begin(); it != first_.end(); ++it) {
+        if (it.value() > row)
+            --it.value();
     }
+    auto own = first_.find(key);
+    if (own == first_.end() || own.value() != row)
+        return;
+    qsizetype next = keys_.indexOf(key, row);
+    if (next >= 0)
+        own.value() = next;
+    else
+        first_.erase(own);
 }
 
 } // namespace rz

@@ -222,26 +222,23 @@ void GreetingLibrary::renameGreeting(const Greeting& greeting, const QString& na
 
 void GreetingLibrary::deleteGreeting(const Greeting& greeting)
 {
-    qsizetype at = greetings_->indexOf(greeting.id);
+    // The greeting may be a row of the list itself, which the removal moves or destroys.
+    const QUuid id = greeting.id;
+    qsizetype at = greetings_->indexOf(id);
     std::optional<QUrl> file = url(at >= 0 ? greetings().at(at) : greeting);
-    greetingCache_.remove(greeting.id);
-    bool removed = false;
-    for (; at >= 0; at = greetings_->indexOf(greeting.id)) {
-        greetings_->removeAt(at);
-        removed = true;
-    }
-    stored(removed);
+    greetingCache_.remove(id);
+    stored(greetings_->removeAll(id) > 0);
     if (file)
         store_.dataFiles().removeAfterWrite(greetingsFile, file->toLocalFile());
 
     AnnouncementSettings settings = store_.announcementSettings();
     for (AnnouncementRule* rule : {&settings.immediate, &settings.noAnswer, &settings.busy}) {
-        if (rule->greetingID == greeting.id) {
+        if (rule->greetingID == id) {
             rule->greetingID.reset();
             rule->enabled = false;
         }
     }
-    if (settings.holdGreetingID == greeting.id)
+    if (settings.holdGreetingID == id)
         settings.holdGreetingID.reset();
     store_.setAnnouncementSettings(settings);
 }

@@ -178,12 +178,7 @@ void VoiceMailbox::deleteVoiceMessage(const VoiceMessage& message)
     // The file of the listed record, whose stored name may differ from the one passed in.
     qsizetype at = messages_->indexOf(message.id);
     std::optional<QUrl> file = url(at >= 0 ? messages().at(at) : message);
-    bool removed = false;
-    for (; at >= 0; at = messages_->indexOf(message.id)) {
-        messages_->removeAt(at);
-        removed = true;
-    }
-    stored(removed);
+    stored(messages_->removeAll(message.id) > 0);
     if (file)
         store_.dataFiles().removeAfterWrite(messagesFile, file->toLocalFile());
 }

@@ -71,6 +71,19 @@ public:
         emit countChanged();
     }
 
+    // Removes every row with this id (a damaged file may hold one twice) and says how many.
+    // The id is taken by value: a caller may pass the id of a row of this very list, which
+    // the removal moves or destroys.
+    qsizetype removeAll(QUuid id)
+    {
+        qsizetype removed = 0;
+        for (qsizetype at = indexOf(id); at >= 0; at = indexOf(id)) {
+            removeAt(at);
+            ++removed;
+        }
+        return removed;
+    }
+
     // Changes rows in place: `change` looks at each row and returns its new value, or
     // nothing to leave it. The changed span is reported once.
     template <typename Change>
