@@ -198,7 +198,8 @@ void InsertCallInto100000RowHistory(benchmark::State& state)
 BENCHMARK(InsertCallInto100000RowHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The same when calls end faster than the writer writes: every change finds the last list
-// still being written.
+// still being written, and a write waiting for it. The worst insert shows whether a change
+// ever pays for a copy of the list the writer works on.
 void InsertCallsBackToBack(benchmark::State& state)
 {
     LargeStore large(10000, 100000);
@@ -206,13 +207,18 @@ void InsertCallsBackToBack(benchmark::State& state)
     row.number = numberFor(2);
     row.direction = CallDirection::missed;
     row.startedAt = TimePoint(750000100);
+    double worst = 0;
     for (auto _ : state) {
         row.id = QUuid::createUuid();
+        auto started = std::chrono::steady_clock::now();
         large.store->insertCall(row);
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
+    state.counters["worst_ms"] = worst * 1000.0;
     state.counters["target_ms"] = 16;
 }
-BENCHMARK(InsertCallsBackToBack)->Unit(benchmark::kMillisecond);
+// A fixed number, so that the history stays at about 100,000 rows.
+BENCHMARK(InsertCallsBackToBack)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 // One row of the history edited: a memo and a wanted callback, or the callbacks of its
 // number marked done, in turn.
@@ -255,7 +261,7 @@ void AddContactAmong10000(benchmark::State& state)
 }
 BENCHMARK(AddContactAmong10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// A contact deleted from among 10,000.
+// A contact deleted from among 10,000, handed over as the list's own row.
 void DeleteContactAmong10000(benchmark::State& state)
 {
     LargeStore large(10000, 100000);

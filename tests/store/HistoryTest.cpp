@@ -4,6 +4,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
 
 namespace rz {
 namespace {
@@ -211,6 +215,64 @@ TEST_F(StoreTest, ANewRowCountsAndOpensItsCallbackAtOnce)
     EXPECT_EQ(store->unseenMissedCount(), 2);
     EXPECT_EQ(store->history()->openCallbacksModel()->ids(), QStringList{JsonFields::uuidText(again.id)});
     EXPECT_EQ(store->history()->property("openCallbackCount").toInt(), 1);
+}
+
+
+// The open callbacks, the callback marks, the missed count and the file follow every kind
+// of change in any order as if worked out afresh from the rows; the changes come faster
+// than the file is written.
+TEST_F(StoreTest, HistoryStaysConsistentThroughEveryKindOfChange)
+{
+    auto store = makeStore();
+    store->setHistorySeenAt(clock);
+    QRandomGenerator random(11);
+    auto anyNumber = [&] { return QStringLiteral("030 55%1").arg(random.bounded(5)); };
+    auto openAfresh = [](const QList<CallRecord>& rows) {
+        QList<CallRecord> open;
+        QSet<QString> seen;
+        for (const CallRecord& r : rows) {
+            if (r.needsCallback() && !seen.contains(PhoneStore::normalized(r.number))) {
+                seen.insert(PhoneStore::normalized(r.number));
+                open.append(r);
+            }
+        }
+        return open;
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const QList<CallRecord>& rows = store->calls();
+        auto anyRow = [&] { return rows.at(random.bounded(int(rows.size()))); };
+        switch (rows.isEmpty() ? 0 : random.bounded(7)) {
+        case 0:
+        case 1: {
+            CallRecord r = random.bounded(2) ? callback(anyNumber(), clock + step, random.bounded(3) == 0)
+                                             : call(anyNumber(), CallDirection::incoming, clock + step);
+            store->insertCall(r);
+            break;
+        }
+        case 2: store->updateCall(anyRow().id, QStringLiteral("Notiz %1").arg(step), random.bounded(2)); break;
+        case 3: store->setCallbackDone(anyRow(), random.bounded(2)); break;
+        case 4: store->completeCallbacks(anyNumber()); break;
+        case 5: store->history()->deleteCall(JsonFields::uuidText(anyRow().id)); break;
+        default:
+            if (random.bounded(8) == 0) {
+                QList<CallRecord> reordered = rows;
+                std::reverse(reordered.begin(), reordered.end());
+                store->setCalls(reordered);
+            }
+            break;
+        }
+        const QList<CallRecord> open = openAfresh(store->calls());
+        ASSERT_EQ(store->openCallbacks(), open);
+        QStringList openIds;
+        for (const CallRecord& r : open)
+            openIds.append(JsonFields::uuidText(r.id));
+        ASSERT_EQ(store->history()->openCallbacksModel()->ids(), openIds);
+        ASSERT_EQ(store->unseenMissedCount(),
+                  std::count_if(rows.begin(), rows.end(), [&](const CallRecord& r) { return r.direction == CallDirection::missed && r.startedAt > clock; }));
+    }
+    QList<CallRecord> kept = store->calls();
+    EXPECT_EQ(makeStore()->calls(), kept);
 }
 
 } // namespace

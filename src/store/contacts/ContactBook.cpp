@@ -107,7 +107,7 @@ void ContactBook::load()
 
 void ContactBook::saveOwn()
 {
-    store_.dataFiles().save(contactsFile, own());
+    store_.dataFiles().save(contactsFile, *own_);
 }
 
 void ContactBook::setOwn(const QList<Contact>& list)
@@ -194,7 +194,7 @@ void ContactBook::setBox(const QList<Contact>& list)
 {
     bool changed = box() != list;
     box_->assign(list);
-    store_.dataFiles().save(boxContactsFile, box());
+    store_.dataFiles().save(boxContactsFile, *box_);
     if (!changed)
         return;
     boxIndex_.rebuild(box());

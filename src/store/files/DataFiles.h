@@ -20,14 +20,21 @@
 
 namespace rz {
 
+template <typename T>
+class RecordList;
+
 // The store's JSON files in its data folder: each one an array of records, read once at
 // start and then rewritten whole on every change.
 //
 // Writing happens on a thread of its own, in the order it was asked for: the main thread
 // only hands over the list (a shared copy, which costs nothing), and the writer turns it
-// into JSON and replaces the file atomically. A write that is still waiting when the next
-// one of the same file comes takes the newer list and keeps its place, so a burst of changes
-// is written once and no later removal overtakes it. flush() waits for everything asked
+// into JSON and replaces the file atomically. A long list is handed over as the record list
+// itself: the writer copies its rows when the write starts and lets go of them at once, so
+// that the main thread keeps changing them in place while the file is being written (a
+// shared copy held through the write would make each such change copy the whole list).
+// A write that is still waiting when the next one of the same file comes takes the newer
+// list and keeps its place, so a burst of changes is written once and no later removal
+// overtakes it. flush() waits for everything asked
 // for; it runs when the store goes away and when the application quits, so nothing is lost
 // at the end.
 //
@@ -82,6 +89,14 @@ public:
     void save(const QString& name, const QList<T>& rows)
     {
         write(name, [rows] { return JsonWriter::array(rows); });
+    }
+
+    // The same for a record list the store keeps: its rows as they are when the write
+    // starts. The list must outlive the writes (flush() before it goes).
+    template <typename T>
+    void save(const QString& name, const RecordList<T>& list)
+    {
+        write(name, [&list] { return JsonWriter::array(list.snapshot()); });
     }
 
     // Removes a file of the data folder once `list` has been written as asked for before,

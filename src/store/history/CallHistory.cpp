@@ -125,6 +125,7 @@ void CallHistory::load()
 {
     Preferences& prefs = store_.preferences();
     calls_->assign(store_.dataFiles().load<CallRecord>(callsFile).value_or(QList<CallRecord>()));
+    rebuildWanted();
     std::optional<double> seen = prefs.doubleValue(QStringLiteral("historySeenAt"));
     historySeenAt_ = seen && *seen > 0 ? TimePoint::fromUnix(*seen) : store_.now();
     autoCallbackForMissed_ = prefs.boolValue(QStringLiteral("autoCallbackForMissed")).value_or(true);
@@ -135,14 +136,15 @@ void CallHistory::load()
 }
 
 // After every assignment of the history: the file, then what derives from the rows.
-void CallHistory::saveAndPublish(bool changed)
+void CallHistory::saveAndPublish(bool changed, bool countsMayChange)
 {
-    store_.dataFiles().save(callsFile, calls());
+    store_.dataFiles().save(callsFile, *calls_);
     if (changed) {
         openCallbacks_->assign(openCallbacks());
         emit callsChanged();
     }
-    updateCounts();
+    if (countsMayChange)
+        updateCounts();
     store_.updateBadge();
 }
 
@@ -150,7 +152,41 @@ void CallHistory::setCalls(const QList<CallRecord>& list)
 {
     bool changed = calls() != list;
     calls_->assign(list);
+    rebuildWanted();
     saveAndPublish(changed);
+}
+
+void CallHistory::rebuildWanted()
+{
+    wanted_.clear();
+    const QList<CallRecord>& rows = calls();
+    for (qsizetype fromEnd = 0; fromEnd < rows.size(); ++fromEnd) {
+        const CallRecord& r = rows.at(rows.size() - 1 - fromEnd);
+        if (r.callbackNeeded.value_or(false))
+            wanted_.append({fromEnd, NumberMatcher::normalized(r.number)});
+    }
+}
+
+// The row at this place now wants a callback, or no longer does.
+void CallHistory::setWanted(qsizetype row, bool wanted)
+{
+    qsizetype fromEnd = calls().size() - 1 - row;
+    auto at = std::lower_bound(wanted_.begin(), wanted_.end(), fromEnd, [](const Wanted& w, qsizetype place) { return w.fromEnd < place; });
+    bool listed = at != wanted_.end() && at->fromEnd == fromEnd;
+    if (wanted && !listed)
+        wanted_.insert(at, {fromEnd, NumberMatcher::normalized(calls().at(row).number)});
+    else if (!wanted && listed)
+        wanted_.erase(at);
+}
+
+// The places of the wanted rows in the list, first row first.
+QList<qsizetype> CallHistory::wantedRows() const
+{
+    QList<qsizetype> rows;
+    rows.reserve(wanted_.size());
+    for (auto w = wanted_.crbegin(); w != wanted_.crend(); ++w)
+        rows.append(calls().size() - 1 - w->fromEnd);
+    return rows;
 }
 
 // The common change of a long history, worked out from the one row: it is the newest, so
@@ -158,7 +194,10 @@ void CallHistory::setCalls(const QList<CallRecord>& list)
 void CallHistory::insertCall(const CallRecord& record)
 {
     calls_->insert(0, record);
-    store_.dataFiles().save(callsFile, calls());
+    // The newest row is the furthest from the end: the list stays in order.
+    if (record.callbackNeeded.value_or(false))
+        wanted_.append({calls().size() - 1, NumberMatcher::normalized(record.number)});
+    store_.dataFiles().save(callsFile, *calls_);
     if (record.needsCallback())
         openCallbacks_->assign(openCallbacks());
     emit callsChanged();
@@ -217,13 +256,11 @@ QList<CallRecord> CallHistory::openCallbacks() const
 {
     QList<CallRecord> open;
     QSet<QString> seen;
-    for (const CallRecord& r : calls()) {
-        if (!r.needsCallback())
+    for (auto w = wanted_.crbegin(); w != wanted_.crend(); ++w) {
+        const CallRecord& r = calls().at(calls().size() - 1 - w->fromEnd);
+        if (!r.needsCallback() || seen.contains(w->key))
             continue;
-        QString key = NumberMatcher::normalized(r.number);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
+        seen.insert(w->key);
         open.append(r);
     }
     return open;
@@ -232,14 +269,14 @@ QList<CallRecord> CallHistory::openCallbacks() const
 void CallHistory::setCallbackDone(const CallRecord& row, bool done)
 {
     NumberMatcher key(row.number);
-    bool changed = calls_->updateEach([&](const CallRecord& r) -> std::optional<CallRecord> {
+    bool changed = calls_->updateAt(wantedRows(), [&](const CallRecord& r) -> std::optional<CallRecord> {
         if (!r.callbackNeeded.value_or(false) || !key.matches(r.number))
             return std::nullopt;
         CallRecord edited = r;
         edited.callbackDone = done ? std::optional<bool>(true) : std::nullopt;
         return edited;
     });
-    saveAndPublish(changed);
+    saveAndPublish(changed, false);
 }
 
 void CallHistory::updateCall(const QUuid& id, const std::optional<QString>& memo, bool callbackNeeded)
@@ -254,7 +291,9 @@ void CallHistory::updateCall(const QUuid& id, const std::optional<QString>& memo
     // Saving with the flag on always leaves an open callback.
     if (callbackNeeded)
         call.callbackDone = std::nullopt;
-    saveAndPublish(calls_->replace(at, call));
+    bool changed = calls_->replace(at, call);
+    setWanted(at, callbackNeeded);
+    saveAndPublish(changed, false);
 }
 
 void CallHistory::completeCallbacks(const QString& number)
@@ -262,7 +301,7 @@ void CallHistory::completeCallbacks(const QString& number)
     NumberMatcher key(number);
     if (!key.hasDigits(3))
         return;
-    bool changed = calls_->updateEach([&](const CallRecord& r) -> std::optional<CallRecord> {
+    bool changed = calls_->updateAt(wantedRows(), [&](const CallRecord& r) -> std::optional<CallRecord> {
         if (!r.needsCallback() || !key.matches(r.number))
             return std::nullopt;
         CallRecord edited = r;
@@ -270,7 +309,7 @@ void CallHistory::completeCallbacks(const QString& number)
         return edited;
     });
     if (changed)
-        saveAndPublish(true);
+        saveAndPublish(true, false);
 }
 
 QList<CallRecord> CallHistory::previousCalls(const QString& number, int limit) const
@@ -367,6 +406,7 @@ void CallHistory::deleteCall(const QString& callId)
     if (at < 0)
         return;
     calls_->removeAt(at);
+    rebuildWanted();
     saveAndPublish(true);
 }
 

@@ -102,14 +102,27 @@ signals:
     void openCallbackCountChanged();
 
 private:
-    void saveAndPublish(bool changed);
+    // countsMayChange: whether a row came or went, or changed its direction or time.
+    void saveAndPublish(bool changed, bool countsMayChange = true);
     void updateCounts();
+    void rebuildWanted();
+    void setWanted(qsizetype row, bool wanted);
+    QList<qsizetype> wantedRows() const;
     void scheduleDayChange();
 
     PhoneStore& store_;
     RecordList<CallRecord>* calls_;
     RecordList<CallRecord>* openCallbacks_;
     HistoryFilterModel* filtered_;
+    // The rows that want a callback, done or not: the only rows the open callbacks and the
+    // callback marks look at, so that an edit does not walk the whole history. Each is kept
+    // by its place counted from the end of the list (a new row at the front leaves those
+    // places as they are), in ascending order, with its number's normalised form.
+    struct Wanted {
+        qsizetype fromEnd;
+        QString key;
+    };
+    QList<Wanted> wanted_;
     TimePoint historySeenAt_;
     bool autoCallbackForMissed_ = true;
     int unseenMissedCount_ = 0;

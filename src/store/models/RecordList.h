@@ -6,7 +6,9 @@
 #include <QList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -17,6 +19,9 @@ namespace rz {
 // every change reaches the views as what it is: one inserted, replaced or removed row keeps
 // the views' place, and a whole new list is compared with the old one (one row more or less,
 // the same ids with new values, or else a reset).
+//
+// The file writer takes its copy of the rows with snapshot() from its own thread, when it
+// starts the write: the rows are changed only under a lock that the snapshot takes too.
 template <typename T>
 class RecordList final : public RecordListModel {
 public:
@@ -30,6 +35,17 @@ public:
     }
 
     const QList<T>& rows() const { return rows_; }
+
+    // A copy of the rows of its own, from any thread. It is made whole under the lock: a
+    // change that comes meanwhile waits for the rest of this copy instead of making a copy
+    // of its own from the start (the rows are shared until this one is done).
+    QList<T> snapshot() const
+    {
+        std::lock_guard lock(rowsLock_);
+        QList<T> copy = rows_;
+        copy.detach();
+        return copy;
+    }
     const T& at(qsizetype row) const { return rows_.at(row); }
     qsizetype size() const { return rows_.size(); }
 
@@ -46,7 +62,10 @@ public:
     void insert(qsizetype at, const T& row)
     {
         beginInsertRows({}, int(at), int(at));
-        rows_.insert(at, row);
+        {
+            std::lock_guard lock(rowsLock_);
+            rows_.insert(at, row);
+        }
         endInsertRows();
         emit countChanged();
     }
@@ -58,7 +77,10 @@ public:
     {
         if (rows_.at(at) == row)
             return false;
-        rows_[at] = row;
+        {
+            std::lock_guard lock(rowsLock_);
+            rows_[at] = row;
+        }
         emit dataChanged(index(int(at)), index(int(at)));
         return true;
     }
@@ -66,7 +88,10 @@ public:
     void removeAt(qsizetype at)
     {
         beginRemoveRows({}, int(at), int(at));
-        rows_.removeAt(at);
+        {
+            std::lock_guard lock(rowsLock_);
+            rows_.removeAt(at);
+        }
         endRemoveRows();
         emit countChanged();
     }
@@ -89,20 +114,21 @@ public:
     template <typename Change>
     bool updateEach(Change change)
     {
-        qsizetype first = -1;
-        qsizetype last = -1;
-        for (qsizetype i = 0; i < rows_.size(); ++i) {
-            std::optional<T> changed = change(rows_.at(i));
-            if (!changed || *changed == rows_.at(i))
-                continue;
-            rows_[i] = std::move(*changed);
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-        if (first >= 0)
-            emit dataChanged(index(int(first)), index(int(last)));
-        return first >= 0;
+        Span span;
+        for (qsizetype i = 0; i < rows_.size(); ++i)
+            update(i, change, span);
+        return span.report(*this);
+    }
+
+    // The same for the rows at these places only (in any order), when the caller knows
+    // which rows can change.
+    template <typename Change>
+    bool updateAt(const QList<qsizetype>& places, Change change)
+    {
+        Span span;
+        for (qsizetype i : places)
+            update(i, change, span);
+        return span.report(*this);
     }
 
     void assign(const QList<T>& rows)
@@ -111,7 +137,7 @@ public:
         qsizetype newSize = rows.size();
         if (oldSize == newSize && sameIds(rows, 0, 0, newSize)) {
             bool changed = rows_ != rows;
-            rows_ = rows;
+            setRows(rows);
             if (changed)
                 refreshDerived();
             return;
@@ -120,7 +146,7 @@ public:
             qsizetype at = firstDifference(rows);
             if (sameRecords(rows, at + 1, at, oldSize - at)) {
                 beginInsertRows({}, int(at), int(at));
-                rows_ = rows;
+                setRows(rows);
                 endInsertRows();
                 emit countChanged();
                 return;
@@ -130,14 +156,14 @@ public:
             qsizetype at = firstDifference(rows);
             if (sameRecords(rows, at, at + 1, newSize - at)) {
                 beginRemoveRows({}, int(at), int(at));
-                rows_ = rows;
+                setRows(rows);
                 endRemoveRows();
                 emit countChanged();
                 return;
             }
         }
         beginResetModel();
-        rows_ = rows;
+        setRows(rows);
         endResetModel();
         if (oldSize != newSize)
             emit countChanged();
@@ -185,6 +211,38 @@ private:
         return true;
     }
 
+    // The rows a change touched, told to the views as one span.
+    struct Span {
+        qsizetype first = -1;
+        qsizetype last = -1;
+        bool report(RecordList& list) const
+        {
+            if (first >= 0)
+                emit list.dataChanged(list.index(int(first)), list.index(int(last)));
+            return first >= 0;
+        }
+    };
+
+    template <typename Change>
+    void update(qsizetype i, Change& change, Span& span)
+    {
+        std::optional<T> changed = change(rows_.at(i));
+        if (!changed || *changed == rows_.at(i))
+            return;
+        {
+            std::lock_guard lock(rowsLock_);
+            rows_[i] = std::move(*changed);
+        }
+        span.first = span.first < 0 ? i : std::min(span.first, i);
+        span.last = std::max(span.last, i);
+    }
+
+    void setRows(const QList<T>& rows)
+    {
+        std::lock_guard lock(rowsLock_);
+        rows_ = rows;
+    }
+
     // Index of the first row that differs; equal rows before it are left untouched.
     qsizetype firstDifference(const QList<T>& rows) const
     {
@@ -196,6 +254,8 @@ private:
     }
 
     QList<T> rows_;
+    // Held while rows_ changes and while the writer's snapshot shares it.
+    mutable std::mutex rowsLock_;
     QList<Role> getters_;
 };
 
