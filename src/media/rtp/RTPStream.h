@@ -127,8 +127,9 @@ private:
     AudioFrame atCodecRate(AudioFrame frame, int rate);
     // Every frame sent: returns how much earlier (negative: later) the clock's next tick is to come.
     Duration tuneSendClockLocked(Duration waited);
-    // Every tick that hands out a frame: how much earlier the playout clock's next tick is to come.
-    Duration tunePlayoutClockLocked();
+    // Every tick that plays packet `sequence`: how much earlier (negative: later) the playout
+    // clock's next tick is to come.
+    Duration tunePlayoutClockLocked(std::int64_t sequence);
     void sendDTMFPacket(const IPv4Address& to, std::uint8_t payloadType, std::uint32_t timestamp,
                         std::uint8_t event, int index);
     std::vector<std::uint8_t> makeHeaderLocked(std::uint8_t payloadType, bool marker,
@@ -169,11 +170,10 @@ private:
     // The deadlines of the two clocks' next ticks.
     SteadyTime nextPaceTick_{};
     SteadyTime nextPlayoutTick_{};
-    // When the latest packet was taken into the jitter buffer.
-    std::optional<SteadyTime> lastArrival_;
-    // The shortest time from the latest arrival to a tick that handed out a frame, over the
-    // ticks counted so far.
-    Duration shortestSinceArrival_{};
+    // When each packet in the jitter buffer came, by extended sequence number.
+    std::map<std::int64_t, SteadyTime> arrivals_;
+    // The shortest wait of a packet played, over the ticks counted so far.
+    Duration shortestPlayoutWait_{};
     int playoutTicksCounted_ = 0;
     bool started_ = false;
     bool stopped_ = false;

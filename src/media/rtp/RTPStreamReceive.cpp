@@ -4,6 +4,7 @@
 
 #include "media/rtp/RTPPacket.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rz {
@@ -71,7 +72,10 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
     }
     ++sequenceReceived_;
     ++packetsReceived_;
-    lastArrival_ = arrived;
+    arrivals_[extended] = arrived;
+    // As the buffer keeps only the newest packets, so do their arrival times.
+    while (arrivals_.size() > JitterBuffer::maxPackets)
+        arrivals_.erase(arrivals_.begin());
 
     // Interarrival jitter (RFC 3550) at the 8000 Hz clock, kept in milliseconds.
     const double transit = uptime * 8000.0 - static_cast<double>(packet->timestamp);
@@ -105,7 +109,8 @@ void RTPStream::playoutTick()
         ++packetsConcealed_;
         break;
     }
-    const Duration earlier = tunePlayoutClockLocked();
+    const Duration earlier = next.kind == JitterBuffer::Playout::Kind::play ? tunePlayoutClockLocked(next.sequence)
+                                                                            : Duration::zero();
     AudioHandler handler = onAudio_;
     guard.unlock();
     if (earlier != Duration::zero())
@@ -113,31 +118,39 @@ void RTPStream::playoutTick()
     handler(frame);
 }
 
-Duration RTPStream::tunePlayoutClockLocked()
+Duration RTPStream::tunePlayoutClockLocked(std::int64_t sequence)
 {
-    // The jitter buffer's depth is what rides out late packets; where the clock ticks between
-    // two arrivals is chance, and every packet waits that long on top. Every half second the
-    // clock moves so that its ticks come a little after the latest arrival it saw: a packet
-    // then waits for the packets ahead of it and hardly longer. The one tick that comes
-    // early plays a packet that was waiting anyway.
+    // The jitter buffer's depth is what rides out late packets: the priming leaves two
+    // packets waiting ahead of each one that comes. Where the clock ticks between two
+    // arrivals is chance, and every packet waits that long on top; and when the sender's
+    // clock shifts, the packets come later against our ticks and the depth shrinks. Every
+    // half second the shortest wait of the packets played (that of the latest packet)
+    // decides: the clock moves so that it is two packets' time and 2 ms. A tick that comes
+    // early plays a packet that was waiting anyway; one that comes late lets the buffer
+    // fill up to its depth again.
     static constexpr Duration margin = std::chrono::milliseconds(2);
-    if (!lastArrival_)
+    static constexpr Duration depth = framePeriod * std::int64_t(JitterBuffer::targetPackets - 1);
+    const auto arrival = arrivals_.find(sequence);
+    if (arrival == arrivals_.end())
         return Duration::zero();
-    const Duration since = playoutQueue_->now() - *lastArrival_;
-    shortestSinceArrival_ = playoutTicksCounted_ == 0 ? since : std::min(shortestSinceArrival_, since);
+    const Duration waited = playoutQueue_->now() - arrival->second;
+    arrivals_.erase(arrivals_.begin(), std::next(arrival));
+    shortestPlayoutWait_ = playoutTicksCounted_ == 0 ? waited : std::min(shortestPlayoutWait_, waited);
     if (++playoutTicksCounted_ < JitterBuffer::backlogTicks)
         return Duration::zero();
     playoutTicksCounted_ = 0;
-    const Duration excess = shortestSinceArrival_ - margin;
-    if (excess < std::chrono::milliseconds(1))
+    const Duration excess = shortestPlayoutWait_ - depth - margin;
+    // A millisecond either way is the clocks' noise, not worth a move.
+    if (excess > -std::chrono::milliseconds(1) && excess < std::chrono::milliseconds(1))
         return Duration::zero();
-    return std::min<Duration>(excess, framePeriod - std::chrono::milliseconds(1));
+    const Duration most = framePeriod - std::chrono::milliseconds(1);
+    return std::clamp<Duration>(excess, -most, most);
 }
 
 void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
 {
     jitterBuffer_.reset();
-    lastArrival_.reset();
+    arrivals_.clear();
     playoutTicksCounted_ = 0;
     lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
     lastTransit_.reset();

@@ -544,18 +544,25 @@ TEST_F(RTPStreamTest, PlayoutStartsAtThreeBufferedFromTheSmallestAndCountsOnAcro
 TEST_F(RTPStreamTest, ThePlayoutClockTicksSoonAfterTheLatestArrival)
 {
     // Packets come every 20 ms at `phase` ms after a tick of the playout clock (packet `late`
-    // `lateBy` ms after its time). Whatever the phase, once the clock has followed the
+    // `lateBy` ms after its time; from packet `shiftFrom` on all come `shiftBy` ms later, as
+    // when the sender's clock moves). Whatever the phase, once the clock has followed the
     // arrivals a packet waits for the two the priming leaves ahead of it and 2 ms more, and
     // the buffer still rides out a packet up to 40 ms late: it is played in its turn.
     struct Case {
         int phase;
         int late;
         int lateBy;
-        int settledWait;
+        int shiftFrom;
+        int shiftBy;
     };
-    const Case cases[] = {{1, -1, 0, 42}, {9, -1, 0, 42}, {18, -1, 0, 42}, {12, 130, 5, 42}, {12, 130, 39, 42}};
+    const Case cases[] = {
+        {1, -1, 0, -1, 0},  {9, -1, 0, -1, 0},   {18, -1, 0, -1, 0},
+        {12, 130, 5, -1, 0}, {12, 130, 39, -1, 0}, {4, -1, 0, 50, 10}, {4, -1, 0, 50, 19},
+    };
+    const int settledWait = 42;
     for (const Case& c : cases) {
-        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late packet " + std::to_string(c.late));
+        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late packet " + std::to_string(c.late) + ", shift by "
+                     + std::to_string(c.shiftBy) + " ms");
         auto clock = VirtualTime::create();
         auto receiver = RTPStream::create(clock, std::make_shared<SeededRandom>(3));
         WireTap far;
@@ -567,7 +574,8 @@ TEST_F(RTPStreamTest, ThePlayoutClockTicksSoonAfterTheLatestArrival)
         const int packets = 150;
         std::vector<SteadyTime> arrival;
         for (int i = 0; i < packets; ++i)
-            arrival.push_back(start + std::chrono::milliseconds(c.phase + 20 * i + (i == c.late ? c.lateBy : 0)));
+            arrival.push_back(start + std::chrono::milliseconds(c.phase + 20 * i + (i == c.late ? c.lateBy : 0)
+                                                                + (c.shiftFrom >= 0 && i >= c.shiftFrom ? c.shiftBy : 0)));
         int next = 0;
         for (int ms = 0; ms < 20 * packets; ++ms) {
             while (next < packets && arrival[std::size_t(next)] <= clock->now())
@@ -581,7 +589,7 @@ TEST_F(RTPStreamTest, ThePlayoutClockTicksSoonAfterTheLatestArrival)
         // The last second (before the late packet's row ends): settled.
         for (std::size_t k = std::size_t(packets - 50); k < std::size_t(packets - 3); ++k) {
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(handedOut[k] - arrival[k]);
-            const int expected = c.settledWait - (int(k) == c.late ? c.lateBy : 0);
+            const int expected = settledWait - (int(k) == c.late ? c.lateBy : 0);
             EXPECT_GE(waited.count(), expected - 1) << "packet " << k;
             EXPECT_LE(waited.count(), expected + 1) << "packet " << k;
         }
