@@ -147,6 +147,7 @@ Item {
         }
         // Made only while the row plays.
         Loader {
+            id: progressLoader
             objectName: "progress"
             active: row.playing
             visible: row.playing
@@ -155,7 +156,12 @@ Item {
             sourceComponent: ProgressBar {
                 from: 0
                 to: 1
+            }
+            Binding {
+                target: progressLoader.item
+                property: "value"
                 value: row.progress
+                when: progressLoader.item !== null
             }
         }
     }
