@@ -4,45 +4,27 @@
 // resident memory the playing file adds is reported beside the latter ("added_MB").
 // Starts a private PulseAudio with a null sink for the run; the files are made with ffmpeg.
 // Run: build/bench/sounds/bench_sounds_audio_file_player
-#include "platform/audio/PulseClipPlayer.h"
+#include "ClipServerRig.h"
 #include "sounds/PulseAudioFilePlayback.h"
 #include "sounds/SimpleAudioPlayer.h"
-#include "support/PulseAudioServer.h"
 #include "support/TempDir.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using rz::bench::Clock;
 using namespace std::chrono_literals;
 
 constexpr int lengthSeconds = 20 * 60;
 
-std::unique_ptr<rz::test::PulseAudioServer> pulse;
-std::shared_ptr<rz::PulseClipPlayer> clips;
+std::unique_ptr<rz::bench::ClipServerRig> rig;
 std::unique_ptr<rz::test::TempDir> folder;
-// Written on the server's thread when a clip's first buffer went out.
-std::atomic<Clock::rep> firstBuffer{0};
-
-bool waitForFirstBuffer()
-{
-    const auto deadline = Clock::now() + 10s;
-    while (firstBuffer == 0) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 void settle(std::chrono::milliseconds time)
 {
@@ -76,7 +58,7 @@ QUrl makeFile(const char* name)
 
 rz::SimpleAudioPlayer::Backend backend()
 {
-    return [] { return std::make_unique<rz::PulseAudioFilePlayback>(clips); };
+    return [] { return std::make_unique<rz::PulseAudioFilePlayback>(rig->clips); };
 }
 
 void playReturns(benchmark::State& state, const char* name)
@@ -88,11 +70,11 @@ void playReturns(benchmark::State& state, const char* name)
     }
     rz::SimpleAudioPlayer player(backend());
     for (auto _ : state) {
-        firstBuffer = 0;
+        rig->forgetFirstBuffer();
         const auto start = Clock::now();
         player.play(url);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!waitForFirstBuffer()) {
+        if (!rig->waitForFirstBuffer(10s)) {
             state.SkipWithError("no buffer was written");
             break;
         }
@@ -112,14 +94,15 @@ void playToFirstBuffer(benchmark::State& state, const char* name)
         rz::SimpleAudioPlayer player(backend());
         settle(50ms);
         const double before = residentMB();
-        firstBuffer = 0;
+        rig->forgetFirstBuffer();
         const auto start = Clock::now();
         player.play(url);
-        if (!waitForFirstBuffer()) {
+        const auto firstBuffer = rig->waitForFirstBuffer(10s);
+        if (!firstBuffer) {
             state.SkipWithError("no buffer was written");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(firstBuffer.load()) - start.time_since_epoch()).count());
+        state.SetIterationTime(std::chrono::duration<double>(*firstBuffer - start).count());
         // What playing holds: the file's samples decoded so far, read after a second of it.
         state.PauseTiming();
         settle(1000ms);
@@ -137,15 +120,10 @@ int main(int argc, char** argv)
 {
     rz::test::PulseAudioServer::isolateThisProcess();
     QCoreApplication app(argc, argv);
-    pulse = std::make_unique<rz::test::PulseAudioServer>(std::vector<std::string>{"module-null-sink sink_name=speakers"});
-    if (!pulse->running()) {
-        std::fprintf(stderr, "PulseAudio does not start:\n%s\n", pulse->log().c_str());
+    rig = std::make_unique<rz::bench::ClipServerRig>();
+    if (!rig->clips)
         return 1;
-    }
     folder = std::make_unique<rz::test::TempDir>("rz-bench-player");
-    clips = std::make_shared<rz::PulseClipPlayer>(rz::PulseClipPlayer::Options{
-        .server = pulse->address(),
-        .onFirstBuffer = [](rz::ClipPlayer::ClipId) { firstBuffer = Clock::now().time_since_epoch().count(); }});
     for (const char* name : {"lang.mp3", "lang.wav"}) {
         benchmark::RegisterBenchmark((std::string("playReturns/20min/") + name).c_str(), playReturns, name)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -155,8 +133,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    clips.reset();
     folder.reset();
-    pulse.reset();
+    rig.reset();
     return 0;
 }

@@ -2,63 +2,43 @@
 // server: for a tone already kept (target: within 30 ms) and for one rendered first (the
 // slowest ringtone, "dream"). Starts a private PulseAudio with a null sink for the run.
 // Run: build/bench/sounds/bench_sounds_ringtone_start
-#include "platform/audio/PulseClipPlayer.h"
+#include "ClipServerRig.h"
 #include "sounds/RingtonePlayer.h"
-#include "support/PulseAudioServer.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using rz::bench::Clock;
 using namespace std::chrono_literals;
 
-std::unique_ptr<rz::test::PulseAudioServer> pulse;
-std::shared_ptr<rz::PulseClipPlayer> clips;
-// Written on the server's thread when a clip's first buffer went out.
-std::atomic<Clock::rep> firstBuffer{0};
-
-// Waits (running the main thread's events, where renders come back) for the first buffer;
-// false after 5 s.
-bool waitForFirstBuffer()
-{
-    const auto deadline = Clock::now() + 5s;
-    while (firstBuffer == 0) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
+std::unique_ptr<rz::bench::ClipServerRig> rig;
 
 void startToFirstBuffer(benchmark::State& state, bool cached)
 {
-    auto player = std::make_unique<rz::RingtonePlayer>(rz::RingtonePlayer::Environment{.clips = clips});
+    auto player = std::make_unique<rz::RingtonePlayer>(rz::RingtonePlayer::Environment{.clips = rig->clips});
     if (cached) {
         player->play(rz::Ringtone::dream, 1.0f, true, false);
-        waitForFirstBuffer();
+        rig->waitForFirstBuffer(5s);
         player->stop();
     }
     for (auto _ : state) {
         if (!cached) {
             state.PauseTiming();
-            player = std::make_unique<rz::RingtonePlayer>(rz::RingtonePlayer::Environment{.clips = clips});
+            player = std::make_unique<rz::RingtonePlayer>(rz::RingtonePlayer::Environment{.clips = rig->clips});
             state.ResumeTiming();
         }
-        firstBuffer = 0;
+        rig->forgetFirstBuffer();
         const auto start = Clock::now();
         player->play(rz::Ringtone::dream, 1.0f, true, false);
-        if (!waitForFirstBuffer()) {
+        const auto firstBuffer = rig->waitForFirstBuffer(5s);
+        if (!firstBuffer) {
             state.SkipWithError("no buffer was written");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(firstBuffer.load()) - start.time_since_epoch()).count());
+        state.SetIterationTime(std::chrono::duration<double>(*firstBuffer - start).count());
         player->stop();
     }
 }
@@ -69,15 +49,9 @@ int main(int argc, char** argv)
 {
     rz::test::PulseAudioServer::isolateThisProcess();
     QCoreApplication app(argc, argv);
-    pulse = std::make_unique<rz::test::PulseAudioServer>(
-        std::vector<std::string>{"module-null-sink sink_name=speakers"});
-    if (!pulse->running()) {
-        std::fprintf(stderr, "PulseAudio does not start:\n%s\n", pulse->log().c_str());
+    rig = std::make_unique<rz::bench::ClipServerRig>();
+    if (!rig->clips)
         return 1;
-    }
-    clips = std::make_shared<rz::PulseClipPlayer>(rz::PulseClipPlayer::Options{
-        .server = pulse->address(),
-        .onFirstBuffer = [](rz::ClipPlayer::ClipId) { firstBuffer = Clock::now().time_since_epoch().count(); }});
     benchmark::RegisterBenchmark("playToFirstBuffer/cached", startToFirstBuffer, true)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
     benchmark::RegisterBenchmark("playToFirstBuffer/uncached", startToFirstBuffer, false)
@@ -85,7 +59,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    clips.reset();
-    pulse.reset();
+    rig.reset();
     return 0;
 }
