@@ -97,10 +97,11 @@ TEST_F(ClipsOnPulse, AVolumeChangeIsHeardWhileTheClipPlays)
     };
     EXPECT_GT(windowsNear(full), 20) << "half a second at the first volume";
     EXPECT_GT(windowsNear(full - 12.04), 20) << "half a second at a quarter of it";
-    // What is heard last before the stop is the quieter clip.
+    // What is heard last before the stop is the quieter clip. The last audible window is
+    // judged a few windows back: the stop may cut it short, and its level with it.
     auto last = std::find_if(levels.rbegin(), levels.rend(), [](double l) { return l > -60; });
-    ASSERT_NE(last, levels.rend());
-    EXPECT_NEAR(*last, full - 12.04, 3.0);
+    ASSERT_GT(std::distance(last, levels.rend()), 3);
+    EXPECT_NEAR(*(last + 3), full - 12.04, 3.0);
 }
 
 TEST_F(ClipsOnPulse, ClipsThatComeAndGoQuicklyOrOutliveThePlayerLeaveNothingBehind)
