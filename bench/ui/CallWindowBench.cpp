@@ -4,7 +4,7 @@
 // shows for ten seconds of the timers' ticks (target: at most 1 % of one core).
 #include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"

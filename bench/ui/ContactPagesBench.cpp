@@ -5,7 +5,7 @@
 //   most 16 ms);
 // - a keystroke on the dial pad to its suggestions (target: at most 4 ms).
 #include "UiBenchRig.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "platform/desktop/VCardFolder.h"
 #include "router/FritzBoxSync.h"

@@ -4,7 +4,7 @@
 // exporting every row into a CSV file (at most 1 s).
 #include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"

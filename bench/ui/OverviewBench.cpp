@@ -4,7 +4,7 @@
 // from opening to its first frame (target: at most 50 ms).
 #include "UiBenchRig.h"
 #include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"

@@ -4,7 +4,7 @@
 // them (each benchmark fills the store in between), waiting for a window's next frame, and a
 // main() that runs offscreen with Qt Quick's software renderer.
 #include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"

@@ -1,6 +1,6 @@
 #include "app/AppIcon.h"
 
-#include "app/SymbolFont.h"
+#include "app/look/SymbolFont.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Colours as #RRGGBB text: the one parser and the one formatter.
-#include "app/ColorHex.h"
+#include "app/look/ColorHex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // router sync, and the navigation requests the shell applies.
 #include "app/MainWindowStartup.h"
 #include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"

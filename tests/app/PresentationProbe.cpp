@@ -1,6 +1,6 @@
 // Starts the store and the theme as the application does, changes a few preferences and
 // prints what it kept, one "key=value" a line. Run by PresentationProcessTest.
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"

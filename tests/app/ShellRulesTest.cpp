@@ -1,7 +1,7 @@
 // The shell's small rules: the setup wizard's first-start decision, where the main window
 // opens again, the Help menu's addresses and the desktop's colour scheme read through a fake
 // desktop portal.
-#include "app/ColorSchemeWatcher.h"
+#include "app/look/ColorSchemeWatcher.h"
 #include "app/HelpPages.h"
 #include "app/SetupRule.h"
 #include "app/WindowPlacement.h"

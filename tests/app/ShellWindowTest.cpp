@@ -3,7 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/TrayStateSymbol.h"
 #include "app/ReziziRizaApp.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "calls/PhoneController.h"
 #include "router/FritzBoxSync.h"
 #include "store/PhoneStore.h"

@@ -1,8 +1,8 @@
 // The theme: its five preferences in a real preference file, the fallbacks of stored texts
 // that are no raw value or no colour, the picker write-back and the presets.
-#include "app/ColorHex.h"
-#include "app/ColorPreset.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ColorHex.h"
+#include "app/look/ColorPreset.h"
+#include "app/look/ThemeSettings.h"
 #include "platform/desktop/Preferences.h"
 #include "support/qt/FilesAndOutput.h"
 #include "support/qt/XdgSandbox.h"

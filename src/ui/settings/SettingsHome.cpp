@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsHome.h"
 
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "calls/AudioSettingsObject.h"
 #include "calls/PhoneController.h"
 #include "calls/ScheduleStatus.h"

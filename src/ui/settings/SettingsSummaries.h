@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppearanceMode.h"
-#include "app/ButtonDesign.h"
+#include "app/look/AppearanceMode.h"
+#include "app/look/ButtonDesign.h"
 #include "sounds/Ringtone.h"
 #include "store/account/CallMode.h"
 #include "store/settings/AnnouncementSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppearanceMode.h"
+#include "app/look/AppearanceMode.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ButtonDesign.h"
+#include "app/look/ButtonDesign.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

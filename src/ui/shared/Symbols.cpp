@@ -1,7 +1,7 @@
 #include "Symbols.h"
 
-#include "app/SymbolFont.h"
-#include "app/SymbolMap.h"
+#include "app/look/SymbolFont.h"
+#include "app/look/SymbolMap.h"
 
 namespace rz {
 

@@ -2,7 +2,7 @@
 
 #include "SharedObjects.h"
 #include "SharedSingleton.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 
 #include <QtQml/qqml.h>
 

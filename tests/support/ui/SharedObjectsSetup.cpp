@@ -1,7 +1,7 @@
 #include "support/ui/SharedObjectsSetup.h"
 
-#include "app/QuickPalette.h"
-#include "app/ThemeSettings.h"
+#include "app/look/QuickPalette.h"
+#include "app/look/ThemeSettings.h"
 #include "calls/PhoneController.h"
 #include "media/net/NetUtil.h"
 #include "platform/desktop/DockBadge.h"
@@ -17,7 +17,7 @@
 #include "ui/shared/AppPalette.h"
 #include "ui/shared/CallDiagnosticsModel.h"
 #include "ui/shared/SharedObjects.h"
-#include "app/SymbolMap.h"
+#include "app/look/SymbolMap.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "ui/settings/SettingsCatalogue.h"
-#include "app/SymbolMap.h"
+#include "app/look/SymbolMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The symbol map: every symbol name the views use in QML and C++ has a row, and every row's
 // glyph is in the embedded font.
-#include "app/SymbolFont.h"
-#include "app/SymbolMap.h"
+#include "app/look/SymbolFont.h"
+#include "app/look/SymbolMap.h"
 
 #include <QDirIterator>
 #include <QFile>

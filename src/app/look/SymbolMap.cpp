@@ -1,4 +1,4 @@
-#include "app/SymbolMap.h"
+#include "app/look/SymbolMap.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "app/SymbolFont.h"
+#include "app/look/SymbolFont.h"
 
-#include "app/SymbolMap.h"
+#include "app/look/SymbolMap.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/ColorPreset.h"
+#include "app/look/ColorPreset.h"
 
 namespace rz {
 

@@ -1,4 +1,4 @@
-#include "app/ColorSchemeWatcher.h"
+#include "app/look/ColorSchemeWatcher.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

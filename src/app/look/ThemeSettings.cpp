@@ -1,7 +1,7 @@
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 
-#include "app/ColorHex.h"
-#include "app/ColorPreset.h"
+#include "app/look/ColorHex.h"
+#include "app/look/ColorPreset.h"
 #include "platform/desktop/Preferences.h"
 #include "store/records/RawEnum.h"
 #include "store/showcase/Showcase.h"

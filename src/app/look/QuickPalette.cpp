@@ -1,4 +1,4 @@
-#include "app/QuickPalette.h"
+#include "app/look/QuickPalette.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "app/ColorHex.h"
+#include "app/look/ColorHex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/TelephoneLink.h"
 #include "app/TerminationSignals.h"
-#include "app/ThemeSettings.h"
+#include "app/look/ThemeSettings.h"
 #include "calls/PhoneController.h"
 #include "platform/desktop/Preferences.h"
 #include "router/FritzBoxSync.h"
