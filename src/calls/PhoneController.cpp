@@ -105,6 +105,9 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     if (!env_.audioBackend)
         env_.audioBackend = PulseAudioBackend::system();
     loadSettings();
+    call_ = new CurrentCall([this](const Call& edited) { call_->apply(edited); }, this);
+    call_->applyMode(mode_);
+    forwardCallSignals();
     audioSettingsObject_ = new AudioSettingsObject(audioSettings_, [this](const AudioSettings& changed) { setAudioSettings(changed); }, this);
 
     QPointer<PhoneController> self(this);
@@ -262,14 +265,40 @@ void PhoneController::storeChanged()
 
 // ---- Published fields.
 
+void PhoneController::forwardCallSignals()
+{
+    // The flat properties of the current call announce their changes with the call's own.
+    using CallSignal = void (CurrentCall::*)();
+    using OwnSignal = void (PhoneController::*)();
+    const std::pair<CallSignal, OwnSignal> forwards[] = {
+        {&CurrentCall::stateChanged, &PhoneController::stateChanged},
+        {&CurrentCall::remoteRingingChanged, &PhoneController::remoteRingingChanged},
+        {&CurrentCall::isMutedChanged, &PhoneController::isMutedChanged},
+        {&CurrentCall::isHeldChanged, &PhoneController::isHeldChanged},
+        {&CurrentCall::holdPendingChanged, &PhoneController::holdPendingChanged},
+        {&CurrentCall::remoteHeldChanged, &PhoneController::remoteHeldChanged},
+        {&CurrentCall::numberChanged, &PhoneController::currentNumberChanged},
+        {&CurrentCall::nameChanged, &PhoneController::currentNameChanged},
+        {&CurrentCall::startedAtChanged, &PhoneController::startedAtChanged},
+        {&CurrentCall::announcementStatusChanged, &PhoneController::announcementStatusChanged},
+        {&CurrentCall::activeAnnouncementChanged, &PhoneController::activeAnnouncementChanged},
+        {&CurrentCall::announcementReasonChanged, &PhoneController::announcementReasonChanged},
+        {&CurrentCall::memoChanged, &PhoneController::currentMemoChanged},
+        {&CurrentCall::dtmfTypedChanged, &PhoneController::dtmfTypedChanged},
+        {&CurrentCall::transferringChanged, &PhoneController::transferringChanged},
+        {&CurrentCall::callbackNeededChanged, &PhoneController::currentCallbackNeededChanged},
+        {&CurrentCall::isVIPChanged, &PhoneController::currentIsVIPChanged},
+        {&CurrentCall::waitingChanged, &PhoneController::waitingCallerChanged},
+        {&CurrentCall::heldChanged, &PhoneController::heldCallChanged},
+        {&CurrentCall::isHDChanged, &PhoneController::isHDCallChanged},
+    };
+    for (const auto& [from, to] : forwards)
+        QObject::connect(call_, from, this, to);
+}
+
 void PhoneController::setRegistration(const RegistrationStatus& status)
 {
     assign(registration_, status, &PhoneController::registrationChanged);
-}
-
-void PhoneController::setState(const PhoneCallState& state)
-{
-    assign(state_, state, &PhoneController::stateChanged);
 }
 
 void PhoneController::setLastErrorText(const QString& text)
@@ -277,44 +306,14 @@ void PhoneController::setLastErrorText(const QString& text)
     setLastError(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 }
 
-void PhoneController::setAnnouncementStatus(const std::optional<QString>& text)
-{
-    assign(announcementStatus_, text, &PhoneController::announcementStatusChanged);
-}
-
-void PhoneController::setActiveAnnouncement(const std::optional<AnnouncementAction>& action)
-{
-    assign(activeAnnouncement_, action, &PhoneController::activeAnnouncementChanged);
-}
-
-AnnouncementActionEnum::Value PhoneController::activeAnnouncementValue() const
-{
-    return static_cast<AnnouncementActionEnum::Value>(activeAnnouncement_.value_or(AnnouncementAction::record));
-}
-
-void PhoneController::setAnnouncementReason(const std::optional<QString>& text)
-{
-    assign(announcementReason_, text, &PhoneController::announcementReasonChanged);
-}
-
 void PhoneController::setCurrentMemo(const QString& memo)
 {
-    assign(currentMemo_, memo, &PhoneController::currentMemoChanged);
+    editCall([&](Call& c) { c.memo = memo; });
 }
 
 void PhoneController::setCurrentCallbackNeeded(bool needed)
 {
-    assign(currentCallbackNeeded_, needed, &PhoneController::currentCallbackNeededChanged);
-}
-
-void PhoneController::setWaitingCaller(const std::optional<CallParty>& party)
-{
-    assign(waitingCaller_, party, &PhoneController::waitingCallerChanged);
-}
-
-void PhoneController::setHeldCall(const std::optional<CallParty>& party)
-{
-    assign(heldCall_, party, &PhoneController::heldCallChanged);
+    editCall([&](Call& c) { c.callbackNeeded = needed; });
 }
 
 void PhoneController::setPreviewingTone(const std::optional<Ringtone>& tone)
@@ -357,6 +356,7 @@ void PhoneController::setMode(CallMode mode)
     if (mode == old)
         return;
     mode_ = mode;
+    call_->applyMode(mode);
     emit modeChanged();
     if (old == CallMode::sip)
         disconnect();

@@ -2,7 +2,8 @@
 
 #include "calls/AudioDeviceEntry.h"
 #include "calls/AudioTestMode.h"
-#include "calls/CallParty.h"
+#include "calls/Call.h"
+#include "calls/CurrentCall.h"
 #include "calls/RegistrationState.h"
 #include "media/sound/AnnouncementAction.h"
 #include "media/devices/AudioDeviceList.h"
@@ -89,6 +90,9 @@ class PhoneController : public QObject {
     // Whether the keychain is known to hold the account's password: it was loaded from there,
     // or the last save when connecting succeeded (a save can fail).
     Q_PROPERTY(bool passwordStored READ passwordStored NOTIFY passwordStoredChanged)
+    // The calls as one object: the current call field by field, the waiting and the held one.
+    // The flat values below are the same fields, read through it.
+    Q_PROPERTY(rz::CurrentCall* call READ call CONSTANT)
     // The current call: its kind and the other party's number ("" while idle).
     Q_PROPERTY(rz::PhoneCallState::Kind state READ stateKind NOTIFY stateChanged)
     Q_PROPERTY(QString stateNumber READ stateNumber NOTIFY stateChanged)
@@ -116,9 +120,9 @@ class PhoneController : public QObject {
     Q_PROPERTY(bool currentCallbackNeeded READ currentCallbackNeeded WRITE setCurrentCallbackNeeded NOTIFY currentCallbackNeededChanged)
     Q_PROPERTY(bool currentIsVIP READ currentIsVIP NOTIFY currentIsVIPChanged)
     Q_PROPERTY(bool hasWaitingCaller READ hasWaitingCaller NOTIFY waitingCallerChanged)
-    Q_PROPERTY(rz::CallParty waitingCaller READ waitingCallerValue NOTIFY waitingCallerChanged)
+    Q_PROPERTY(rz::Call waitingCaller READ waitingCallerValue NOTIFY waitingCallerChanged)
     Q_PROPERTY(bool hasHeldCall READ hasHeldCall NOTIFY heldCallChanged)
-    Q_PROPERTY(rz::CallParty heldCall READ heldCallValue NOTIFY heldCallChanged)
+    Q_PROPERTY(rz::Call heldCall READ heldCallValue NOTIFY heldCallChanged)
     Q_PROPERTY(bool isHDCall READ isHDCall NOTIFY isHDCallChanged)
     // Settings, each stored at once.
     Q_PROPERTY(bool hdEnabled READ hdEnabled WRITE setHDEnabled NOTIFY hdEnabledChanged)
@@ -303,47 +307,50 @@ public:
     RegistrationStateEnum::Value registrationState() const { return RegistrationStateEnum::of(registration_.state()); }
     QString registrationMessage() const { return QString::fromStdString(registration_.message()); }
     bool passwordStored() const { return passwordStored_; }
-    const PhoneCallState& state() const { return state_; }
-    PhoneCallState::Kind stateKind() const { return state_.kind(); }
-    QString stateNumber() const { return state_.number(); }
-    bool remoteRinging() const { return remoteRinging_; }
-    bool isMuted() const { return isMuted_; }
-    bool isHeld() const { return isHeld_; }
-    bool holdPending() const { return holdPending_; }
-    bool remoteHeld() const { return remoteHeld_; }
-    const QString& currentNumber() const { return currentNumber_; }
-    const std::optional<QString>& currentName() const { return currentName_; }
-    QString currentNameText() const { return currentName_.value_or(QString()); }
-    const std::optional<TimePoint>& startedAt() const { return startedAt_; }
-    QDateTime startedAtDateTime() const { return startedAt_ ? startedAt_->toDateTime() : QDateTime(); }
-    bool hasStartedAt() const { return startedAt_.has_value(); }
+    // The calls (Phone.call); the current one's fields are also read one by one below.
+    CurrentCall* call() const { return call_; }
+    const Call& current() const { return call_->value(); }
+    const PhoneCallState& state() const { return current().state; }
+    PhoneCallState::Kind stateKind() const { return current().state.kind(); }
+    QString stateNumber() const { return current().state.number(); }
+    bool remoteRinging() const { return current().remoteRinging; }
+    bool isMuted() const { return current().isMuted; }
+    bool isHeld() const { return current().isHeld; }
+    bool holdPending() const { return current().holdPending; }
+    bool remoteHeld() const { return current().remoteHeld; }
+    const QString& currentNumber() const { return current().number; }
+    const std::optional<QString>& currentName() const { return current().name; }
+    QString currentNameText() const { return current().nameText(); }
+    const std::optional<TimePoint>& startedAt() const { return current().startedAt; }
+    QDateTime startedAtDateTime() const { return current().startedAtDateTime(); }
+    bool hasStartedAt() const { return current().startedAt.has_value(); }
     const std::optional<QString>& lastError() const { return lastError_; }
     QString lastErrorText() const { return lastError_.value_or(QString()); }
     // The views clear the error once shown ("" clears it).
     void setLastErrorText(const QString& text);
     const std::optional<QString>& audioNotice() const { return audioNotice_; }
     QString audioNoticeText() const { return audioNotice_.value_or(QString()); }
-    const std::optional<QString>& announcementStatus() const { return announcementStatus_; }
-    QString announcementStatusText() const { return announcementStatus_.value_or(QString()); }
-    const std::optional<AnnouncementAction>& activeAnnouncement() const { return activeAnnouncement_; }
-    bool hasActiveAnnouncement() const { return activeAnnouncement_.has_value(); }
-    AnnouncementActionEnum::Value activeAnnouncementValue() const;
-    const std::optional<QString>& announcementReason() const { return announcementReason_; }
-    QString announcementReasonText() const { return announcementReason_.value_or(QString()); }
-    const QString& currentMemo() const { return currentMemo_; }
+    const std::optional<QString>& announcementStatus() const { return current().announcementStatus; }
+    QString announcementStatusText() const { return call_->announcementStatus(); }
+    const std::optional<AnnouncementAction>& activeAnnouncement() const { return current().activeAnnouncement; }
+    bool hasActiveAnnouncement() const { return call_->hasActiveAnnouncement(); }
+    AnnouncementActionEnum::Value activeAnnouncementValue() const { return call_->activeAnnouncement(); }
+    const std::optional<QString>& announcementReason() const { return current().announcementReason; }
+    QString announcementReasonText() const { return call_->announcementReason(); }
+    const QString& currentMemo() const { return current().memo; }
     void setCurrentMemo(const QString& memo);
-    const QString& dtmfTyped() const { return dtmfTyped_; }
-    bool transferring() const { return transferring_; }
-    bool currentCallbackNeeded() const { return currentCallbackNeeded_; }
+    const QString& dtmfTyped() const { return current().dtmfTyped; }
+    bool transferring() const { return current().transferring; }
+    bool currentCallbackNeeded() const { return current().callbackNeeded; }
     void setCurrentCallbackNeeded(bool needed);
-    bool currentIsVIP() const { return currentIsVIP_; }
-    const std::optional<CallParty>& waitingCaller() const { return waitingCaller_; }
-    bool hasWaitingCaller() const { return waitingCaller_.has_value(); }
-    CallParty waitingCallerValue() const { return waitingCaller_.value_or(CallParty()); }
-    const std::optional<CallParty>& heldCall() const { return heldCall_; }
-    bool hasHeldCall() const { return heldCall_.has_value(); }
-    CallParty heldCallValue() const { return heldCall_.value_or(CallParty()); }
-    bool isHDCall() const { return isHDCall_; }
+    bool currentIsVIP() const { return current().isVIP; }
+    const std::optional<Call>& waitingCaller() const { return call_->waiting(); }
+    bool hasWaitingCaller() const { return call_->hasWaiting(); }
+    Call waitingCallerValue() const { return call_->waitingValue(); }
+    const std::optional<Call>& heldCall() const { return call_->held(); }
+    bool hasHeldCall() const { return call_->hasHeld(); }
+    Call heldCallValue() const { return call_->heldValue(); }
+    bool isHDCall() const { return current().isHD; }
     const AudioSettings& audioSettings() const { return audioSettings_; }
     // Stores the value and applies it: another device restarts the engines, any other change
     // makes them plan again.
@@ -489,26 +496,17 @@ private:
         emit(this->*changed)();
     }
     void setRegistration(const RegistrationStatus& status);
-    void setState(const PhoneCallState& state);
-    void setRemoteRinging(bool on) { assign(remoteRinging_, on, &PhoneController::remoteRingingChanged); }
-    void setMuted(bool on) { assign(isMuted_, on, &PhoneController::isMutedChanged); }
-    void setHeld(bool on) { assign(isHeld_, on, &PhoneController::isHeldChanged); }
-    void setHoldPending(bool on) { assign(holdPending_, on, &PhoneController::holdPendingChanged); }
-    void setRemoteHeld(bool on) { assign(remoteHeld_, on, &PhoneController::remoteHeldChanged); }
-    void setCurrentNumber(const QString& number) { assign(currentNumber_, number, &PhoneController::currentNumberChanged); }
-    void setCurrentName(const std::optional<QString>& name) { assign(currentName_, name, &PhoneController::currentNameChanged); }
-    void setStartedAt(const std::optional<TimePoint>& at) { assign(startedAt_, at, &PhoneController::startedAtChanged); }
+    void forwardCallSignals();
+    // The current call with a change made by `edit`.
+    template <typename Edit>
+    void editCall(Edit edit)
+    {
+        Call next = current();
+        edit(next);
+        call_->apply(next);
+    }
     void setLastError(const std::optional<QString>& text) { assign(lastError_, text, &PhoneController::lastErrorChanged); }
     void setAudioNotice(const std::optional<QString>& text) { assign(audioNotice_, text, &PhoneController::audioNoticeChanged); }
-    void setAnnouncementStatus(const std::optional<QString>& text);
-    void setActiveAnnouncement(const std::optional<AnnouncementAction>& action);
-    void setAnnouncementReason(const std::optional<QString>& text);
-    void setDtmfTyped(const QString& text) { assign(dtmfTyped_, text, &PhoneController::dtmfTypedChanged); }
-    void setTransferring(bool on) { assign(transferring_, on, &PhoneController::transferringChanged); }
-    void setCurrentIsVIP(bool on) { assign(currentIsVIP_, on, &PhoneController::currentIsVIPChanged); }
-    void setWaitingCaller(const std::optional<CallParty>& party);
-    void setHeldCall(const std::optional<CallParty>& party);
-    void setHDCall(bool on) { assign(isHDCall_, on, &PhoneController::isHDCallChanged); }
     void setPreviewingTone(const std::optional<Ringtone>& tone);
     void setPasswordStored(bool on) { assign(passwordStored_, on, &PhoneController::passwordStoredChanged); }
 
@@ -534,8 +532,8 @@ private:
     void heldEnded();
     void heldResumed();
     void finishCall(CallDirection direction);
-    CallParty currentParty() const;
-    void applyParty(const CallParty& party);
+    // Puts a call that was waiting or held in the current place (see Call::resumed).
+    void makeCurrent(const Call& call, const std::optional<Call>& waiting, const std::optional<Call>& held);
     void stopWaitingTone();
     // A history row at the front of the store's list, written now.
     void addHistoryRow(const QString& number, CallDirection direction, double duration, const std::optional<QString>& note,
@@ -545,7 +543,8 @@ private:
     std::optional<QString> contactName(const QString& number) const;
 
     // --- Call commands (PhoneControllerCommands.cpp).
-    void beginCall(const QString& number, CallDirection direction, const std::optional<QString>& name);
+    // A new current call with its party (the store's contact gives name and VIP flag).
+    void beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name);
     void callViaSIP(const QString& number);
     void callViaIPhone(const QString& number);
     void startDemoCall(const QString& number);
@@ -605,15 +604,6 @@ private:
     std::optional<QString> storedPassword_;
     RegistrationStatus registration_;
     bool passwordStored_ = false;
-    PhoneCallState state_;
-    bool remoteRinging_ = false;
-    bool isMuted_ = false;
-    bool isHeld_ = false;
-    bool holdPending_ = false;
-    bool remoteHeld_ = false;
-    QString currentNumber_;
-    std::optional<QString> currentName_;
-    std::optional<TimePoint> startedAt_;
     std::optional<QString> lastError_;
     AudioSettings audioSettings_;
     AudioSettingsObject* audioSettingsObject_ = nullptr; // a child
@@ -631,31 +621,15 @@ private:
     bool headsetMutedSource_ = false;
     std::optional<QString> audioNotice_;
     std::shared_ptr<Timer> noticeTimer_;
+    CurrentCall* call_ = nullptr; // a child
     QPointer<PhoneStore> store_;
     QMetaObject::Connection storeConnection_;
     QMetaObject::Connection accountConnection_;
     std::shared_ptr<Timer> storeDebounce_;
-    std::optional<QString> announcementStatus_;
-    std::optional<AnnouncementAction> activeAnnouncement_;
     std::shared_ptr<Timer> noAnswerTimer_;
-    bool voicemailForCurrentCall_ = false;
-    bool localHoldActive_ = false;
-    QString currentMemo_;
-    QString dtmfTyped_;
-    std::optional<QString> quickActionNote_;
-    std::optional<QString> waitingActionNote_;
-    bool transferring_ = false;
     std::shared_ptr<Timer> transferWatchTimer_;
-    bool currentCallbackNeeded_ = false;
-    std::optional<QString> announcementReason_;
-    bool blockedCall_ = false;
-    bool currentIsVIP_ = false;
-    std::optional<CallParty> waitingCaller_;
-    std::optional<CallParty> heldCall_;
     std::shared_ptr<Timer> waitingToneTimer_;
-    bool resumedFromHold_ = false;
     bool hdEnabled_ = false;
-    bool isHDCall_ = false;
     bool callWaitingEnabled_ = true;
     int callWaitingSeconds_ = defaultCallWaitingSeconds;
     std::function<void()> openMainWindow_;
@@ -666,7 +640,6 @@ private:
     std::optional<QString> lastNetworkSignature_;
     std::shared_ptr<Timer> reconnectTimer_;
     double reconnectDelay_ = initialReconnectDelay;
-    CallDirection direction_ = CallDirection::outgoing;
     Ringtone ringtone_ = Ringtone::softBell;
     double ringVolume_ = defaultRingVolume;
     bool ringCrescendo_ = false;

@@ -182,7 +182,7 @@ void PhoneController::audioDevicesChanged()
     deviceChangeTimer_ = after(deviceChangeDebounce, [this] {
         deviceChangeTimer_.reset();
         refreshAudioDevices();
-        if (mode_ == CallMode::sip && state_.kind() != PhoneCallState::Kind::idle) {
+        if (mode_ == CallMode::sip && !current().isIdle()) {
             if (const auto& audio = sip().audio()) {
                 if (std::optional<AudioIO::DeviceChoice> choice = audio->followSystemDevices())
                     showAudioNotice(deviceChoiceNotice(*choice));
@@ -228,7 +228,7 @@ void PhoneController::setHardwareInputVolume(double volume)
 
 void PhoneController::startAudioTest(AudioTestMode mode)
 {
-    if (audioTest_ != AudioTestMode::none || state_.kind() != PhoneCallState::Kind::idle || mode == AudioTestMode::none)
+    if (audioTest_ != AudioTestMode::none || !current().isIdle() || mode == AudioTestMode::none)
         return;
     switch (env_.microphone->status()) {
     case MicrophoneAccess::Status::authorized:
@@ -256,7 +256,7 @@ void PhoneController::startAudioTest(AudioTestMode mode)
 void PhoneController::startTestEngine(AudioTestMode mode)
 {
     // The answer may come after another test started or a call arrived.
-    if (audioTest_ != AudioTestMode::none || state_.kind() != PhoneCallState::Kind::idle)
+    if (audioTest_ != AudioTestMode::none || !current().isIdle())
         return;
     std::shared_ptr<AudioIO> engine = AudioIO::create({env_.audioQueues, env_.audioBackend});
     engine->setSettings(audioSettings_);
@@ -334,14 +334,14 @@ void PhoneController::enableHeadsetMuteGesture()
 
 void PhoneController::applyHeadsetMute(bool muted)
 {
-    if (state_.kind() != PhoneCallState::Kind::connected || muted == isMuted_)
+    if (stateKind() != PhoneCallState::Kind::connected || muted == isMuted())
         return;
     // The switch takes back only a mute it set: a mute of the program's own stays, also
     // when the report of the flag the program just cleared (releaseHeadsetMute) comes
     // after the user muted again in the program.
     if (!muted && !headsetMutedSource_)
         return;
-    setMuted(muted);
+    editCall([&](Call& c) { c.isMuted = muted; });
     if (const auto& audio = sip().audio())
         audio->setInputMuted(muted);
     // Only our own recording goes silent; the source's flag is the headset's own.
@@ -372,7 +372,7 @@ void PhoneController::disableHeadsetMuteGesture()
 void PhoneController::selectRingtone(Ringtone tone)
 {
     setRingtone(tone);
-    if (state_.kind() != PhoneCallState::Kind::idle)
+    if (!current().isIdle())
         return;
     // The running preview stops first, so selecting always plays the chosen tone anew.
     stopPreview();
@@ -381,7 +381,7 @@ void PhoneController::selectRingtone(Ringtone tone)
 
 void PhoneController::previewRingtone(Ringtone tone)
 {
-    if (state_.kind() != PhoneCallState::Kind::idle)
+    if (!current().isIdle())
         return;
     if (previewingTone_ == tone) {
         stopPreview();

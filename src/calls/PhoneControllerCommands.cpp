@@ -83,7 +83,7 @@ void PhoneController::handleOpenURL(const QString& text)
     }
     showMainWindow();
     // A link comes from outside: a router service code in it is only shown, never dialled.
-    if (dialLinksImmediately_ && state_.kind() == PhoneCallState::Kind::idle && !CallNumber::isServiceCode(link.number))
+    if (dialLinksImmediately_ && current().isIdle() && !CallNumber::isServiceCode(link.number))
         dial(link.number);
     else
         fillDialPad(link.number);
@@ -102,7 +102,7 @@ void PhoneController::dial(const QString& text)
     const QString number = text.trimmed();
     if (number.isEmpty())
         return;
-    if (state_.kind() != PhoneCallState::Kind::idle) {
+    if (!current().isIdle()) {
         setLastError(callRunningText());
         return;
     }
@@ -134,8 +134,7 @@ void PhoneController::callViaSIP(const QString& number)
         setLastError(invalidNumberText(number));
         return;
     }
-    beginCall(number, CallDirection::outgoing, std::nullopt);
-    setState(PhoneCallState::calling(number));
+    beginCall(PhoneCallState::calling(number), CallDirection::outgoing, std::nullopt);
     SIPClient& client = sip();
     if (const auto& audio = client.audio())
         audio->setSettings(audioSettings_);
@@ -174,38 +173,24 @@ void PhoneController::callViaIPhone(const QString& number)
 
 void PhoneController::startDemoCall(const QString& number)
 {
-    beginCall(number, CallDirection::outgoing, std::nullopt);
-    setState(PhoneCallState::calling(number));
+    beginCall(PhoneCallState::calling(number), CallDirection::outgoing, std::nullopt);
     cancel(pendingTimer_);
     pendingTimer_ = after(demoPickUp, [this, number] {
         pendingTimer_.reset();
-        if (state_ != PhoneCallState::calling(number))
+        if (state() != PhoneCallState::calling(number))
             return;
-        setState(PhoneCallState::connected(number));
-        setStartedAt(now());
+        editCall([&](Call& c) {
+            c.state = PhoneCallState::connected(number);
+            c.startedAt = now();
+        });
     });
 }
 
-void PhoneController::beginCall(const QString& number, CallDirection direction, const std::optional<QString>& name)
+void PhoneController::beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name)
 {
-    const std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
-    setCurrentNumber(number);
-    setCurrentName(contact ? std::optional<QString>(contact->displayName()) : name);
-    direction_ = direction;
-    setStartedAt(std::nullopt);
-    setRemoteRinging(false);
-    setMuted(false);
-    setHeld(false);
-    setHoldPending(false);
-    setRemoteHeld(false);
-    localHoldActive_ = false;
-    setCurrentMemo(QString());
-    setDtmfTyped(QString());
-    quickActionNote_.reset();
-    setCurrentCallbackNeeded(false);
-    setAnnouncementReason(std::nullopt);
-    blockedCall_ = false;
-    setCurrentIsVIP(contact && contact->isVip());
+    const std::optional<Contact> contact = store_ ? store_->contact(state.number()) : std::nullopt;
+    call_->apply(Call::begun(std::move(state), direction, contact ? std::optional<QString>(contact->displayName()) : name,
+                             contact && contact->isVip()));
 }
 
 // ---- The current call.
@@ -232,24 +217,26 @@ void PhoneController::afterMicrophoneQuestion(std::function<void()> work)
 
 void PhoneController::answer()
 {
-    if (state_.kind() != PhoneCallState::Kind::ringing)
+    if (stateKind() != PhoneCallState::Kind::ringing)
         return;
     stopRingingAndPreview();
     cancel(noAnswerTimer_);
     env_.notifier->removeIncoming();
-    setActiveAnnouncement(std::nullopt);
-    setAnnouncementStatus(std::nullopt);
     // The call is answered whatever the user decides about the microphone.
     if (mode_ == CallMode::sip && !env_.showcase)
         afterMicrophoneQuestion([this] { sip().answer(); });
-    setState(PhoneCallState::connected(state_.number()));
-    setStartedAt(now());
+    editCall([&](Call& c) {
+        c.activeAnnouncement.reset();
+        c.announcementStatus.reset();
+        c.state = PhoneCallState::connected(c.state.number());
+        c.startedAt = now();
+    });
     enableHeadsetMuteGesture();
 }
 
 void PhoneController::reject()
 {
-    if (state_.kind() != PhoneCallState::Kind::ringing)
+    if (stateKind() != PhoneCallState::Kind::ringing)
         return;
     stopRingingAndPreview();
     cancel(noAnswerTimer_);
@@ -265,9 +252,9 @@ void PhoneController::hangUp()
     cancel(noAnswerTimer_);
     env_.notifier->removeIncoming();
     stopRingingAndPreview();
-    if (mode_ == CallMode::sip && state_.kind() != PhoneCallState::Kind::idle && !env_.showcase)
+    if (mode_ == CallMode::sip && !current().isIdle() && !env_.showcase)
         sip().hangUp();
-    switch (state_.kind()) {
+    switch (stateKind()) {
     case PhoneCallState::Kind::calling:
         finishCall(CallDirection::outgoing);
         break;
@@ -275,7 +262,7 @@ void PhoneController::hangUp()
         finishCall(CallDirection::missed);
         break;
     case PhoneCallState::Kind::connected:
-        finishCall(direction_);
+        finishCall(current().direction);
         break;
     case PhoneCallState::Kind::idle:
         break;
@@ -284,7 +271,7 @@ void PhoneController::hangUp()
 
 void PhoneController::acceptWaiting()
 {
-    if (!waitingCaller_ || state_.kind() != PhoneCallState::Kind::connected || mode_ != CallMode::sip)
+    if (!waitingCaller() || stateKind() != PhoneCallState::Kind::connected || mode_ != CallMode::sip)
         return;
     stopWaitingTone();
     afterMicrophoneQuestion([this] { sip().acceptWaiting(); });
@@ -292,7 +279,7 @@ void PhoneController::acceptWaiting()
 
 void PhoneController::rejectWaiting()
 {
-    if (!waitingCaller_)
+    if (!waitingCaller())
         return;
     stopWaitingTone();
     sip().rejectWaiting();
@@ -300,17 +287,17 @@ void PhoneController::rejectWaiting()
 
 void PhoneController::swapCalls()
 {
-    if (!heldCall_ || state_.kind() != PhoneCallState::Kind::connected)
+    if (!heldCall() || stateKind() != PhoneCallState::Kind::connected)
         return;
     sip().swapCalls();
 }
 
 void PhoneController::toggleMute()
 {
-    if (state_.kind() != PhoneCallState::Kind::connected)
+    if (stateKind() != PhoneCallState::Kind::connected)
         return;
-    const bool muted = !isMuted_;
-    setMuted(muted);
+    const bool muted = !isMuted();
+    editCall([&](Call& c) { c.isMuted = muted; });
     if (mode_ != CallMode::sip || env_.showcase)
         return;
     if (const auto& audio = sip().audio())
@@ -322,16 +309,20 @@ void PhoneController::toggleMute()
 
 void PhoneController::toggleHold()
 {
-    if (state_.kind() != PhoneCallState::Kind::connected || holdPending_)
+    if (stateKind() != PhoneCallState::Kind::connected || holdPending())
         return;
     if (mode_ != CallMode::sip || env_.showcase) {
-        setHeld(!isHeld_);
+        editCall([](Call& c) { c.isHeld = !c.isHeld; });
         return;
     }
-    setHoldPending(true);
-    if (isHeld_) {
-        if (localHoldActive_) {
-            localHoldActive_ = false;
+    const Call before = current();
+    editCall([](Call& c) {
+        c.holdPending = true;
+        if (c.isHeld)
+            c.localHoldActive = false;
+    });
+    if (before.isHeld) {
+        if (before.localHoldActive) {
             sip().setLocalHold(false);
         } else {
             sip().setHold(false);
@@ -341,7 +332,7 @@ void PhoneController::toggleHold()
     PhoneStore* store = store_.data();
     if (store && store->holdMusicSamples()) {
         // The caller hears the hold music; the call itself stays up.
-        localHoldActive_ = true;
+        editCall([](Call& c) { c.localHoldActive = true; });
         sip().setLocalHold(true);
     } else {
         sip().setHold(true);
@@ -350,7 +341,7 @@ void PhoneController::toggleHold()
 
 void PhoneController::restartAudio()
 {
-    if (mode_ != CallMode::sip || state_.kind() == PhoneCallState::Kind::idle)
+    if (mode_ != CallMode::sip || current().isIdle())
         return;
     if (const auto& audio = sip().audio())
         audio->restartAll();
@@ -358,20 +349,20 @@ void PhoneController::restartAudio()
 
 void PhoneController::sendDTMF(const QString& text)
 {
-    if (state_.kind() != PhoneCallState::Kind::connected || text.isEmpty())
+    if (stateKind() != PhoneCallState::Kind::connected || text.isEmpty())
         return;
     const QChar key = text.front();
     const bool accepted = (key >= u'0' && key <= u'9') || key == u'*' || key == u'#';
     if (!accepted)
         return;
-    setDtmfTyped((dtmfTyped_ + key).right(dtmfKept));
+    editCall([&](Call& c) { c.dtmfTyped = (c.dtmfTyped + key).right(dtmfKept); });
     if (mode_ == CallMode::sip && !env_.showcase)
         sip().sendDTMF(char(key.unicode()));
 }
 
 void PhoneController::simulateIncomingCall()
 {
-    if (state_.kind() != PhoneCallState::Kind::idle)
+    if (!current().isIdle())
         return;
     QString number = sampleNumber();
     if (PhoneStore* store = store_.data()) {
@@ -382,8 +373,7 @@ void PhoneController::simulateIncomingCall()
                 number = contacts[pick].phone;
         }
     }
-    beginCall(number, CallDirection::incoming, std::nullopt);
-    setState(PhoneCallState::ringing(number));
+    beginCall(PhoneCallState::ringing(number), CallDirection::incoming, std::nullopt);
     if (!env_.showcase)
         startRinging();
 }
@@ -401,15 +391,15 @@ void PhoneController::handleNotificationAction(const CallNotifier::Action& actio
     switch (action.kind) {
     case CallNotifier::Action::Kind::answer:
         showMainWindow();
-        if (waitingCaller_)
+        if (waitingCaller())
             acceptWaiting();
         else
             answer();
         break;
     case CallNotifier::Action::Kind::decline:
-        if (waitingCaller_)
+        if (waitingCaller())
             rejectWaiting();
-        else if (state_.kind() == PhoneCallState::Kind::ringing)
+        else if (stateKind() == PhoneCallState::Kind::ringing)
             reject();
         break;
     case CallNotifier::Action::Kind::callBack: {

@@ -137,7 +137,7 @@ void PhoneController::registerNow(const SIPConfig& config)
 void PhoneController::disconnect()
 {
     cancel(reconnectTimer_);
-    if (state_.kind() != PhoneCallState::Kind::idle)
+    if (!current().isIdle())
         hangUp();
     if (env_.showcase)
         return;
@@ -184,7 +184,7 @@ void PhoneController::scheduleReconnect(double seconds)
     const auto delay = std::chrono::milliseconds(std::llround(seconds * 1000));
     reconnectTimer_ = after(delay, [this] {
         reconnectTimer_.reset();
-        if (state_.kind() != PhoneCallState::Kind::idle)
+        if (!current().isIdle())
             scheduleReconnect(busyRetryDelay);
         else if (registration_.state() != RegistrationStatus::State::off)
             connect();
@@ -209,7 +209,7 @@ QString PhoneController::sipLogText() const
 
 std::optional<CallDiagnostics> PhoneController::diagnostics() const
 {
-    if (mode_ != CallMode::sip || state_.kind() == PhoneCallState::Kind::idle || !sip_)
+    if (mode_ != CallMode::sip || current().isIdle() || !sip_)
         return std::nullopt;
     return sip_->diagnostics();
 }

@@ -54,7 +54,7 @@ void PhoneController::handle(const SIPEvent& event)
     std::visit(
         [this](const auto& e) {
             using E = std::decay_t<decltype(e)>;
-            const bool idle = state_.kind() == PhoneCallState::Kind::idle;
+            const bool idle = current().isIdle();
             if constexpr (std::is_same_v<E, SIPEvent::Registration>) {
                 registrationEvent(e.status);
             } else if constexpr (std::is_same_v<E, SIPEvent::IncomingCall>) {
@@ -62,13 +62,15 @@ void PhoneController::handle(const SIPEvent& event)
             } else if constexpr (std::is_same_v<E, SIPEvent::CallEnded>) {
                 callEnded(text(e.reason));
             } else if constexpr (std::is_same_v<E, SIPEvent::HoldChanged>) {
-                if (state_.kind() == PhoneCallState::Kind::connected) {
-                    setHoldPending(false);
-                    setHeld(e.local);
-                    setRemoteHeld(e.remote);
+                if (stateKind() == PhoneCallState::Kind::connected) {
+                    editCall([&](Call& c) {
+                        c.holdPending = false;
+                        c.isHeld = e.local;
+                        c.remoteHeld = e.remote;
+                    });
                 }
             } else if constexpr (std::is_same_v<E, SIPEvent::HoldFailed>) {
-                setHoldPending(false);
+                editCall([](Call& c) { c.holdPending = false; });
                 if (!idle)
                     setLastError(text(e.text));
             } else if constexpr (std::is_same_v<E, SIPEvent::AudioNotice>) {
@@ -83,7 +85,7 @@ void PhoneController::handle(const SIPEvent& event)
             } else if constexpr (std::is_same_v<E, SIPEvent::BusyCallHandled>) {
                 busyCallHandled(text(e.number), text(e.name));
             } else if constexpr (std::is_same_v<E, SIPEvent::CodecInfo>) {
-                setHDCall(!idle && e.hd);
+                editCall([&](Call& c) { c.isHD = !idle && e.hd; });
             } else if constexpr (std::is_same_v<E, SIPEvent::CallWaiting>) {
                 callWaiting(text(e.number), text(e.name));
             } else if constexpr (std::is_same_v<E, SIPEvent::WaitingEnded>) {
@@ -92,13 +94,15 @@ void PhoneController::handle(const SIPEvent& event)
                 callsSwapped(e.acceptedNew);
             } else if constexpr (std::is_same_v<E, SIPEvent::TransferFailed>) {
                 cancel(transferWatchTimer_);
-                setTransferring(false);
-                setAnnouncementStatus(std::nullopt);
-                quickActionNote_.reset();
+                editCall([](Call& c) {
+                    c.transferring = false;
+                    c.announcementStatus.reset();
+                    c.quickActionNote.reset();
+                });
                 if (!idle)
                     setLastError(text(e.text));
             } else if constexpr (std::is_same_v<E, SIPEvent::RemoteRinging>) {
-                setRemoteRinging(true);
+                editCall([](Call& c) { c.remoteRinging = true; });
             } else if constexpr (std::is_same_v<E, SIPEvent::CallConnected>) {
                 callConnected();
             } else if constexpr (std::is_same_v<E, SIPEvent::HeldEnded>) {
@@ -106,8 +110,10 @@ void PhoneController::handle(const SIPEvent& event)
             } else if constexpr (std::is_same_v<E, SIPEvent::HeldResumed>) {
                 heldResumed();
             } else if constexpr (std::is_same_v<E, SIPEvent::InCallAnnouncementEnded>) {
-                setActiveAnnouncement(std::nullopt);
-                setAnnouncementStatus(std::nullopt);
+                editCall([](Call& c) {
+                    c.activeAnnouncement.reset();
+                    c.announcementStatus.reset();
+                });
             }
         },
         event.payload());
@@ -136,13 +142,9 @@ void PhoneController::registrationEvent(const RegistrationStatus& status)
 void PhoneController::incomingCall(const QString& number, const std::optional<QString>& name)
 {
     // A second caller during a call arrives as callWaiting.
-    if (state_.kind() != PhoneCallState::Kind::idle)
+    if (!current().isIdle())
         return;
-    beginCall(number, CallDirection::incoming, name);
-    setState(PhoneCallState::ringing(number));
-    setActiveAnnouncement(std::nullopt);
-    setAnnouncementStatus(std::nullopt);
-    voicemailForCurrentCall_ = false;
+    beginCall(PhoneCallState::ringing(number), CallDirection::incoming, name);
     handleIncomingRules(number);
 }
 
@@ -151,12 +153,12 @@ void PhoneController::callEnded(const std::optional<QString>& reason)
     env_.ringer->stop();
     cancel(previewTimer_);
     setPreviewingTone(std::nullopt);
-    switch (state_.kind()) {
+    switch (stateKind()) {
     case PhoneCallState::Kind::ringing:
         finishCall(CallDirection::missed);
         break;
     case PhoneCallState::Kind::connected:
-        finishCall(direction_);
+        finishCall(current().direction);
         break;
     case PhoneCallState::Kind::calling:
         finishCall(CallDirection::outgoing);
@@ -170,13 +172,13 @@ void PhoneController::callEnded(const std::optional<QString>& reason)
 
 void PhoneController::announcementPhase(const QString& phase)
 {
-    switch (state_.kind()) {
+    switch (stateKind()) {
     case PhoneCallState::Kind::ringing:
-        setAnnouncementStatus(phase);
+        editCall([&](Call& c) { c.announcementStatus = phase; });
         break;
     case PhoneCallState::Kind::connected:
-        if (activeAnnouncement_ || transferring_)
-            setAnnouncementStatus(phase);
+        if (current().activeAnnouncement || current().transferring)
+            editCall([&](Call& c) { c.announcementStatus = phase; });
         break;
     case PhoneCallState::Kind::calling:
     case PhoneCallState::Kind::idle:
@@ -187,8 +189,8 @@ void PhoneController::announcementPhase(const QString& phase)
 void PhoneController::voicemailRecorded(const SIPEvent::VoicemailRecorded& recorded)
 {
     const QString number = text(recorded.number);
-    if (!recorded.whileBusy && number == currentNumber_)
-        voicemailForCurrentCall_ = true;
+    if (!recorded.whileBusy && number == currentNumber())
+        editCall([](Call& c) { c.voicemailRecorded = true; });
     PhoneStore* store = store_.data();
     if (!store)
         return;
@@ -224,15 +226,12 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
 void PhoneController::callWaiting(const QString& number, const std::optional<QString>& name)
 {
     std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
-    CallParty party;
-    party.number = number;
-    party.name = contact ? std::optional<QString>(contact->displayName()) : name;
-    party.direction = CallDirection::incoming;
-    party.isVIP = contact && contact->isVip();
-    setWaitingCaller(party);
+    const Call waiting = Call::begun(PhoneCallState::ringing(number), CallDirection::incoming,
+                                     contact ? std::optional<QString>(contact->displayName()) : name, contact && contact->isVip());
+    call_->applyWaiting(waiting);
     startWaitingTone();
     if (notificationsEnabled_) {
-        env_.notifier->showIncoming(QStringLiteral("Anklopfen: ") + party.name.value_or(number), number,
+        env_.notifier->showIncoming(QStringLiteral("Anklopfen: ") + waiting.name.value_or(number), number,
                                     QStringLiteral("„Annehmen“ hält dein aktuelles Gespräch"));
     }
 }
@@ -241,9 +240,9 @@ void PhoneController::waitingEnded(const QString& number, bool announced)
 {
     stopWaitingTone();
     env_.notifier->removeIncoming();
-    const std::optional<CallParty> party = waitingCaller_;
-    setWaitingCaller(std::nullopt);
-    const std::optional<QString> note = std::exchange(waitingActionNote_, std::nullopt);
+    const std::optional<Call> party = waitingCaller();
+    call_->applyWaiting(std::nullopt);
+    const std::optional<QString> note = party ? party->quickActionNote : std::nullopt;
     // The busy announcement's own event writes that caller's row.
     if (announced)
         return;
@@ -263,60 +262,57 @@ void PhoneController::callsSwapped(bool acceptedNew)
 {
     stopWaitingTone();
     env_.notifier->removeIncoming();
-    const CallParty current = currentParty();
-    if (acceptedNew && waitingCaller_) {
-        CallParty accepted = *waitingCaller_;
+    // The current call goes to the held place as it is, and the other one comes back.
+    const Call running = current();
+    if (acceptedNew && waitingCaller()) {
+        Call accepted = *waitingCaller();
         accepted.startedAt = now();
-        setWaitingCaller(std::nullopt);
-        setHeldCall(current);
-        applyParty(accepted);
+        makeCurrent(accepted.resumed(now()), std::nullopt, running);
         return;
     }
-    if (heldCall_) {
-        const CallParty held = *heldCall_;
-        setHeldCall(current);
-        applyParty(held);
-    }
+    if (heldCall())
+        makeCurrent(heldCall()->resumed(now()), waitingCaller(), running);
 }
 
 void PhoneController::callConnected()
 {
-    if (state_.kind() != PhoneCallState::Kind::calling)
+    if (stateKind() != PhoneCallState::Kind::calling)
         return;
-    setState(PhoneCallState::connected(state_.number()));
-    setStartedAt(now());
+    editCall([&](Call& c) {
+        c.state = PhoneCallState::connected(c.state.number());
+        c.startedAt = now();
+    });
     enableHeadsetMuteGesture();
 }
 
 void PhoneController::heldEnded()
 {
-    if (!heldCall_)
+    if (!heldCall())
         return;
-    const CallParty held = *heldCall_;
+    const Call held = *heldCall();
     const double duration = held.startedAt ? std::max(0.0, now() - *held.startedAt) : 0;
     if (PhoneStore* store = store_.data()) {
         if (duration > 0)
             store->completeCallbacks(held.number);
         std::optional<bool> callback;
-        if (held.callback || (held.direction == CallDirection::missed && autoCallback(held.number)))
+        if (held.callbackNeeded || (held.direction == CallDirection::missed && autoCallback(held.number)))
             callback = true;
-        addHistoryRow(held.number, held.direction, duration, std::nullopt, held.memo, callback);
+        // A quick action's note goes with its call, also into the held place.
+        addHistoryRow(held.number, held.direction, duration, held.quickActionNote, held.memo, callback);
     }
-    setHeldCall(std::nullopt);
+    call_->applyHeld(std::nullopt);
 }
 
 void PhoneController::heldResumed()
 {
-    if (resumedFromHold_) {
+    if (current().resumedFromHold) {
         // finishCall has already made the held call current.
-        resumedFromHold_ = false;
+        editCall([](Call& c) { c.resumedFromHold = false; });
         enableHeadsetMuteGesture();
         return;
     }
-    if (heldCall_) {
-        const CallParty held = *heldCall_;
-        setHeldCall(std::nullopt);
-        applyParty(held);
+    if (heldCall()) {
+        makeCurrent(heldCall()->resumed(now()), waitingCaller(), std::nullopt);
         enableHeadsetMuteGesture();
     }
 }
@@ -329,111 +325,63 @@ void PhoneController::finishCall(CallDirection direction)
     cancel(transferWatchTimer_);
     env_.notifier->removeIncoming();
 
-    const double duration = startedAt_ ? std::max(0.0, now() - *startedAt_) : 0;
+    const Call ended = current();
+    const double duration = ended.startedAt ? std::max(0.0, now() - *ended.startedAt) : 0;
 
     std::optional<QString> note;
-    if (blockedCall_)
-        note = activeAnnouncement_ ? QStringLiteral("Gesperrt – abgewiesen") : QStringLiteral("Gesperrt – am Computer nicht geklingelt");
-    else if (direction != CallDirection::missed || !activeAnnouncement_)
+    if (ended.blocked)
+        note = ended.activeAnnouncement ? QStringLiteral("Gesperrt – abgewiesen") : QStringLiteral("Gesperrt – am Computer nicht geklingelt");
+    else if (direction != CallDirection::missed || !ended.activeAnnouncement)
         note = std::nullopt;
-    else if (voicemailForCurrentCall_)
+    else if (ended.voicemailRecorded)
         note = QStringLiteral("Nachricht hinterlassen");
-    else if (*activeAnnouncement_ == AnnouncementAction::record)
+    else if (*ended.activeAnnouncement == AnnouncementAction::record)
         note = QStringLiteral("Ansage gehört, keine Nachricht");
     else
         note = QStringLiteral("Ansage abgespielt");
-    if (note && announcementReason_)
-        note = *announcementReason_ + QStringLiteral(" – ") + *note;
-
-    setTransferring(false);
-    const bool hadQuickActionNote = quickActionNote_.has_value();
+    if (note && ended.announcementReason)
+        note = *ended.announcementReason + QStringLiteral(" – ") + *note;
     if (!note)
-        note = quickActionNote_;
-    quickActionNote_.reset();
+        note = ended.quickActionNote;
 
-    if (!currentNumber_.isEmpty()) {
+    if (!ended.number.isEmpty()) {
         if (PhoneStore* store = store_.data()) {
             if (duration > 0)
-                store->completeCallbacks(currentNumber_);
+                store->completeCallbacks(ended.number);
             std::optional<bool> callback;
-            if (!blockedCall_
-                && (currentCallbackNeeded_ || (direction == CallDirection::missed && autoCallback(currentNumber_))))
+            if (!ended.blocked && (ended.callbackNeeded || (direction == CallDirection::missed && autoCallback(ended.number))))
                 callback = true;
-            addHistoryRow(currentNumber_, direction, duration, note, currentMemo_, callback);
+            addHistoryRow(ended.number, direction, duration, note, ended.memo, callback);
         }
-        if (direction == CallDirection::missed && !voicemailForCurrentCall_ && !blockedCall_ && !hadQuickActionNote
+        if (direction == CallDirection::missed && !ended.voicemailRecorded && !ended.blocked && !ended.quickActionNote
             && notificationsEnabled_) {
-            QString body = currentName_.value_or(currentNumber_);
+            QString body = ended.name.value_or(ended.number);
             if (note)
                 body += QStringLiteral(" · ") + *note;
-            env_.notifier->showMissed(QStringLiteral("Verpasster Anruf"), currentNumber_, body);
+            env_.notifier->showMissed(QStringLiteral("Verpasster Anruf"), ended.number, body);
         }
     }
 
-    setActiveAnnouncement(std::nullopt);
-    setAnnouncementStatus(std::nullopt);
-    setAnnouncementReason(std::nullopt);
-    voicemailForCurrentCall_ = false;
-    blockedCall_ = false;
-    setCurrentMemo(QString());
-    setDtmfTyped(QString());
-    setCurrentCallbackNeeded(false);
-    setCurrentIsVIP(false);
-    setHDCall(false);
-    setState(PhoneCallState::idle());
-    setRemoteRinging(false);
-    setMuted(false);
-    setHeld(false);
-    setHoldPending(false);
-    setRemoteHeld(false);
-    localHoldActive_ = false;
-    setCurrentNumber(QString());
-    setCurrentName(std::nullopt);
-    setStartedAt(std::nullopt);
+    // The empty call; nothing of the ended one is left.
+    call_->apply(Call());
 
     // The SIP client takes the held call back by itself and reports heldResumed.
-    if (heldCall_) {
-        const CallParty held = *heldCall_;
-        setHeldCall(std::nullopt);
-        resumedFromHold_ = true;
-        applyParty(held);
+    if (heldCall()) {
+        Call back = heldCall()->resumed(now());
+        back.resumedFromHold = true;
+        makeCurrent(back, waitingCaller(), std::nullopt);
     }
 }
 
-CallParty PhoneController::currentParty() const
+void PhoneController::makeCurrent(const Call& call, const std::optional<Call>& waiting, const std::optional<Call>& held)
 {
-    CallParty party;
-    party.number = currentNumber_;
-    party.name = currentName_;
-    party.direction = direction_;
-    party.startedAt = startedAt_;
-    party.memo = currentMemo_;
-    party.callback = currentCallbackNeeded_;
-    party.isVIP = currentIsVIP_;
-    return party;
-}
-
-void PhoneController::applyParty(const CallParty& party)
-{
-    setDtmfTyped(QString());
-    setCurrentNumber(party.number);
-    setCurrentName(party.name);
-    direction_ = party.direction;
-    setStartedAt(party.startedAt.value_or(now()));
-    setCurrentMemo(party.memo);
-    setCurrentCallbackNeeded(party.callback);
-    setCurrentIsVIP(party.isVIP);
-    setMuted(false);
+    // The SIP client reports the codec of the call it switches to just before the switch.
+    Call next = call;
+    next.isHD = current().isHD;
+    call_->apply(next, waiting, held);
     // The SIP client gives the new current call an unmuted engine; our recording follows.
     if (env_.inputMute->isMuted())
         env_.inputMute->setMuted(false);
-    setHeld(false);
-    setHoldPending(false);
-    setRemoteHeld(false);
-    localHoldActive_ = false;
-    setActiveAnnouncement(std::nullopt);
-    setAnnouncementStatus(std::nullopt);
-    setState(PhoneCallState::connected(party.number));
 }
 
 void PhoneController::stopWaitingTone()

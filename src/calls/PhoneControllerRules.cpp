@@ -100,19 +100,21 @@ void PhoneController::handleIncomingRules(const QString& number)
 {
     PhoneStore* store = store_.data();
     const AnnouncementSettings settings = store ? store->announcementSettings() : AnnouncementSettings();
-    const QString label = currentName_.value_or(number);
+    const QString label = current().name.value_or(number);
 
     if (store && store->isBlocked(number)) {
         handleBlockedCall(*store);
         return;
     }
 
-    if (mode_ == CallMode::sip && store && !currentIsVIP_) {
+    if (mode_ == CallMode::sip && store && !currentIsVIP()) {
         if (std::optional<TimedPlan> timed = timeBasedPlan(*store)) {
             const AnnouncementAction action = timed->plan.action;
-            setActiveAnnouncement(action);
-            setAnnouncementReason(timed->reason);
-            setAnnouncementStatus(timed->reason ? *timed->reason + QStringLiteral(" – ") + runningText : runningText);
+            editCall([&](Call& c) {
+                c.activeAnnouncement = action;
+                c.announcementReason = timed->reason;
+                c.announcementStatus = timed->reason ? *timed->reason + QStringLiteral(" – ") + runningText : runningText;
+            });
             sip().answerWithAnnouncement(std::move(timed->plan));
             if (action == AnnouncementAction::ringThrough) {
                 showMainWindow();
@@ -140,7 +142,7 @@ void PhoneController::handleIncomingRules(const QString& number)
     noAnswerTimer_ = after(std::chrono::seconds(seconds), [this, number] {
         noAnswerTimer_.reset();
         PhoneStore* store = store_.data();
-        if (state_ != PhoneCallState::ringing(number) || activeAnnouncement_ || !store)
+        if (state() != PhoneCallState::ringing(number) || activeAnnouncement() || !store)
             return;
         // The rule as it is now: the user may have changed it while the call rang.
         const AnnouncementRule rule = store->announcementSettings().noAnswer;
@@ -149,15 +151,17 @@ void PhoneController::handleIncomingRules(const QString& number)
             return;
         stopRingingAndPreview();
         plan->action = withoutRingThrough(rule.action);
-        setActiveAnnouncement(plan->action);
-        setAnnouncementStatus(runningText);
+        editCall([&](Call& c) {
+            c.activeAnnouncement = plan->action;
+            c.announcementStatus = runningText;
+        });
         sip().answerWithAnnouncement(std::move(*plan));
     });
 }
 
 void PhoneController::handleBlockedCall(PhoneStore& store)
 {
-    blockedCall_ = true;
+    editCall([](Call& c) { c.blocked = true; });
     if (mode_ != CallMode::sip) {
         reject();
         return;
@@ -168,8 +172,10 @@ void PhoneController::handleBlockedCall(PhoneStore& store)
         reject();
         return;
     case BlockAction::hangUp: {
-        setActiveAnnouncement(AnnouncementAction::hangUp);
-        setAnnouncementStatus(QStringLiteral("Gesperrte Nummer – wird beendet"));
+        editCall([](Call& c) {
+            c.activeAnnouncement = AnnouncementAction::hangUp;
+            c.announcementStatus = QStringLiteral("Gesperrte Nummer – wird beendet");
+        });
         // 0.3 s of silence: the call is answered and ended at once.
         AnnouncementPlan plan;
         plan.samples.assign(2400, 0);
@@ -186,8 +192,10 @@ void PhoneController::handleBlockedCall(PhoneStore& store)
             reject();
             return;
         }
-        setActiveAnnouncement(AnnouncementAction::hangUp);
-        setAnnouncementStatus(QStringLiteral("Gesperrte Nummer – Ansage läuft"));
+        editCall([](Call& c) {
+            c.activeAnnouncement = AnnouncementAction::hangUp;
+            c.announcementStatus = QStringLiteral("Gesperrte Nummer – Ansage läuft");
+        });
         sip().answerWithAnnouncement(std::move(*plan));
         return;
     }
@@ -279,11 +287,11 @@ std::optional<QString> PhoneController::runQuickAction(const QuickAction& action
     if (action.kind == QuickActionKind::forward && target.isEmpty())
         return forwardNumberMissingText();
 
-    if (waitingCaller_ && state_.kind() == PhoneCallState::Kind::connected)
+    if (waitingCaller() && stateKind() == PhoneCallState::Kind::connected)
         return quickActionOnWaiting(action, label, target, *store);
-    if (state_.kind() == PhoneCallState::Kind::connected)
+    if (stateKind() == PhoneCallState::Kind::connected)
         return quickActionInCall(action, label, target, *store);
-    if (state_.kind() == PhoneCallState::Kind::ringing)
+    if (stateKind() == PhoneCallState::Kind::ringing)
         return quickActionWhileRinging(action, label, target, *store);
     return std::nullopt;
 }
@@ -291,17 +299,18 @@ std::optional<QString> PhoneController::runQuickAction(const QuickAction& action
 std::optional<QString> PhoneController::quickActionWhileRinging(const QuickAction& action, const QString& label,
                                                                 const QString& target, PhoneStore& store)
 {
-    if (activeAnnouncement_)
+    if (activeAnnouncement())
         return std::nullopt;
+    const auto note = [this](const QString& text) { editCall([&](Call& c) { c.quickActionNote = text; }); };
     switch (action.kind) {
     case QuickActionKind::reject:
-        quickActionNote_ = QStringLiteral("Abgelehnt (") + quoted(label) + QStringLiteral(")");
+        note(QStringLiteral("Abgelehnt (") + quoted(label) + QStringLiteral(")"));
         // reject() leaves the note to finishCall, which writes it into the row.
         reject();
         return std::nullopt;
     case QuickActionKind::forward:
         if (mode_ != CallMode::sip) {
-            quickActionNote_ = QStringLiteral("Abgelehnt (") + quoted(label) + QStringLiteral(", Weiterleiten nur über die FRITZ!Box)");
+            note(QStringLiteral("Abgelehnt (") + quoted(label) + QStringLiteral(", Weiterleiten nur über die FRITZ!Box)"));
             reject();
             return std::nullopt;
         }
@@ -309,7 +318,7 @@ std::optional<QString> PhoneController::quickActionWhileRinging(const QuickActio
         cancel(noAnswerTimer_);
         env_.notifier->removeIncoming();
         sip().forwardRinging(CallNumber::dialString(target).toStdString());
-        quickActionNote_ = QStringLiteral("Weitergeleitet an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        note(QStringLiteral("Weitergeleitet an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")"));
         finishCall(CallDirection::missed);
         return std::nullopt;
     case QuickActionKind::record:
@@ -324,9 +333,11 @@ std::optional<QString> PhoneController::quickActionWhileRinging(const QuickActio
     if (!plan)
         return greetingMissingText();
     cancel(noAnswerTimer_);
-    setActiveAnnouncement(announced);
-    setAnnouncementReason(QStringLiteral("Aktionstaste ") + quoted(label));
-    setAnnouncementStatus(label + QStringLiteral(" – ") + runningText);
+    editCall([&](Call& c) {
+        c.activeAnnouncement = announced;
+        c.announcementReason = QStringLiteral("Aktionstaste ") + quoted(label);
+        c.announcementStatus = label + QStringLiteral(" – ") + runningText;
+    });
     // A ring-through greeting keeps the computer ringing while the caller listens.
     if (announced != AnnouncementAction::ringThrough)
         stopRingingAndPreview();
@@ -338,21 +349,24 @@ std::optional<QString> PhoneController::quickActionWhileRinging(const QuickActio
 std::optional<QString> PhoneController::quickActionInCall(const QuickAction& action, const QString& label,
                                                           const QString& target, PhoneStore& store)
 {
-    if (activeAnnouncement_ || transferring_)
+    if (activeAnnouncement() || transferring())
         return std::nullopt;
+    const bool held = isHeld() || holdPending();
     switch (action.kind) {
     case QuickActionKind::reject:
-        quickActionNote_ = QStringLiteral("Aufgelegt (") + quoted(label) + QStringLiteral(")");
+        editCall([&](Call& c) { c.quickActionNote = QStringLiteral("Aufgelegt (") + quoted(label) + QStringLiteral(")"); });
         hangUp();
         return std::nullopt;
     case QuickActionKind::forward: {
         if (mode_ != CallMode::sip)
             return QStringLiteral("Vermitteln geht nur bei echten Anrufen über die FRITZ!Box.");
-        if (isHeld_ || holdPending_)
+        if (held)
             return QStringLiteral("Bitte zuerst „Fortsetzen“, dann vermitteln.");
-        setTransferring(true);
-        setAnnouncementStatus(QStringLiteral("Wird an ") + target + QStringLiteral(" vermittelt …"));
-        quickActionNote_ = QStringLiteral("Vermittelt an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        editCall([&](Call& c) {
+            c.transferring = true;
+            c.announcementStatus = QStringLiteral("Wird an ") + target + QStringLiteral(" vermittelt …");
+            c.quickActionNote = QStringLiteral("Vermittelt an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        });
         sip().transferCall(CallNumber::dialString(target).toStdString());
         watchTransfer();
         return std::nullopt;
@@ -364,28 +378,32 @@ std::optional<QString> PhoneController::quickActionInCall(const QuickAction& act
     }
     if (mode_ != CallMode::sip)
         return onlyRealCallsAnnouncementText();
-    if (isHeld_ || holdPending_)
+    if (held)
         return QStringLiteral("Bitte zuerst „Fortsetzen“, dann die Ansage abspielen.");
     const AnnouncementAction announced = *announcementActionOf(action.kind);
     std::optional<AnnouncementPlan> plan = store.plan(AnnouncementRule{true, action.greetingID, announced});
     if (!plan)
         return greetingMissingText();
-    setActiveAnnouncement(announced);
-    setAnnouncementStatus(label + QStringLiteral(" – ") + runningText);
     // Only a ring-through greeting returns to the conversation.
     plan->resumeAfter = announced == AnnouncementAction::ringThrough;
     const QString prefix = QStringLiteral("Aktionstaste „") + label;
+    QString note;
     switch (announced) {
     case AnnouncementAction::record:
-        quickActionNote_ = prefix + QStringLiteral("“ – Ansage, dann Anrufbeantworter");
+        note = prefix + QStringLiteral("“ – Ansage, dann Anrufbeantworter");
         break;
     case AnnouncementAction::hangUp:
-        quickActionNote_ = prefix + QStringLiteral("“ – Ansage, dann aufgelegt");
+        note = prefix + QStringLiteral("“ – Ansage, dann aufgelegt");
         break;
     case AnnouncementAction::ringThrough:
-        quickActionNote_ = prefix + QStringLiteral("“ – Ansage im Gespräch");
+        note = prefix + QStringLiteral("“ – Ansage im Gespräch");
         break;
     }
+    editCall([&](Call& c) {
+        c.activeAnnouncement = announced;
+        c.announcementStatus = label + QStringLiteral(" – ") + runningText;
+        c.quickActionNote = note;
+    });
     sip().playAnnouncementInCall(std::move(*plan));
     return std::nullopt;
 }
@@ -395,18 +413,24 @@ std::optional<QString> PhoneController::quickActionOnWaiting(const QuickAction& 
 {
     if (mode_ != CallMode::sip)
         return QStringLiteral("Nur bei echten Anrufen über die FRITZ!Box.");
+    // The note goes with the waiting call into its own history row.
+    const auto noteOnWaiting = [this](const QString& text) {
+        Call waiting = *waitingCaller();
+        waiting.quickActionNote = text;
+        call_->applyWaiting(waiting);
+    };
     switch (action.kind) {
     case QuickActionKind::reject:
         stopWaitingTone();
         env_.notifier->removeIncoming();
-        waitingActionNote_ = QStringLiteral("Angeklopft – abgelehnt (") + quoted(label) + QStringLiteral(")");
+        noteOnWaiting(QStringLiteral("Angeklopft – abgelehnt (") + quoted(label) + QStringLiteral(")"));
         sip().rejectWaiting(std::nullopt);
         return std::nullopt;
     case QuickActionKind::forward:
         stopWaitingTone();
         env_.notifier->removeIncoming();
-        waitingActionNote_ =
-            QStringLiteral("Angeklopft – weitergeleitet an ") + target + QStringLiteral(" (") + quoted(label) + QStringLiteral(")");
+        noteOnWaiting(QStringLiteral("Angeklopft – weitergeleitet an ") + target + QStringLiteral(" (") + quoted(label)
+                      + QStringLiteral(")"));
         sip().forwardWaiting(CallNumber::dialString(target).toStdString());
         return std::nullopt;
     case QuickActionKind::record:
@@ -429,12 +453,14 @@ void PhoneController::watchTransfer()
     cancel(transferWatchTimer_);
     transferWatchTimer_ = after(transferWatch, [this] {
         transferWatchTimer_.reset();
-        if (!transferring_)
+        if (!transferring())
             return;
-        setTransferring(false);
-        setAnnouncementStatus(std::nullopt);
-        quickActionNote_.reset();
-        if (state_.kind() != PhoneCallState::Kind::idle)
+        editCall([](Call& c) {
+            c.transferring = false;
+            c.announcementStatus.reset();
+            c.quickActionNote.reset();
+        });
+        if (!current().isIdle())
             setLastError(transferNoOutcomeText());
     });
 }

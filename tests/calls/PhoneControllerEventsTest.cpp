@@ -59,7 +59,7 @@ public:
         EXPECT_EQ(c.activeAnnouncement(), std::nullopt);
         EXPECT_EQ(c.announcementStatus(), std::nullopt);
         EXPECT_EQ(c.announcementReason(), std::nullopt);
-        EXPECT_FALSE(peer().voicemailForCurrentCall());
+        EXPECT_FALSE(phone().current().voicemailRecorded);
         EXPECT_FALSE(ringing());
         EXPECT_FALSE(notifier->incoming()) << "the incoming-call notification stayed";
     }
@@ -83,8 +83,8 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
     auto announced = [](AnnouncementAction action, std::optional<QString> reason = std::nullopt) {
         return [action, reason](ControllerEvents& t) {
             t.ring(anna);
-            t.peer().setActiveAnnouncement(action);
-            t.peer().setAnnouncementReason(reason);
+            editCall(t.phone(), [&](Call& c) { c.activeAnnouncement = action; });
+            editCall(t.phone(), [&](Call& c) { c.announcementReason = reason; });
             t.send(SIPEvent::callEnded(std::nullopt));
         };
     };
@@ -98,7 +98,7 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
         {"blocked, never rang",
          [](ControllerEvents& t) {
              t.ring(anna);
-             t.peer().setBlockedCall(true);
+             editCall(t.phone(), [](Call& c) { c.blocked = true; });
              t.phone().setCurrentCallbackNeeded(true);
              t.send(SIPEvent::callEnded(std::nullopt));
          },
@@ -106,8 +106,8 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
         {"blocked, sent away by an announcement",
          [](ControllerEvents& t) {
              t.ring(anna);
-             t.peer().setBlockedCall(true);
-             t.peer().setActiveAnnouncement(AnnouncementAction::hangUp);
+             editCall(t.phone(), [](Call& c) { c.blocked = true; });
+             editCall(t.phone(), [&](Call& c) { c.activeAnnouncement = AnnouncementAction::hangUp; });
              t.send(SIPEvent::callEnded(std::nullopt));
          },
          CallDirection::missed, QStringLiteral("Gesperrt – abgewiesen"), std::nullopt, std::nullopt},
@@ -115,7 +115,7 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
          [](ControllerEvents& t) {
              t.store->setTranscribeMessages(false);
              t.ring(anna);
-             t.peer().setActiveAnnouncement(AnnouncementAction::record);
+             editCall(t.phone(), [&](Call& c) { c.activeAnnouncement = AnnouncementAction::record; });
              t.send(SIPEvent::voicemailRecorded(anna.toStdString(), std::nullopt, TelephoneAudio::tone(440, 3, 0.3), false));
              t.send(SIPEvent::callEnded(std::nullopt));
          },
@@ -131,9 +131,9 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
         {"a reason without a note is dropped",
          [](ControllerEvents& t) {
              t.ring(anna);
-             t.peer().setAnnouncementReason(QStringLiteral("Urlaub"));
+             editCall(t.phone(), [&](Call& c) { c.announcementReason = QStringLiteral("Urlaub"); });
              t.phone().answer();
-             t.peer().setActiveAnnouncement(AnnouncementAction::record);
+             editCall(t.phone(), [&](Call& c) { c.activeAnnouncement = AnnouncementAction::record; });
              t.advance(2s);
              t.send(SIPEvent::callEnded(std::nullopt));
          },
@@ -141,7 +141,7 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
         {"a quick action's note, and no notification",
          [](ControllerEvents& t) {
              t.ring(anna);
-             t.peer().setQuickActionNote(QStringLiteral("Abgelehnt („Später“)"));
+             editCall(t.phone(), [](Call& c) { c.quickActionNote = QStringLiteral("Abgelehnt („Später“)"); });
              t.phone().reject();
          },
          CallDirection::missed, QStringLiteral("Abgelehnt („Später“)"), true, std::nullopt},
@@ -257,7 +257,7 @@ TEST_F(ControllerEvents, WithoutAStoreACallEndsCleanWithItsNotification)
 {
     phone().setStore(nullptr);
     ring(anna, "Anna vom Signal");
-    peer().setActiveAnnouncement(AnnouncementAction::record);
+    editCall(phone(), [&](Call& c) { c.activeAnnouncement = AnnouncementAction::record; });
     send(SIPEvent::voicemailRecorded(anna.toStdString(), std::nullopt, TelephoneAudio::tone(440, 1, 0.3), false));
     send(SIPEvent::callEnded(std::nullopt));
     EXPECT_TRUE(store->calls().isEmpty());
@@ -315,7 +315,9 @@ TEST_F(ControllerEvents, AKnockingCallerSentAwayByAQuickActionOrTheBusyAnnouncem
     ring(anna);
     phone().answer();
     send(SIPEvent::callWaiting(bernd.toStdString(), std::nullopt));
-    peer().setWaitingActionNote(QStringLiteral("Angeklopft – abgelehnt („Später“)"));
+    Call knocking = *phone().waitingCaller();
+    knocking.quickActionNote = QStringLiteral("Angeklopft – abgelehnt („Später“)");
+    phone().call()->applyWaiting(knocking);
     send(SIPEvent::waitingEnded(bernd.toStdString(), std::nullopt, false));
     ASSERT_EQ(store->calls().size(), 1);
     EXPECT_EQ(store->calls().front().note, std::optional<QString>(QStringLiteral("Angeklopft – abgelehnt („Später“)")));
@@ -366,15 +368,101 @@ TEST_F(ControllerEvents, AnAcceptedWaitingCallHoldsTheFirstWhichBecomesCurrentWh
     EXPECT_FALSE(phone().heldCall());
     EXPECT_EQ(phone().startedAt(), std::optional<TimePoint>(firstStart));
     EXPECT_EQ(phone().currentMemo(), QStringLiteral("erstes Gespräch"));
-    EXPECT_TRUE(peer().resumedFromHold());
+    EXPECT_TRUE(phone().current().resumedFromHold);
     send(SIPEvent::heldResumed());
-    EXPECT_FALSE(peer().resumedFromHold());
+    EXPECT_FALSE(phone().current().resumedFromHold);
     EXPECT_EQ(phone().state(), PhoneCallState::connected(bernd));
 
     advance(10s);
     send(SIPEvent::callEnded(std::nullopt));
     EXPECT_DOUBLE_EQ(store->calls().front().duration, 100);
     EXPECT_EQ(store->calls().front().memo, std::optional<QString>(QStringLiteral("erstes Gespräch")));
+}
+
+// Every field of a call set away from the empty call. The structured binding names each
+// field: a field added to Call stops this from compiling until it is set here as well, and
+// the test below then shows that the end of a call clears it with no code of its own.
+Call everyFieldSet(PhoneCallState state, TimePoint start)
+{
+    Call call;
+    auto& [callState, number, name, isVIP, direction, startedAt, memo, callbackNeeded, dtmfTyped, isMuted, remoteRinging,
+           isHeld, holdPending, remoteHeld, localHoldActive, isHD, transferring, activeAnnouncement, announcementStatus,
+           announcementReason, voicemailRecorded, blocked, quickActionNote, resumedFromHold] = call;
+    number = state.number();
+    callState = std::move(state);
+    name = QStringLiteral("Anna Berg");
+    isVIP = true;
+    direction = CallDirection::incoming;
+    startedAt = start;
+    memo = QStringLiteral("Angebot");
+    callbackNeeded = true;
+    dtmfTyped = QStringLiteral("12#");
+    isMuted = remoteRinging = isHeld = holdPending = remoteHeld = localHoldActive = isHD = transferring = true;
+    activeAnnouncement = AnnouncementAction::ringThrough;
+    announcementStatus = QStringLiteral("Ansage läuft …");
+    announcementReason = QStringLiteral("Urlaub");
+    voicemailRecorded = blocked = resumedFromHold = true;
+    quickActionNote = QStringLiteral("Aktionstaste „Chef“ – Ansage im Gespräch");
+    return call;
+}
+
+TEST_F(ControllerEvents, EveryEndOfACallLeavesExactlyTheEmptyCall)
+{
+    struct Case {
+        const char* name;
+        PhoneCallState::Kind kind;
+        std::function<void(ControllerEvents&)> end;
+    };
+    const Case cases[] = {
+        {"the caller gives up", PhoneCallState::Kind::ringing, [](ControllerEvents& t) { t.send(SIPEvent::callEnded(std::nullopt)); }},
+        {"refused", PhoneCallState::Kind::ringing, [](ControllerEvents& t) { t.phone().reject(); }},
+        {"the far end hangs up", PhoneCallState::Kind::connected,
+         [](ControllerEvents& t) { t.send(SIPEvent::callEnded(std::nullopt)); }},
+        {"hung up here", PhoneCallState::Kind::connected, [](ControllerEvents& t) { t.phone().hangUp(); }},
+        {"not reached", PhoneCallState::Kind::calling,
+         [](ControllerEvents& t) { t.send(SIPEvent::callEnded("Besetzt.")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneControllerTestPeer(phone()).putCall(c.kind, anna, std::nullopt, CallDirection::incoming);
+        const PhoneCallState state = phone().state();
+        phone().call()->apply(everyFieldSet(state, calendarNow()));
+        ASSERT_NE(phone().current(), Call());
+        c.end(*this);
+        EXPECT_EQ(phone().current(), Call());
+    }
+}
+
+TEST_F(ControllerEvents, AQuickActionsNoteGoesWithItsCallThroughTheHeldPlace)
+{
+    // A ring-through greeting played into the call with Anna leaves its note on her row, also
+    // when another call was taken in between.
+    const QString note = QStringLiteral("Aktionstaste „Chef“ – Ansage im Gespräch");
+    ring(anna);
+    phone().answer();
+    editCall(phone(), [&](Call& c) { c.quickActionNote = note; });
+    send(SIPEvent::callWaiting(bernd.toStdString(), std::nullopt));
+    send(SIPEvent::callsSwapped(true));
+    send(SIPEvent::callEnded(std::nullopt));
+    ASSERT_EQ(store->calls().size(), 1);
+    EXPECT_EQ(store->calls().front().number, bernd);
+    EXPECT_EQ(store->calls().front().note, std::nullopt) << "the note went to the other call";
+
+    send(SIPEvent::heldResumed());
+    send(SIPEvent::callEnded(std::nullopt));
+    ASSERT_EQ(store->calls().size(), 2);
+    EXPECT_EQ(store->calls().front().number, anna);
+    EXPECT_EQ(store->calls().front().note, std::optional(note));
+
+    // So too when the held party hangs up.
+    ring(anna);
+    phone().answer();
+    editCall(phone(), [&](Call& c) { c.quickActionNote = note; });
+    send(SIPEvent::callWaiting(bernd.toStdString(), std::nullopt));
+    send(SIPEvent::callsSwapped(true));
+    send(SIPEvent::heldEnded());
+    EXPECT_EQ(store->calls().front().number, anna);
+    EXPECT_EQ(store->calls().front().note, std::optional(note));
 }
 
 TEST_F(ControllerEvents, SwapsGoBetweenTheCurrentAndTheHeldCall)
@@ -427,10 +515,10 @@ TEST_F(ControllerEvents, AHeldPartyThatHangsUpLeavesItsOwnRow)
 TEST_F(ControllerEvents, ARecordedMessageIsStoredTranscribedAndNotifiedOnce)
 {
     ring(anna);
-    peer().setActiveAnnouncement(AnnouncementAction::record);
+    editCall(phone(), [&](Call& c) { c.activeAnnouncement = AnnouncementAction::record; });
     send(SIPEvent::voicemailRecorded(anna.toStdString(), std::nullopt, TelephoneAudio::tone(440, 2, 0.3), false));
     ASSERT_EQ(store->voiceMessages().size(), 1);
-    EXPECT_TRUE(peer().voicemailForCurrentCall());
+    EXPECT_TRUE(phone().current().voicemailRecorded);
     EXPECT_EQ(store->voiceMessages().front().transcribing, std::optional<bool>(true));
     ASSERT_EQ(speech.requestCount(), 1u);
     EXPECT_TRUE(posted().isEmpty()) << "notified before the transcript";
@@ -489,7 +577,7 @@ TEST_F(ControllerEvents, SmallEventsChangeOnlyWhatTheyApplyTo)
     phone().answer();
     send(SIPEvent::announcementPhase("Aufnahme läuft …"));
     EXPECT_EQ(phone().announcementStatus(), std::nullopt) << "a phase without an announcement is dropped";
-    peer().setActiveAnnouncement(AnnouncementAction::ringThrough);
+    editCall(phone(), [&](Call& c) { c.activeAnnouncement = AnnouncementAction::ringThrough; });
     send(SIPEvent::announcementPhase("Ansage läuft …"));
     EXPECT_EQ(phone().announcementStatus(), std::optional<QString>(QStringLiteral("Ansage läuft …")));
     send(SIPEvent::inCallAnnouncementEnded());

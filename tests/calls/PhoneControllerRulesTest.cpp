@@ -432,9 +432,9 @@ TEST_F(ControllerQuickActions, OnAWaitingCallerTheCurrentCallIsLeftAlone)
     phone().setMode(CallMode::demo);
     phone().dial(QStringLiteral("0301"));
     advance(2s);
-    CallParty knocking;
+    Call knocking;
     knocking.number = second;
-    PhoneControllerTestPeer(phone()).setWaitingCaller(knocking);
+    phone().call()->applyWaiting(knocking);
     EXPECT_EQ(phone().runQuickAction(button(QuickActionKind::reject, QStringLiteral("Später"))),
               std::optional(QStringLiteral("Nur bei echten Anrufen über die FRITZ!Box.")));
 }

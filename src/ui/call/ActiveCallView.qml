@@ -7,8 +7,8 @@ import ReziziRiza.Call
 // The call screen: who is on the line, the status that follows the call, what is known of
 // the caller, a knocking second caller and a held call, the announcement and audio notices,
 // the buttons of the state, the keypad, the note with its callback switch and the connection
-// details; beside or below it the quick-action panel. It reads and acts only through Phone
-// and Store; what it shows for a state is CallViewState's.
+// details; beside or below it the quick-action panel. It reads the call through Phone.call,
+// acts through Phone's commands, and what it shows for a state is CallViewState's (`rules`).
 Item {
     id: view
 
@@ -22,20 +22,20 @@ Item {
     // In the sheet, Escape never ends the call: only the view's buttons do.
     property bool escapeHangsUp: true
 
-    readonly property bool panelVisible: call.quickPanelVisible
-    readonly property string side: call.quickPanelSide
+    readonly property bool panelVisible: rules.quickPanelVisible
+    readonly property string side: rules.quickPanelSide
 
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight
 
     CallViewState {
-        id: call
+        id: rules
         toggled: view.showQuickPanel
     }
 
     DTMFKeyboardMonitor {
         enabled: view.visible
-        connected: call.connected
+        connected: rules.connected
         onDigitTyped: (digit) => Phone.sendDTMF(digit)
     }
 
@@ -43,8 +43,8 @@ Item {
         view: view
         overlay: view.Overlay.overlay
         enabled: view.visible
-        answers: call.ringing
-        hangsUp: view.escapeHangsUp && !call.ringing
+        answers: rules.ringing
+        hangsUp: view.escapeHangsUp && !rules.ringing
         onAnswerPressed: Phone.answer()
         onHangUpPressed: Phone.hangUp()
     }
@@ -89,8 +89,8 @@ Item {
                 AvatarView {
                     objectName: "avatar"
                     size: 88
-                    initials: AvatarInitials.of(call.displayTitle)
-                    imageData: call.photo
+                    initials: AvatarInitials.of(rules.displayTitle)
+                    imageData: rules.photo
                     Layout.alignment: Qt.AlignHCenter
                 }
 
@@ -100,7 +100,7 @@ Item {
 
                     Label {
                         objectName: "callTitle"
-                        text: call.displayTitle
+                        text: rules.displayTitle
                         textFormat: Text.PlainText
                         font.pixelSize: TextStyles.title
                         font.bold: true
@@ -113,7 +113,7 @@ Item {
 
                         CopyNumberMenu {
                             anchors.fill: parent
-                            number: Phone.currentNumber
+                            number: Phone.call.number
                         }
                     }
                     Row {
@@ -122,8 +122,8 @@ Item {
 
                         Label {
                             objectName: "callNumber"
-                            visible: call.numberLine !== ""
-                            text: call.numberLine
+                            visible: rules.numberLine !== ""
+                            text: rules.numberLine
                             textFormat: Text.PlainText
                             color: palette.placeholderText
                             elide: Text.ElideRight
@@ -132,13 +132,13 @@ Item {
 
                             CopyNumberMenu {
                                 anchors.fill: parent
-                                number: Phone.currentNumber
+                                number: Phone.call.number
                             }
                         }
                         Label {
                             objectName: "hdBadge"
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: Phone.isHDCall
+                            visible: Phone.call.isHD
                             text: "HD"
                             font.pixelSize: TextStyles.caption - 1
                             font.weight: Font.Black
@@ -157,7 +157,7 @@ Item {
                         SymbolLabel {
                             objectName: "vipLabel"
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: Phone.currentIsVIP
+                            visible: Phone.call.isVIP
                             symbol: "star.circle.fill"
                             text: "VIP"
                             color: "#FFCC00"
@@ -170,25 +170,25 @@ Item {
                 Label {
                     objectName: "statusText"
                     visible: text !== ""
-                    text: call.statusText
+                    text: rules.statusText
                     color: palette.placeholderText
                     Layout.alignment: Qt.AlignHCenter
                 }
                 ColumnLayout {
-                    visible: call.connected
+                    visible: rules.connected
                     spacing: 6
                     Layout.alignment: Qt.AlignHCenter
 
                     ElapsedTime {
                         id: callTimer
-                        since: Phone.startedAt
-                        running: call.connected && Phone.hasStartedAt && view.visible
+                        since: Phone.call.startedAt
+                        running: rules.connected && Phone.call.hasStartedAt && view.visible
                     }
                     Label {
                         objectName: "callTimer"
-                        text: Phone.hasStartedAt ? callTimer.text : "Verbunden"
-                        font.pixelSize: Phone.hasStartedAt ? TextStyles.title2 : TextStyles.body
-                        font.weight: Phone.hasStartedAt ? Font.Medium : Font.Normal
+                        text: Phone.call.hasStartedAt ? callTimer.text : "Verbunden"
+                        font.pixelSize: Phone.call.hasStartedAt ? TextStyles.title2 : TextStyles.body
+                        font.weight: Phone.call.hasStartedAt ? Font.Medium : Font.Normal
                         color: palette.placeholderText
                         Layout.alignment: Qt.AlignHCenter
                     }
@@ -196,7 +196,7 @@ Item {
                         objectName: "heldLabel"
                         visible: text !== ""
                         symbol: "pause.circle.fill"
-                        text: call.heldLabel
+                        text: rules.heldLabel
                         color: SystemColors.orange
                         pixelSize: TextStyles.callout
                         Layout.alignment: Qt.AlignHCenter
@@ -205,7 +205,7 @@ Item {
                         objectName: "remoteHeldLabel"
                         visible: text !== ""
                         symbol: "pause.circle"
-                        text: call.remoteHeldLabel
+                        text: rules.remoteHeldLabel
                         color: SystemColors.orange
                         pixelSize: TextStyles.callout
                         Layout.alignment: Qt.AlignHCenter
@@ -214,7 +214,7 @@ Item {
                         objectName: "mutedLabel"
                         visible: text !== ""
                         symbol: "mic.slash.fill"
-                        text: call.mutedLabel
+                        text: rules.mutedLabel
                         color: palette.placeholderText
                         pixelSize: TextStyles.callout
                         Layout.alignment: Qt.AlignHCenter
@@ -223,32 +223,32 @@ Item {
 
                 CallerInfoView {
                     objectName: "callerInfo"
-                    number: Phone.currentNumber
+                    number: Phone.call.number
                     Layout.fillWidth: true
                 }
 
                 WaitingCard {
                     objectName: "waitingCard"
-                    visible: Phone.hasWaitingCaller
-                    title: call.waitingTitle
-                    numberLine: call.waitingNumber
-                    rawNumber: call.waitingRawNumber
+                    visible: Phone.call.hasWaiting
+                    title: rules.waitingTitle
+                    numberLine: rules.waitingNumber
+                    rawNumber: rules.waitingRawNumber
                     Layout.fillWidth: true
                 }
                 HeldCard {
                     objectName: "heldCard"
-                    visible: Phone.hasHeldCall
-                    title: call.heldTitle
-                    since: call.heldSince
+                    visible: Phone.call.hasHeld
+                    title: rules.heldTitle
+                    since: rules.heldSince
                     running: view.visible
                     Layout.fillWidth: true
                 }
 
                 Capsule {
                     objectName: "announcementCapsule"
-                    visible: Phone.announcementStatus !== ""
+                    visible: Phone.call.announcementStatus !== ""
                     symbol: "waveform.badge.mic"
-                    text: Phone.announcementStatus
+                    text: Phone.call.announcementStatus
                     textColor: SystemColors.orange
                     fill: Qt.alpha(SystemColors.orange, 0.12)
                     Layout.alignment: Qt.AlignHCenter
@@ -268,29 +268,29 @@ Item {
                 // Mute, hold and, in SIP mode, keypad and audio.
                 RowLayout {
                     objectName: "controlRow"
-                    visible: call.connected
+                    visible: rules.connected
                     spacing: 10
                     Layout.alignment: Qt.AlignHCenter
 
                     CallControl {
                         objectName: "muteButton"
-                        title: call.muteTitle
-                        systemImage: call.muteSymbol
-                        kind: call.muteKind
+                        title: rules.muteTitle
+                        systemImage: rules.muteSymbol
+                        kind: rules.muteKind
                         onClicked: Phone.toggleMute()
                     }
                     CallControl {
                         objectName: "holdButton"
-                        title: call.holdTitle
-                        systemImage: call.holdSymbol
-                        kind: call.holdKind
-                        enabled: !Phone.holdPending
+                        title: rules.holdTitle
+                        systemImage: rules.holdSymbol
+                        kind: rules.holdKind
+                        enabled: !Phone.call.holdPending
                         onClicked: Phone.toggleHold()
-                        ToolTip.text: call.holdTooltip
+                        ToolTip.text: rules.holdTooltip
                     }
                     CallControl {
                         objectName: "keypadButton"
-                        visible: call.sipControls
+                        visible: rules.sipControls
                         title: "Tasten"
                         systemImage: "circle.grid.3x3"
                         kind: view.showKeypad ? CallControlKind.Value.active : CallControlKind.Value.normal
@@ -299,7 +299,7 @@ Item {
                     CallControl {
                         id: audioButton
                         objectName: "audioButton"
-                        visible: call.sipControls
+                        visible: rules.sipControls
                         title: "Ton"
                         systemImage: "slider.horizontal.3"
                         onClicked: view.showAudioControls = true
@@ -308,14 +308,14 @@ Item {
 
                 Keypad {
                     objectName: "keypad"
-                    visible: view.showKeypad && call.sipControls
+                    visible: view.showKeypad && rules.sipControls
                     Layout.alignment: Qt.AlignHCenter
                 }
 
                 // The digits sent in this call.
                 Pane {
                     objectName: "typedDigits"
-                    visible: call.connected && Phone.dtmfTyped !== ""
+                    visible: rules.connected && Phone.call.dtmfTyped !== ""
                     leftPadding: 12
                     rightPadding: 12
                     topPadding: 5
@@ -338,7 +338,7 @@ Item {
                         }
                         TextEdit {
                             objectName: "typedDigitsText"
-                            text: Phone.dtmfTyped
+                            text: Phone.call.dtmfTyped
                             readOnly: true
                             selectByMouse: true
                             font.family: "monospace"
@@ -351,14 +351,14 @@ Item {
 
                 // Reject and accept while ringing; hang up otherwise.
                 RowLayout {
-                    visible: call.ringing
+                    visible: rules.ringing
                     spacing: 14
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: 320
 
                     CallControl {
                         objectName: "rejectButton"
-                        title: call.rejectTitle
+                        title: rules.rejectTitle
                         systemImage: "phone.down.fill"
                         kind: CallControlKind.Value.hangUp
                         Layout.fillWidth: true
@@ -366,7 +366,7 @@ Item {
                     }
                     CallControl {
                         objectName: "acceptButton"
-                        title: call.acceptTitle
+                        title: rules.acceptTitle
                         systemImage: "phone.fill"
                         kind: CallControlKind.Value.answer
                         Layout.fillWidth: true
@@ -375,7 +375,7 @@ Item {
                 }
                 CallControl {
                     objectName: "hangUpButton"
-                    visible: !call.ringing
+                    visible: !rules.ringing
                     title: "Auflegen"
                     systemImage: "phone.down.fill"
                     kind: CallControlKind.Value.hangUp
@@ -386,7 +386,7 @@ Item {
 
                 Label {
                     objectName: "demoLine"
-                    visible: call.demo
+                    visible: rules.demo
                     text: "Demo-Modus – es wird nicht wirklich telefoniert."
                     font.pixelSize: TextStyles.caption
                     color: palette.placeholderText
@@ -395,7 +395,7 @@ Item {
 
                 // The note on the call and its callback flag, which the history row keeps.
                 ColumnLayout {
-                    visible: call.showsNote
+                    visible: rules.showsNote
                     spacing: 6
                     Layout.fillWidth: true
 
@@ -403,7 +403,7 @@ Item {
                         id: note
                         objectName: "noteField"
                         placeholderText: "Notiz zum Gespräch …"
-                        text: Phone.currentMemo
+                        text: Phone.call.memo
                         wrapMode: TextEdit.Wrap
                         Layout.fillWidth: true
                         background: Rectangle {
@@ -413,7 +413,7 @@ Item {
                             border.color: note.activeFocus ? note.palette.highlight : note.palette.mid
                         }
                         Layout.maximumHeight: Math.ceil(fontMetrics.lineSpacing * 3 + topPadding + bottomPadding)
-                        onTextChanged: if (text !== Phone.currentMemo) Phone.currentMemo = text
+                        onTextChanged: if (text !== Phone.call.memo) Phone.call.memo = text
                         FontMetrics {
                             id: fontMetrics
                             font: note.font
@@ -423,14 +423,14 @@ Item {
                         objectName: "callbackSwitch"
                         text: "Rückruf nötig"
                         font.pixelSize: TextStyles.callout
-                        checked: Phone.currentCallbackNeeded
-                        onToggled: Phone.currentCallbackNeeded = checked
+                        checked: Phone.call.callbackNeeded
+                        onToggled: Phone.call.callbackNeeded = checked
                     }
                 }
 
                 DisclosureGroup {
                     objectName: "detailsGroup"
-                    visible: Phone.mode === CallMode.Value.sip
+                    visible: Phone.call.mode === CallMode.Value.sip
                     title: "Verbindungsdetails"
                     expanded: view.showDetails
                     onExpandedChanged: view.showDetails = expanded
@@ -474,7 +474,7 @@ Item {
     // Brings the quick-action panel back (or shows it when it does not start visible).
     Button {
         objectName: "quickPanelToggle"
-        visible: call.quickPanelAllowed && !call.quickPanelVisible
+        visible: rules.quickPanelAllowed && !rules.quickPanelVisible
         text: "Aktionen"
         icon.width: 0
         anchors.top: parent.top

@@ -10,7 +10,7 @@ import ReziziRiza.Call
 Item {
     id: host
 
-    readonly property bool active: Phone.state !== PhoneCallState.Kind.idle
+    readonly property bool active: Phone.call.state !== PhoneCallState.Kind.idle
     readonly property bool separate: CallWindowController.separateWindow
     readonly property bool sheetShown: active && !separate
 

@@ -113,7 +113,7 @@ QString CallViewRules::singleLine(const QString& text)
     return line.trimmed();
 }
 
-QString CallViewRules::partyTitle(const QString& lead, const CallParty& party, bool markVIP)
+QString CallViewRules::partyTitle(const QString& lead, const Call& party, bool markVIP)
 {
     const QString name = singleLine(party.nameText());
     QString title = lead + (name.isEmpty() ? singleLine(party.number) : name);

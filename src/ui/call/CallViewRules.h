@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calls/CallParty.h"
+#include "calls/Call.h"
 #include "store/settings/QuickActionSettings.h"
 #include "ui/call/CallSituation.h"
 #include "ui/shared/CallControlKind.h"
@@ -63,7 +63,7 @@ public:
     static QString singleLine(const QString& text);
 
     // "Anklopfen: Erika Muster (VIP)": the party's name, else its number, on one line.
-    static QString partyTitle(const QString& lead, const CallParty& party, bool markVIP);
+    static QString partyTitle(const QString& lead, const Call& party, bool markVIP);
 
     static bool returnAnswers(const CallSituation& s, bool textFocused, bool popupOpen);
     static bool escapeHangsUp(const CallSituation& s, bool textFocused, bool popupOpen);

@@ -18,16 +18,9 @@ CallViewState::CallViewState(PhoneController* phone, PhoneStore* store, QObject*
     , phone_(phone)
     , store_(store)
 {
-    if (phone) {
-        for (auto signal : {&PhoneController::stateChanged, &PhoneController::modeChanged,
-                            &PhoneController::remoteRingingChanged, &PhoneController::isMutedChanged,
-                            &PhoneController::isHeldChanged, &PhoneController::holdPendingChanged,
-                            &PhoneController::remoteHeldChanged, &PhoneController::startedAtChanged,
-                            &PhoneController::waitingCallerChanged, &PhoneController::heldCallChanged,
-                            &PhoneController::activeAnnouncementChanged, &PhoneController::transferringChanged,
-                            &PhoneController::currentNameChanged, &PhoneController::currentNumberChanged})
-            connect(phone, signal, this, &CallViewState::changed);
-    }
+    // Whatever of the calls and the mode changed, the call says so once.
+    if (phone)
+        connect(phone->call(), &CurrentCall::changed, this, &CallViewState::changed);
     if (store) {
         connect(store->settings(), &StoreSettings::quickActionsChanged, this, &CallViewState::changed);
         connect(store->settings(), &StoreSettings::announcementSettingsChanged, this, &CallViewState::changed);
@@ -35,28 +28,29 @@ CallViewState::CallViewState(PhoneController* phone, PhoneStore* store, QObject*
     }
 }
 
-CallSituation CallViewState::situationOf(const PhoneController& phone, const PhoneStore* store)
+CallSituation CallViewState::situationOf(const CurrentCall& calls, const PhoneStore* store)
 {
+    const Call& call = calls.value();
     CallSituation s;
-    s.state = phone.stateKind();
-    s.mode = phone.mode();
-    s.remoteRinging = phone.remoteRinging();
-    s.isMuted = phone.isMuted();
-    s.isHeld = phone.isHeld();
-    s.holdPending = phone.holdPending();
-    s.remoteHeld = phone.remoteHeld();
-    s.hasStartedAt = phone.hasStartedAt();
-    s.hasWaitingCaller = phone.hasWaitingCaller();
-    s.hasHeldCall = phone.hasHeldCall();
-    s.activeAnnouncement = phone.hasActiveAnnouncement();
-    s.transferring = phone.transferring();
+    s.state = call.state.kind();
+    s.mode = calls.mode();
+    s.remoteRinging = call.remoteRinging;
+    s.isMuted = call.isMuted;
+    s.isHeld = call.isHeld;
+    s.holdPending = call.holdPending;
+    s.remoteHeld = call.remoteHeld;
+    s.hasStartedAt = call.startedAt.has_value();
+    s.hasWaitingCaller = calls.hasWaiting();
+    s.hasHeldCall = calls.hasHeld();
+    s.activeAnnouncement = call.activeAnnouncement.has_value();
+    s.transferring = call.transferring;
     s.holdMusic = store && store->announcementSettings().holdMusicEnabled;
     return s;
 }
 
 CallSituation CallViewState::situation() const
 {
-    return phone_ ? situationOf(*phone_, store_) : CallSituation();
+    return phone_ ? situationOf(*phone_->call(), store_) : CallSituation();
 }
 
 void CallViewState::setToggled(bool on)
@@ -71,22 +65,22 @@ QString CallViewState::displayTitle() const
 {
     if (!phone_)
         return {};
-    const QString name = CallViewRules::singleLine(phone_->currentNameText());
-    return name.isEmpty() ? CallViewRules::singleLine(phone_->currentNumber()) : name;
+    const QString name = CallViewRules::singleLine(phone_->call()->name());
+    return name.isEmpty() ? CallViewRules::singleLine(phone_->call()->number()) : name;
 }
 
 QString CallViewState::numberLine() const
 {
-    if (!phone_ || CallViewRules::singleLine(phone_->currentNameText()).isEmpty())
+    if (!phone_ || CallViewRules::singleLine(phone_->call()->name()).isEmpty())
         return {};
-    return CallViewRules::singleLine(phone_->currentNumber());
+    return CallViewRules::singleLine(phone_->call()->number());
 }
 
 QByteArray CallViewState::photo() const
 {
     if (!phone_ || !store_)
         return {};
-    const std::optional<Contact> contact = store_->contact(phone_->currentNumber());
+    const std::optional<Contact> contact = store_->contact(phone_->call()->number());
     return contact ? store_->photo(*contact).value_or(QByteArray()) : QByteArray();
 }
 
@@ -98,33 +92,33 @@ QString CallViewState::holdTooltip() const { return CallViewRules::holdTooltip(s
 
 QString CallViewState::waitingTitle() const
 {
-    if (!phone_ || !phone_->waitingCaller())
+    if (!phone_ || !phone_->call()->waiting())
         return {};
-    return CallViewRules::partyTitle(QStringLiteral("Anklopfen: "), *phone_->waitingCaller(), true);
+    return CallViewRules::partyTitle(QStringLiteral("Anklopfen: "), *phone_->call()->waiting(), true);
 }
 
 QString CallViewState::waitingNumber() const
 {
-    if (!phone_ || !phone_->waitingCaller() || CallViewRules::singleLine(phone_->waitingCaller()->nameText()).isEmpty())
+    if (!phone_ || !phone_->call()->waiting() || CallViewRules::singleLine(phone_->call()->waiting()->nameText()).isEmpty())
         return {};
-    return CallViewRules::singleLine(phone_->waitingCaller()->number);
+    return CallViewRules::singleLine(phone_->call()->waiting()->number);
 }
 
 QString CallViewState::waitingRawNumber() const
 {
-    return phone_ && phone_->waitingCaller() ? phone_->waitingCaller()->number : QString();
+    return phone_ && phone_->call()->waiting() ? phone_->call()->waiting()->number : QString();
 }
 
 QString CallViewState::heldTitle() const
 {
-    if (!phone_ || !phone_->heldCall())
+    if (!phone_ || !phone_->call()->held())
         return {};
-    return CallViewRules::partyTitle(QStringLiteral("Gehalten: "), *phone_->heldCall(), false);
+    return CallViewRules::partyTitle(QStringLiteral("Gehalten: "), *phone_->call()->held(), false);
 }
 
 QDateTime CallViewState::heldSince() const
 {
-    return phone_ && phone_->heldCall() ? phone_->heldCall()->startedAtDateTime() : QDateTime();
+    return phone_ && phone_->call()->held() ? phone_->call()->held()->startedAtDateTime() : QDateTime();
 }
 bool CallViewState::ringing() const { return CallViewRules::showsRingingButtons(situation()); }
 bool CallViewState::connected() const { return CallViewRules::showsControlRow(situation()); }

@@ -12,11 +12,12 @@
 
 namespace rz {
 
+class CurrentCall;
 class PhoneController;
 class PhoneStore;
 
 // What the call view shows for the current call, worked out by CallViewRules from the shared
-// Phone and Store: the status line, the labels under the timer, its buttons' titles, symbols
+// Phone's calls (Phone.call) and the Store: the status line, the labels under the timer, its buttons' titles, symbols
 // and kinds, and the quick-action panel's rule. Every value changes with `changed`.
 //   CallViewState { id: call; toggled: view.showQuickPanel }   call.statusText, call.hold.title
 class CallViewState : public QObject {
@@ -66,7 +67,7 @@ public:
     // For tests and the benchmark: the objects to read instead of the shared ones.
     CallViewState(PhoneController* phone, PhoneStore* store, QObject* parent = nullptr);
 
-    static CallSituation situationOf(const PhoneController& phone, const PhoneStore* store);
+    static CallSituation situationOf(const CurrentCall& calls, const PhoneStore* store);
 
     bool toggled() const { return toggled_; }
     void setToggled(bool on);

@@ -13,7 +13,7 @@ namespace {
 
 QuickActionContext contextOf(const PhoneController* phone)
 {
-    return phone ? QuickActionLayout::context(phone->stateKind(), phone->hasWaitingCaller()) : QuickActionContext::inCall;
+    return phone ? QuickActionLayout::context(phone->call()->stateKind(), phone->call()->hasWaiting()) : QuickActionContext::inCall;
 }
 
 } // namespace
@@ -29,8 +29,8 @@ QuickActionPanelModel::QuickActionPanelModel(PhoneController* phone, PhoneStore*
     , store_(store)
 {
     if (phone) {
-        connect(phone, &PhoneController::stateChanged, this, &QuickActionPanelModel::changed);
-        connect(phone, &PhoneController::waitingCallerChanged, this, &QuickActionPanelModel::changed);
+        connect(phone->call(), &CurrentCall::stateChanged, this, &QuickActionPanelModel::changed);
+        connect(phone->call(), &CurrentCall::waitingChanged, this, &QuickActionPanelModel::changed);
     }
     if (store) {
         connect(store->settings(), &StoreSettings::quickActionsChanged, this, &QuickActionPanelModel::changed);

@@ -13,8 +13,8 @@ Rectangle {
     id: panel
 
     readonly property alias model: tray
-    readonly property bool idle: Phone.state === PhoneCallState.Kind.idle
-    readonly property bool ringing: Phone.state === PhoneCallState.Kind.ringing
+    readonly property bool idle: Phone.call.state === PhoneCallState.Kind.idle
+    readonly property bool ringing: Phone.call.state === PhoneCallState.Kind.ringing
 
     signal quitRequested()
 
@@ -85,27 +85,27 @@ Rectangle {
 
             Label {
                 objectName: "caller"
-                text: Phone.currentName !== "" ? Phone.currentName : Phone.currentNumber
+                text: Phone.call.name !== "" ? Phone.call.name : Phone.call.number
                 font.pixelSize: TextStyles.title3
                 font.bold: true
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 CopyNumberMenu {
                     anchors.fill: parent
-                    number: Phone.currentNumber
+                    number: Phone.call.number
                 }
             }
             SymbolLabel {
-                visible: Phone.announcementStatus !== ""
+                visible: Phone.call.announcementStatus !== ""
                 symbol: "waveform"
-                text: Phone.announcementStatus
+                text: Phone.call.announcementStatus
                 pixelSize: TextStyles.caption
                 color: SystemColors.orange
                 Layout.fillWidth: true
             }
             RowLayout {
                 objectName: "waitingRow"
-                visible: Phone.hasWaitingCaller
+                visible: Phone.call.hasWaiting
                 Layout.fillWidth: true
                 SymbolLabel {
                     symbol: "phone.badge.waveform.fill"
@@ -126,7 +126,7 @@ Rectangle {
             }
             RowLayout {
                 objectName: "heldRow"
-                visible: Phone.hasHeldCall
+                visible: Phone.call.hasHeld
                 Layout.fillWidth: true
                 SymbolLabel {
                     symbol: "pause.circle.fill"
@@ -153,7 +153,7 @@ Rectangle {
                     palette.buttonText: "white"
                     contentItem: SymbolLabel {
                         symbol: "phone.fill"
-                        text: Phone.hasActiveAnnouncement ? "Übernehmen" : "Annehmen"
+                        text: Phone.call.hasActiveAnnouncement ? "Übernehmen" : "Annehmen"
                         color: "white"
                     }
                     onClicked: tray.answer()
@@ -273,7 +273,7 @@ Rectangle {
                     title: modelData.title
                     subtitle: modelData.subtitle
                     number: modelData.number
-                    enabled: Phone.state === PhoneCallState.Kind.idle
+                    enabled: Phone.call.state === PhoneCallState.Kind.idle
                     Layout.fillWidth: true
                 }
             }
@@ -300,7 +300,7 @@ Rectangle {
                     subtitle: modelData.subtitle
                     number: modelData.number
                     missed: modelData.missed
-                    enabled: Phone.state === PhoneCallState.Kind.idle && modelData.dialable
+                    enabled: Phone.call.state === PhoneCallState.Kind.idle && modelData.dialable
                     Layout.fillWidth: true
                 }
             }

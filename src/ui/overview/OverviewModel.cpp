@@ -262,7 +262,7 @@ void OverviewModel::refreshStatus()
 
 bool OverviewModel::idle() const
 {
-    return phone_ && phone_->stateKind() == PhoneCallState::Kind::idle;
+    return phone_ && phone_->call()->value().isIdle();
 }
 
 bool OverviewModel::dialQuick(const QString& text)

@@ -19,7 +19,7 @@ Page {
     // The sidebar's search text, which the shell hands to every page; not used here.
     property string search
     readonly property alias model: overview
-    readonly property bool idle: Phone.state === PhoneCallState.Kind.idle
+    readonly property bool idle: Phone.call.state === PhoneCallState.Kind.idle
 
     signal open(string section)
 
@@ -160,7 +160,7 @@ Page {
                         delegate: CallbackRow {
                             required property var modelData
                             row: modelData
-                            canCall: Phone.state === PhoneCallState.Kind.idle && !modelData.anonymous
+                            canCall: Phone.call.state === PhoneCallState.Kind.idle && !modelData.anonymous
                             Layout.fillWidth: true
                         }
                     }
@@ -317,7 +317,7 @@ Page {
                             delegate: AbstractButton {
                                 id: tile
                                 required property var modelData
-                                enabled: Phone.state === PhoneCallState.Kind.idle
+                                enabled: Phone.call.state === PhoneCallState.Kind.idle
                                 width: 72
                                 implicitHeight: contentItem.implicitHeight
                                 ToolTip.visible: hovered

@@ -44,25 +44,25 @@ void TrayPanelModel::followPhone()
         disconnect(connection);
     phoneConnections_.clear();
     if (phone_) {
-        phoneConnections_ << connect(phone_, &PhoneController::waitingCallerChanged, this, &TrayPanelModel::partiesChanged);
-        phoneConnections_ << connect(phone_, &PhoneController::heldCallChanged, this, &TrayPanelModel::partiesChanged);
+        phoneConnections_ << connect(phone_->call(), &CurrentCall::waitingChanged, this, &TrayPanelModel::partiesChanged);
+        phoneConnections_ << connect(phone_->call(), &CurrentCall::heldChanged, this, &TrayPanelModel::partiesChanged);
     }
     emit partiesChanged();
 }
 
 QString TrayPanelModel::waitingTitle() const
 {
-    if (!phone_ || !phone_->waitingCaller())
+    if (!phone_ || !phone_->call()->waiting())
         return {};
-    const CallParty& party = *phone_->waitingCaller();
+    const Call& party = *phone_->call()->waiting();
     return QStringLiteral("Anklopfen: ") + (party.name && !party.name->isEmpty() ? *party.name : party.number);
 }
 
 QString TrayPanelModel::heldTitle() const
 {
-    if (!phone_ || !phone_->heldCall())
+    if (!phone_ || !phone_->call()->held())
         return {};
-    const CallParty& party = *phone_->heldCall();
+    const Call& party = *phone_->call()->held();
     return QStringLiteral("Gehalten: ") + (party.name && !party.name->isEmpty() ? *party.name : party.number);
 }
 
@@ -138,7 +138,7 @@ void TrayPanelModel::refreshNotices()
 
 bool TrayPanelModel::idle() const
 {
-    return phone_ && phone_->stateKind() == PhoneCallState::Kind::idle;
+    return phone_ && phone_->call()->value().isIdle();
 }
 
 bool TrayPanelModel::dialable(const QString& number)

@@ -36,13 +36,11 @@ PhoneTestAPI::PhoneTestAPI(TestPhone& phone, QObject* parent)
 void PhoneTestAPI::reset()
 {
     PhoneControllerTestPeer peer(controller_);
-    peer.clearCall();
-    peer.setWaitingCaller(std::nullopt);
-    peer.setHeldCall(std::nullopt);
+    controller_.call()->apply(Call(), std::nullopt, std::nullopt);
     peer.setRegistration(RegistrationStatus::off());
     peer.setMode(CallMode::sip);
     peer.setAudioNotice(std::nullopt);
-    peer.setLastError(std::nullopt);
+    controller_.setLastErrorText(QString());
     phone_.settle();
 }
 
@@ -82,61 +80,63 @@ void PhoneTestAPI::setCall(const QString& kind, const QString& number, const QSt
 
 void PhoneTestAPI::setStartedAt(const QDateTime& at)
 {
-    PhoneControllerTestPeer(controller_).setStartedAt(at.isValid() ? std::optional(TimePoint::fromDateTime(at)) : std::nullopt);
+    editCall(controller_, [&](Call& c) { c.startedAt = at.isValid() ? std::optional(TimePoint::fromDateTime(at)) : std::nullopt; });
 }
 
 void PhoneTestAPI::setCurrentName(const QString& name)
 {
-    PhoneControllerTestPeer(controller_).setCurrentName(optionalText(name));
+    editCall(controller_, [&](Call& c) { c.name = optionalText(name); });
 }
 
 void PhoneTestAPI::setMuted(bool on)
 {
-    PhoneControllerTestPeer(controller_).setMuted(on);
+    editCall(controller_, [&](Call& c) { c.isMuted = on; });
 }
 
 void PhoneTestAPI::setHold(bool held, bool pending, bool remoteHeld)
 {
-    PhoneControllerTestPeer peer(controller_);
-    peer.setHeld(held);
-    peer.setHoldPending(pending);
-    peer.setRemoteHeld(remoteHeld);
+    editCall(controller_, [&](Call& c) {
+        c.isHeld = held;
+        c.holdPending = pending;
+        c.remoteHeld = remoteHeld;
+    });
 }
 
 void PhoneTestAPI::setRemoteRinging(bool on)
 {
-    PhoneControllerTestPeer(controller_).setRemoteRinging(on);
+    editCall(controller_, [&](Call& c) { c.remoteRinging = on; });
 }
 
 void PhoneTestAPI::setHDCall(bool on)
 {
-    PhoneControllerTestPeer(controller_).setHDCall(on);
+    editCall(controller_, [&](Call& c) { c.isHD = on; });
 }
 
 void PhoneTestAPI::setVIP(bool on)
 {
-    PhoneControllerTestPeer(controller_).setCurrentIsVIP(on);
+    editCall(controller_, [&](Call& c) { c.isVIP = on; });
 }
 
 void PhoneTestAPI::setTransferring(bool on)
 {
-    PhoneControllerTestPeer(controller_).setTransferring(on);
+    editCall(controller_, [&](Call& c) { c.transferring = on; });
 }
 
 void PhoneTestAPI::setDtmfTyped(const QString& digits)
 {
-    PhoneControllerTestPeer(controller_).setDtmfTyped(digits);
+    editCall(controller_, [&](Call& c) { c.dtmfTyped = digits; });
 }
 
 void PhoneTestAPI::setAnnouncement(const QString& action, const QString& status, const QString& reason)
 {
-    PhoneControllerTestPeer peer(controller_);
     std::optional<AnnouncementAction> value;
     if (!action.isEmpty())
         value = parsed<AnnouncementAction>(action, "announcement action");
-    peer.setActiveAnnouncement(value);
-    peer.setAnnouncementStatus(optionalText(status));
-    peer.setAnnouncementReason(optionalText(reason));
+    editCall(controller_, [&](Call& c) {
+        c.activeAnnouncement = value;
+        c.announcementStatus = optionalText(status);
+        c.announcementReason = optionalText(reason);
+    });
 }
 
 void PhoneTestAPI::setAudioNotice(const QString& text)
@@ -146,40 +146,30 @@ void PhoneTestAPI::setAudioNotice(const QString& text)
 
 void PhoneTestAPI::setLastError(const QString& text)
 {
-    PhoneControllerTestPeer(controller_).setLastError(optionalText(text));
+    controller_.setLastErrorText(text);
 }
 
 void PhoneTestAPI::setWaitingCaller(const QString& number, const QString& name, bool vip)
 {
-    CallParty party;
-    party.number = number;
-    party.name = optionalText(name);
-    party.direction = CallDirection::incoming;
-    party.isVIP = vip;
-    PhoneControllerTestPeer(controller_).setWaitingCaller(party);
+    controller_.call()->applyWaiting(Call::begun(PhoneCallState::ringing(number), CallDirection::incoming, optionalText(name), vip));
 }
 
 void PhoneTestAPI::clearWaitingCaller()
 {
-    PhoneControllerTestPeer(controller_).setWaitingCaller(std::nullopt);
+    controller_.call()->applyWaiting(std::nullopt);
 }
 
 void PhoneTestAPI::setHeldCall(const QString& number, const QString& name, bool vip, int secondsAgo, const QString& memo)
 {
-    PhoneControllerTestPeer peer(controller_);
-    CallParty party;
-    party.number = number;
-    party.name = optionalText(name);
-    party.direction = CallDirection::incoming;
-    party.startedAt = peer.now() - double(secondsAgo);
-    party.memo = memo;
-    party.isVIP = vip;
-    peer.setHeldCall(party);
+    Call held = Call::begun(PhoneCallState::connected(number), CallDirection::incoming, optionalText(name), vip);
+    held.startedAt = PhoneControllerTestPeer(controller_).now() - double(secondsAgo);
+    held.memo = memo;
+    controller_.call()->applyHeld(held);
 }
 
 void PhoneTestAPI::clearHeldCall()
 {
-    PhoneControllerTestPeer(controller_).setHeldCall(std::nullopt);
+    controller_.call()->applyHeld(std::nullopt);
 }
 
 void PhoneTestAPI::advance(int milliseconds)

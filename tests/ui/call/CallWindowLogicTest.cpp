@@ -181,7 +181,7 @@ TEST(CallViewTexts, OutsideNamesStayOnOneLine)
     EXPECT_EQ(CallViewRules::singleLine(QStringLiteral("\u0007\u001b[31m030 1234")), "[31m030 1234");
     EXPECT_EQ(CallViewRules::singleLine(QStringLiteral("אבי כהן")), "אבי כהן");
 
-    CallParty party;
+    Call party;
     party.number = QStringLiteral("0171 5550101");
     EXPECT_EQ(CallViewRules::partyTitle(QStringLiteral("Anklopfen: "), party, true), "Anklopfen: 0171 5550101");
     party.name = QStringLiteral("Erika\nMuster");
