@@ -26,7 +26,9 @@
 #include "store/records/RawEnum.h"
 #include "store/showcase/Showcase.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -42,7 +44,6 @@ const QString ringtoneKey = QStringLiteral("ringtone");
 const QString ringVolumeKey = QStringLiteral("ringVolume");
 const QString ringCrescendoKey = QStringLiteral("ringCrescendo");
 const QString notificationsKey = QStringLiteral("notificationsEnabled");
-const QString autoReconnectKey = QStringLiteral("autoReconnect");
 const QString dialLinksKey = QStringLiteral("dialLinksImmediately");
 const QString callWaitingKey = QStringLiteral("callWaitingEnabled");
 const QString hdKey = QStringLiteral("hdEnabled");
@@ -101,10 +102,23 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     : QObject(parent)
     , env_(std::move(environment))
     , preferences_(*env_.preferences)
+    , timers_(env_.mainQueue, this)
 {
     if (!env_.audioBackend)
         env_.audioBackend = PulseAudioBackend::system();
     loadSettings();
+    PhoneLine::Environment line;
+    line.preferences = env_.preferences;
+    line.showcase = env_.showcase;
+    line.mainQueue = env_.mainQueue;
+    line.savePassword = env_.savePassword;
+    line.microphone = env_.microphone.get();
+    line.wakeMonitor = env_.wakeMonitor.get();
+    line.networkMonitor = env_.networkMonitor.get();
+    line_ = new PhoneLine(*this, std::move(line), this);
+    QObject::connect(line_, &PhoneLine::registrationChanged, this, &PhoneController::registrationChanged);
+    QObject::connect(line_, &PhoneLine::passwordStoredChanged, this, &PhoneController::passwordStoredChanged);
+    QObject::connect(line_, &PhoneLine::autoReconnectChanged, this, &PhoneController::autoReconnectChanged);
     call_ = new CurrentCall([this](const Call& edited) { call_->apply(edited); }, this);
     call_->applyMode(mode_);
     forwardCallSignals();
@@ -117,11 +131,8 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     });
     env_.notifier->setUp();
 
-    // The presentation line seems ready without ever touching a router.
-    if (env_.showcase) {
-        setRegistration(RegistrationStatus::registered());
+    if (env_.showcase)
         setHDEnabled(true);
-    }
 
     // The first call should ring at once, not after the tone is rendered.
     env_.ringer->prepare(ringtone_);
@@ -151,7 +162,6 @@ void PhoneController::loadSettings()
     ringVolume_ = preferences_.doubleValue(ringVolumeKey).value_or(defaultRingVolume);
     ringCrescendo_ = preferences_.boolValue(ringCrescendoKey).value_or(false);
     notificationsEnabled_ = preferences_.boolValue(notificationsKey).value_or(true);
-    autoReconnect_ = preferences_.boolValue(autoReconnectKey).value_or(true);
     dialLinksImmediately_ = preferences_.boolValue(dialLinksKey).value_or(false);
     callWaitingEnabled_ = preferences_.boolValue(callWaitingKey).value_or(true);
     hdEnabled_ = preferences_.boolValue(hdKey).value_or(false);
@@ -173,34 +183,6 @@ void PhoneController::giveShowcaseAccount()
     store_->setAccount(account);
 }
 
-// ---- Timers.
-
-std::shared_ptr<Timer> PhoneController::after(Milliseconds delay, std::function<void()> work)
-{
-    QPointer<PhoneController> self(this);
-    return env_.mainQueue->postAfter(delay, [self, work = std::move(work)] {
-        if (self)
-            work();
-    });
-}
-
-std::shared_ptr<Timer> PhoneController::repeating(Milliseconds period, std::function<void()> work)
-{
-    QPointer<PhoneController> self(this);
-    return env_.mainQueue->repeatEvery(period, [self, work = std::move(work)] {
-        if (self)
-            work();
-    });
-}
-
-void PhoneController::cancel(std::shared_ptr<Timer>& timer)
-{
-    if (timer) {
-        timer->cancel();
-        timer.reset();
-    }
-}
-
 TimePoint PhoneController::now() const
 {
     return env_.now ? env_.now() : TimePoint::systemNow();
@@ -216,19 +198,19 @@ void PhoneController::setStore(PhoneStore* store)
     QObject::disconnect(accountConnection_);
     cancel(storeDebounce_);
     store_ = store;
-    storedPassword_.reset();
+    line_->setKeychainPassword(std::nullopt);
     if (store) {
         if (env_.showcase)
             giveShowcaseAccount();
         else if (!store->account().password.isEmpty())
-            storedPassword_ = store->account().password; // it came from the keychain
+            line_->setKeychainPassword(store->account().password); // it came from the keychain
         storeConnection_ = QObject::connect(store, &PhoneStore::storeChanged, this, &PhoneController::storeChanged);
         accountConnection_ = QObject::connect(store->settings(), &StoreSettings::accountChanged, this, [this] {
-            updatePasswordStored();
+            line_->updatePasswordStored();
             emit accountChanged();
         });
     }
-    updatePasswordStored();
+    line_->updatePasswordStored();
     emit accountChanged();
     refreshBusyPlan();
 }
@@ -244,12 +226,16 @@ SIPAccountObject* PhoneController::accountObject() const
     return store_ ? store_->settings()->accountObject() : nullptr;
 }
 
-void PhoneController::updatePasswordStored()
+bool PhoneController::accountPasswordInKeychain() const
 {
-    // The store saves a password the form commits; connecting saves it again.
-    const QString& password = account().password;
-    const bool storeSaved = store_ && !env_.showcase && store_->settings()->passwordInKeychain();
-    setPasswordStored(!password.isEmpty() && (storedPassword_ == password || storeSaved));
+    return store_ && store_->settings()->passwordInKeychain();
+}
+
+void PhoneController::lineStarting()
+{
+    refreshBusyPlan();
+    if (const auto& audio = sip().audio())
+        audio->setSettings(audioSettings_);
 }
 
 void PhoneController::storeChanged()
@@ -294,11 +280,6 @@ void PhoneController::forwardCallSignals()
     };
     for (const auto& [from, to] : forwards)
         QObject::connect(call_, from, this, to);
-}
-
-void PhoneController::setRegistration(const RegistrationStatus& status)
-{
-    assign(registration_, status, &PhoneController::registrationChanged);
 }
 
 void PhoneController::setLastErrorText(const QString& text)
@@ -399,12 +380,6 @@ void PhoneController::setNotificationsEnabled(bool on)
     assign(notificationsEnabled_, on, &PhoneController::notificationsEnabledChanged);
 }
 
-void PhoneController::setAutoReconnect(bool on)
-{
-    preferences_.setBool(autoReconnectKey, on);
-    assign(autoReconnect_, on, &PhoneController::autoReconnectChanged);
-}
-
 void PhoneController::setDialLinksImmediately(bool on)
 {
     preferences_.setBool(dialLinksKey, on);
@@ -448,6 +423,29 @@ SIPClient& PhoneController::sip()
         sip_ = env_.makeSIPClient(std::move(handler), std::move(handoff));
     }
     return *sip_;
+}
+
+QString PhoneController::sipLogText() const
+{
+    if (!sip_)
+        return QString();
+    QStringList blocks;
+    for (const SIPLogEntry& entry : sip_->logEntries()) {
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(entry.date.time_since_epoch());
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(since.count(), QTimeZone::systemTimeZone());
+        blocks.append(QStringLiteral("[%1] %2: %3\n%4")
+                          .arg(when.toString(QStringLiteral("HH:mm:ss.zzz")),
+                               entry.outgoing ? QStringLiteral("→ Computer sendet") : QStringLiteral("← empfangen"),
+                               QString::fromStdString(entry.summary), QString::fromStdString(entry.text)));
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+std::optional<CallDiagnostics> PhoneController::diagnostics() const
+{
+    if (mode_ != CallMode::sip || current().isIdle() || !sip_)
+        return std::nullopt;
+    return sip_->diagnostics();
 }
 
 } // namespace rz

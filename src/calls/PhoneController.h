@@ -4,6 +4,8 @@
 #include "calls/AudioTestMode.h"
 #include "calls/Call.h"
 #include "calls/CurrentCall.h"
+#include "calls/GuardedTimers.h"
+#include "calls/PhoneLine.h"
 #include "calls/RegistrationState.h"
 #include "media/sound/AnnouncementAction.h"
 #include "media/devices/AudioDeviceList.h"
@@ -72,23 +74,24 @@ class WindowActivation;
 // time in tests; a newer delay of one kind cancels the older, and a delay that outlives the
 // controller does nothing.
 //
-// The controller is spread over files by concern: PhoneController.cpp (construction,
-// settings, the store), PhoneControllerConnection.cpp (registration and reconnection, the
-// SIP log and diagnostics), PhoneControllerEvents.cpp (the SIP client's events, waiting and
+// The controller owns the objects of its other concerns: the calls (CurrentCall) and the
+// line at the router (PhoneLine). Its own code is spread over files by concern:
+// PhoneController.cpp (construction, settings, the store, the SIP client's log and
+// diagnostics), PhoneControllerEvents.cpp (the SIP client's events, waiting and
 // held calls, history rows), PhoneControllerCommands.cpp (call commands),
 // PhoneControllerRules.cpp (incoming-call rules, the standing instructions for the SIP
 // client, ringing) and PhoneControllerAudio.cpp (notices, ringtone previews, transcription).
-class PhoneController : public QObject {
+class PhoneController : public QObject, private PhoneLine::Owner {
     Q_OBJECT
     Q_PROPERTY(rz::CallModeEnum::Value mode READ mode WRITE setMode NOTIFY modeChanged)
     // The line's SIP account, which the store keeps and QML edits field by field; none until
     // the store is attached.
     Q_PROPERTY(rz::SIPAccountObject* account READ accountObject NOTIFY accountChanged)
-    // The registration at the router, and the SIP client's German text when it failed.
+    // The line at the router; its registration, password and reconnection values are also
+    // read one by one below.
+    Q_PROPERTY(rz::PhoneLine* line READ line CONSTANT)
     Q_PROPERTY(rz::RegistrationStateEnum::Value registration READ registrationState NOTIFY registrationChanged)
     Q_PROPERTY(QString registrationMessage READ registrationMessage NOTIFY registrationChanged)
-    // Whether the keychain is known to hold the account's password: it was loaded from there,
-    // or the last save when connecting succeeded (a save can fail).
     Q_PROPERTY(bool passwordStored READ passwordStored NOTIFY passwordStoredChanged)
     // The calls as one object: the current call field by field, the waiting and the held one.
     // The flat values below are the same fields, read through it.
@@ -224,16 +227,13 @@ public:
     PhoneStore* store() const { return store_.data(); }
     // Reopens the main window when showMainWindow finds none to bring forward.
     void setOpenMainWindow(std::function<void()> open) { openMainWindow_ = std::move(open); }
-    // The start-up step, once per process: watches wake-ups and the network, and registers
-    // when the account is complete and set to connect by itself.
-    Q_INVOKABLE void autoConnectIfNeeded();
+    // The line's start-up step (PhoneLine::autoConnectIfNeeded).
+    Q_INVOKABLE void autoConnectIfNeeded() { line_->autoConnectIfNeeded(); }
 
-    // --- Connection.
+    // --- Connection (the line's, see PhoneLine).
 
-    // Registers with the current account; failures go to lastError and registration.
-    Q_INVOKABLE void connect();
-    // Ends any call and unregisters; the line then stays off until connect().
-    Q_INVOKABLE void disconnect();
+    Q_INVOKABLE void connect() { line_->connect(); }
+    Q_INVOKABLE void disconnect() { line_->disconnect(); }
     // The SIP client's message log as text for the log panel.
     Q_INVOKABLE QString sipLogText() const;
     // The current call's media, for the diagnostics panels; nothing outside SIP mode or
@@ -251,7 +251,7 @@ public:
     Q_INVOKABLE void dial(const QString& number);
     Q_INVOKABLE void answer();
     Q_INVOKABLE void reject();
-    Q_INVOKABLE void hangUp();
+    Q_INVOKABLE void hangUp() override;
     // The second caller: taken (the current call goes on hold), refused, or swapped with the
     // held call.
     Q_INVOKABLE void acceptWaiting();
@@ -298,15 +298,16 @@ public:
 
     // --- Published values.
 
-    CallMode mode() const { return mode_; }
+    CallMode mode() const override { return mode_; }
     void setMode(CallMode mode);
     // The store's account; an empty one while no store is attached.
-    const SIPAccount& account() const;
+    const SIPAccount& account() const override;
     SIPAccountObject* accountObject() const;
-    const RegistrationStatus& registration() const { return registration_; }
-    RegistrationStateEnum::Value registrationState() const { return RegistrationStateEnum::of(registration_.state()); }
-    QString registrationMessage() const { return QString::fromStdString(registration_.message()); }
-    bool passwordStored() const { return passwordStored_; }
+    PhoneLine* line() const { return line_; }
+    const RegistrationStatus& registration() const { return line_->registration(); }
+    RegistrationStateEnum::Value registrationState() const { return line_->registrationState(); }
+    QString registrationMessage() const { return line_->registrationMessage(); }
+    bool passwordStored() const { return line_->passwordStored(); }
     // The calls (Phone.call); the current one's fields are also read one by one below.
     CurrentCall* call() const { return call_; }
     const Call& current() const { return call_->value(); }
@@ -390,8 +391,8 @@ public:
     void setCallWaitingSeconds(int seconds);
     bool notificationsEnabled() const { return notificationsEnabled_; }
     void setNotificationsEnabled(bool on);
-    bool autoReconnect() const { return autoReconnect_; }
-    void setAutoReconnect(bool on);
+    bool autoReconnect() const { return line_->autoReconnect(); }
+    void setAutoReconnect(bool on) { line_->setAutoReconnect(on); }
     bool dialLinksImmediately() const { return dialLinksImmediately_; }
     void setDialLinksImmediately(bool on);
     Ringtone ringtone() const { return ringtone_; }
@@ -414,16 +415,14 @@ public:
     void setRequestedDialNumberText(const QString& number);
 
     // The back-off of the next automatic reconnection, for the diagnostics (and tests).
-    double reconnectDelay() const { return reconnectDelay_; }
+    double reconnectDelay() const { return line_->reconnectDelay(); }
 
     // The SIP client, made on first use. The log and diagnostics panels read through it.
-    SIPClient& sip();
+    SIPClient& sip() override;
 
     // The defaults of the settings that have one the views show.
     static constexpr int defaultCallWaitingSeconds = 20;
     static constexpr double defaultRingVolume = 0.9;
-    static constexpr double initialReconnectDelay = 30;
-    static constexpr double maxReconnectDelay = 300;
 
 signals:
     void modeChanged();
@@ -477,12 +476,19 @@ private:
     // --- Construction and settings (PhoneController.cpp).
     void loadSettings();
     void giveShowcaseAccount();
-    void updatePasswordStored();
+    // What the line asks of the controller.
+    bool accountPasswordInKeychain() const override;
+    bool callInProgress() const override { return !current().isIdle(); }
+    void lineError(const QString& text) override { setLastError(text); }
+    void lineStarting() override;
     // Runs `work` on the main queue after `delay`, unless the timer is cancelled first or
     // the controller is gone by then.
-    std::shared_ptr<Timer> after(Milliseconds delay, std::function<void()> work);
-    std::shared_ptr<Timer> repeating(Milliseconds period, std::function<void()> work);
-    static void cancel(std::shared_ptr<Timer>& timer);
+    std::shared_ptr<Timer> after(Milliseconds delay, std::function<void()> work) { return timers_.after(delay, std::move(work)); }
+    std::shared_ptr<Timer> repeating(Milliseconds period, std::function<void()> work)
+    {
+        return timers_.repeating(period, std::move(work));
+    }
+    static void cancel(std::shared_ptr<Timer>& timer) { GuardedTimers::cancel(timer); }
     TimePoint now() const;
     void storeChanged();
 
@@ -495,7 +501,6 @@ private:
         field = value;
         emit(this->*changed)();
     }
-    void setRegistration(const RegistrationStatus& status);
     void forwardCallSignals();
     // The current call with a change made by `edit`.
     template <typename Edit>
@@ -508,18 +513,9 @@ private:
     void setLastError(const std::optional<QString>& text) { assign(lastError_, text, &PhoneController::lastErrorChanged); }
     void setAudioNotice(const std::optional<QString>& text) { assign(audioNotice_, text, &PhoneController::audioNoticeChanged); }
     void setPreviewingTone(const std::optional<Ringtone>& tone);
-    void setPasswordStored(bool on) { assign(passwordStored_, on, &PhoneController::passwordStoredChanged); }
-
-    // --- Connection (PhoneControllerConnection.cpp).
-    void startConnectionWatching();
-    void networkChanged(bool satisfied, const QString& signature);
-    void scheduleReconnect(double seconds);
-    void registerNow(const SIPConfig& config);
-    SIPConfig sipConfig() const;
 
     // --- SIP events (PhoneControllerEvents.cpp).
     void handle(const SIPEvent& event);
-    void registrationEvent(const RegistrationStatus& status);
     void incomingCall(const QString& number, const std::optional<QString>& name);
     void callEnded(const std::optional<QString>& reason);
     void announcementPhase(const QString& text);
@@ -599,11 +595,9 @@ private:
     Environment env_;
     Preferences& preferences_;
 
+    GuardedTimers timers_;
     CallMode mode_ = CallMode::sip;
-    // The password the keychain is known to hold.
-    std::optional<QString> storedPassword_;
-    RegistrationStatus registration_;
-    bool passwordStored_ = false;
+    PhoneLine* line_ = nullptr; // a child
     std::optional<QString> lastError_;
     AudioSettings audioSettings_;
     AudioSettingsObject* audioSettingsObject_ = nullptr; // a child
@@ -634,12 +628,7 @@ private:
     int callWaitingSeconds_ = defaultCallWaitingSeconds;
     std::function<void()> openMainWindow_;
     bool notificationsEnabled_ = true;
-    bool autoReconnect_ = true;
     bool dialLinksImmediately_ = false;
-    bool watchingConnection_ = false;
-    std::optional<QString> lastNetworkSignature_;
-    std::shared_ptr<Timer> reconnectTimer_;
-    double reconnectDelay_ = initialReconnectDelay;
     Ringtone ringtone_ = Ringtone::softBell;
     double ringVolume_ = defaultRingVolume;
     bool ringCrescendo_ = false;
@@ -648,7 +637,6 @@ private:
     std::shared_ptr<Timer> pendingTimer_; // the demo call's pick-up
     std::optional<PhoneSection> requestedSection_;
     std::optional<QString> requestedDialNumber_;
-    bool didAutoConnect_ = false;
     std::shared_ptr<SIPClient> sip_;
 };
 

@@ -125,7 +125,7 @@ void PhoneController::dial(const QString& text)
 
 void PhoneController::callViaSIP(const QString& number)
 {
-    if (registration_.state() != RegistrationStatus::State::registered) {
+    if (registration().state() != RegistrationStatus::State::registered) {
         setLastError(notConnectedText());
         return;
     }

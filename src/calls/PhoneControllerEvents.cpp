@@ -41,12 +41,6 @@ std::optional<QString> memoOf(const QString& memo)
     return trimmed;
 }
 
-// The SIP client's rejection texts that no retry can mend: a wrong password, or a 403.
-bool rejectsCredentials(const std::string& message)
-{
-    return message.find("Passwort") != std::string::npos || message.find("403") != std::string::npos;
-}
-
 } // namespace
 
 void PhoneController::handle(const SIPEvent& event)
@@ -56,7 +50,7 @@ void PhoneController::handle(const SIPEvent& event)
             using E = std::decay_t<decltype(e)>;
             const bool idle = current().isIdle();
             if constexpr (std::is_same_v<E, SIPEvent::Registration>) {
-                registrationEvent(e.status);
+                line_->registrationReported(e.status);
             } else if constexpr (std::is_same_v<E, SIPEvent::IncomingCall>) {
                 incomingCall(text(e.number), text(e.name));
             } else if constexpr (std::is_same_v<E, SIPEvent::CallEnded>) {
@@ -117,26 +111,6 @@ void PhoneController::handle(const SIPEvent& event)
             }
         },
         event.payload());
-}
-
-void PhoneController::registrationEvent(const RegistrationStatus& status)
-{
-    setRegistration(status);
-    switch (status.state()) {
-    case RegistrationStatus::State::off:
-    case RegistrationStatus::State::registering:
-        break;
-    case RegistrationStatus::State::registered:
-        reconnectDelay_ = initialReconnectDelay;
-        break;
-    case RegistrationStatus::State::failed:
-        if (rejectsCredentials(status.message()))
-            break;
-        scheduleReconnect(reconnectDelay_);
-        // Doubles even when no attempt could be planned (reconnection off, another mode).
-        reconnectDelay_ = std::min(reconnectDelay_ * 2, maxReconnectDelay);
-        break;
-    }
 }
 
 void PhoneController::incomingCall(const QString& number, const std::optional<QString>& name)

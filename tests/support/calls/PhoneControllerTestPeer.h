@@ -54,13 +54,13 @@ public:
             emit c_.modeChanged();
         }
     }
-    void setRegistration(const RegistrationStatus& status) { c_.setRegistration(status); }
+    void setRegistration(const RegistrationStatus& status) { c_.line_->setRegistration(status); }
     void setAudioNotice(std::optional<QString> text) { c_.setAudioNotice(text); }
 
     // The device watcher's report of a change.
     void devicesChanged() { c_.audioDevicesChanged(); }
 
-    bool reconnectPending() const { return c_.reconnectTimer_ != nullptr; }
+    bool reconnectPending() const { return c_.line()->reconnectPending(); }
     bool waitingToneRuns() const { return c_.waitingToneTimer_ != nullptr; }
     TimePoint now() const { return c_.now(); }
 

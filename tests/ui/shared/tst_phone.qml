@@ -16,6 +16,8 @@ RzTestCase {
         Harness.phone.setRegistration("failed", "Benutzername oder Passwort falsch.")
         compare(Phone.registration, RegistrationState.Value.failed)
         compare(Phone.registrationMessage, "Benutzername oder Passwort falsch.")
+        compare(Phone.line.registration, RegistrationState.Value.failed)
+        compare(Phone.line.registrationMessage, "Benutzername oder Passwort falsch.")
         Harness.phone.setRegistration("registered")
         compare(Phone.registration, RegistrationState.Value.registered)
         compare(Phone.registrationMessage, "")
