@@ -5,7 +5,6 @@
 #include "store/records/Blanks.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QTimer>
 
 namespace rz {
@@ -205,22 +204,13 @@ void FritzBoxClient::fetch(const QString& url, OnBytes done, OnFailure failed, q
     if (neverResolves())
         return failLater(std::move(failed), unreachableText());
     target.setUserInfo(QString());
-    if (origin == Origin::router)
-        return download(std::move(target), std::move(done), std::move(failed), limit);
-
-    // The router names itself by its address while the user knows it by name ("fritz.box"):
-    // the address is the router's when the name has it. The download then goes to the
-    // address that was checked, never to a name looked up again.
-    const QHostAddress address(target.host());
-    QHostInfo::lookupHost(QUrl(QStringLiteral("http://") + host_).host(), this,
-                          [this, target, address, done = std::move(done), failed = std::move(failed), limit,
-                           refused](const QHostInfo& info) mutable {
-                              if (ended_)
-                                  return;
-                              if (!info.addresses().contains(address))
-                                  return failed(SIPError(refused.toStdString()));
-                              download(std::move(target), std::move(done), std::move(failed), limit);
-                          });
+    if (origin == Origin::addressOfNamedRouter) {
+        // The router names itself by its address while the user knows it by name
+        // ("fritz.box"). Nothing the reply names is looked up or compared: the download goes
+        // to the router's own name, on the port and path the reply gave.
+        target.setHost(QUrl(QStringLiteral("http://") + host_).host());
+    }
+    download(std::move(target), std::move(done), std::move(failed), limit);
 }
 
 void FritzBoxClient::download(QUrl url, OnBytes done, OnFailure failed, qsizetype limit)
@@ -252,7 +242,8 @@ FritzBoxClient::Origin FritzBoxClient::originOf(const QUrl& url) const
         return Origin::elsewhere;
     if (url.host().compare(own.host(), Qt::CaseInsensitive) == 0)
         return Origin::router;
-    return QHostAddress(url.host()).isNull() ? Origin::elsewhere : Origin::addressToCheck;
+    const bool ownIsName = QHostAddress(own.host()).isNull();
+    return ownIsName && !QHostAddress(url.host()).isNull() ? Origin::addressOfNamedRouter : Origin::elsewhere;
 }
 
 } // namespace rz

@@ -30,8 +30,10 @@ namespace rz {
 // with a German sentence for the user.
 //
 // The router is outside the computer: a URL it names is fetched only from the client's own
-// host (by its name, or by one of the addresses that name has) and the router's ports; the password only ever travels as a digest answer (a router
-// asking for Basic login gets none); replies are capped in size and time.
+// host and the router's ports (a URL naming an address while the client knows the router by
+// name goes to that name; no name from a reply is ever looked up); the password only ever
+// travels as a digest answer (a router asking for Basic login gets none); replies are capped
+// in size and time.
 class FritzBoxClient : public QObject {
     Q_OBJECT
 public:
@@ -94,7 +96,7 @@ private:
     void replyFinished(Exchange* exchange);
     void complete(Exchange* exchange, Outcome outcome);
     void failLater(OnFailure failed, const QString& message);
-    enum class Origin { router, addressToCheck, elsewhere };
+    enum class Origin { router, addressOfNamedRouter, elsewhere };
     Origin originOf(const QUrl& url) const;
     void download(QUrl url, OnBytes done, OnFailure failed, qsizetype limit);
     QString unreachableText() const;

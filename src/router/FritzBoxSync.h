@@ -189,8 +189,12 @@ public:
     static QString messageKey(const BoxMessage& message);
     // More than a bare 44-byte header, beginning with "RIFF".
     static bool isWAV(QByteArrayView bytes);
-    // isWAV, and a RIFF/WAVE file with a format chunk: only such bytes are cached and played.
+    // isWAV, and a RIFF/WAVE file with a format chunk that a telephone recording can have
+    // (isTelephoneFormat): only such bytes are cached and played.
     static bool isPlayableWAV(QByteArrayView bytes);
+    // The 16 bytes of a format chunk: PCM, float, A-law, µ-law or extensible; one or two
+    // channels; 8 to 48 kHz; 8 to 32 whole-byte bits per sample.
+    static bool isTelephoneFormat(QByteArrayView format);
 
 signals:
     void enabledChanged();

@@ -3,6 +3,7 @@
 #include "router/BoxList.h"
 #include "router/FritzBoxParsing.h"
 #include "router/FritzBoxSync.h"
+#include "router/OneAfterAnother.h"
 #include "store/PhoneStore.h"
 #include "store/records/Blanks.h"
 
@@ -30,6 +31,17 @@ QStringList phonebookIds(const QString& list)
             ids.append(id);
     }
     return ids;
+}
+
+// Whether the router sent the same books as last time: each contact parsed from them gets a
+// fresh id here, so the ids take no part.
+bool sameBooks(const QList<Contact>& stored, const QList<Contact>& received)
+{
+    return std::equal(stored.begin(), stored.end(), received.begin(), received.end(),
+                      [](const Contact& before, Contact now) {
+                          now.id = before.id;
+                          return before == now;
+                      });
 }
 
 // One line per failed step; a text that several steps share is shown once, under the first
@@ -83,7 +95,7 @@ void FritzBoxSync::syncPhonebooks(const std::shared_ptr<Cycle>& cycle)
             if (usePhonebook_) {
                 setPhonebookCount(int(contacts.size()));
                 // Unchanged books are not written again (nor republished).
-                if (store_ && store_->boxContacts() != contacts)
+                if (store_ && !sameBooks(store_->boxContacts(), contacts))
                     store_->setBoxContacts(contacts);
             }
             syncCallList(cycle);
@@ -160,62 +172,30 @@ void FritzBoxSync::finishCycle(const std::shared_ptr<Cycle>& cycle)
 
 void FritzBoxSync::loadPhonebooks(FritzBoxClient* client, std::function<void(QList<Contact>)> done, OnFailure failed)
 {
-    struct Load {
-        QStringList ids;
-        qsizetype next = 0;
-        QList<Contact> contacts;
-        std::function<void(QList<Contact>)> done;
-        OnFailure failed;
-        std::function<void()> step;
-    };
-    auto load = std::make_shared<Load>();
-    load->done = std::move(done);
-    load->failed = std::move(failed);
-    // The load lives in the callbacks of the request under way; its own step and failure
-    // refer to it weakly, so an ended client frees it.
-    std::weak_ptr<Load> weak = load;
-    auto fail = [weak](const SIPError& error) {
-        const std::shared_ptr<Load> load = weak.lock();
-        if (!load)
-            return;
-        auto failed = std::move(load->failed);
-        load->step = nullptr;
-        failed(textOf(error));
-    };
-    // Each book in turn; the first failure ends the whole load, and the books gathered
-    // before it are dropped.
-    load->step = [client, weak, fail] {
-        const std::shared_ptr<Load> load = weak.lock();
-        if (!load)
-            return;
-        if (load->next == load->ids.size()) {
-            auto done = std::move(load->done);
-            QList<Contact> contacts = std::move(load->contacts);
-            load->step = nullptr;
-            return done(std::move(contacts));
-        }
-        const QString id = load->ids.at(load->next++);
+    auto fail = [failed](const SIPError& error) { failed(textOf(error)); };
+    // Each book in turn; a book without an address adds nothing.
+    auto loadBook = [client](const QString& id, std::function<void(QList<Contact>)> added,
+                             FritzBoxClient::OnFailure bookFailed) {
         client->call(
             Service::onTel, QStringLiteral("GetPhonebook"), {{QStringLiteral("NewPhonebookID"), id}},
-            [client, load, id, fail](const FritzBoxClient::Values& values) {
+            [client, id, added, bookFailed](const FritzBoxClient::Values& values) {
                 const QString url = values.value(QStringLiteral("NewPhonebookURL"));
                 if (url.isEmpty())
-                    return load->step();
+                    return added({});
                 client->fetch(
                     url,
-                    [load, id](const QByteArray& bytes) {
-                        load->contacts += FritzBoxParsing::phonebook(bytes, QStringLiteral("pb") + id);
-                        load->step();
+                    [id, added](const QByteArray& bytes) {
+                        added(FritzBoxParsing::phonebook(bytes, QStringLiteral("pb") + id));
                     },
-                    fail);
+                    bookFailed);
             },
-            fail);
+            bookFailed);
     };
     client->call(
         Service::onTel, QStringLiteral("GetPhonebookList"), {},
-        [load](const FritzBoxClient::Values& values) {
-            load->ids = phonebookIds(values.value(QStringLiteral("NewPhonebookList")));
-            load->step();
+        [loadBook, done = std::move(done), fail](const FritzBoxClient::Values& values) {
+            OneAfterAnother<QString, Contact>::run(phonebookIds(values.value(QStringLiteral("NewPhonebookList"))),
+                                                   loadBook, done, fail);
         },
         fail);
 }

@@ -4,6 +4,7 @@
 #include "router/BoxList.h"
 #include "router/FritzBoxParsing.h"
 #include "router/FritzBoxSync.h"
+#include "router/OneAfterAnother.h"
 #include "router/RouterPhone.h"
 #include "store/PhoneStore.h"
 
@@ -41,6 +42,11 @@ quint32 littleEndian32(QByteArrayView bytes, qsizetype at)
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | quint8(bytes[at + i]);
     return value;
+}
+
+quint16 littleEndian16(QByteArrayView bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
 }
 
 const QString noFileText = QStringLiteral("Für diese Nachricht liefert die FRITZ!Box keine Datei.");
@@ -90,10 +96,25 @@ bool FritzBoxSync::isPlayableWAV(QByteArrayView bytes)
     while (at + 8 <= bytes.size()) {
         const quint32 size = littleEndian32(bytes, at + 4);
         if (bytes.sliced(at, 4) == "fmt ")
-            return size >= 16 && qsizetype(size) <= bytes.size() - at - 8;
+            return size >= 16 && qsizetype(size) <= bytes.size() - at - 8 && isTelephoneFormat(bytes.sliced(at + 8, 16));
         at += 8 + qsizetype(size) + (size & 1);
     }
     return false;
+}
+
+bool FritzBoxSync::isTelephoneFormat(QByteArrayView format)
+{
+    // What a recording of a call can be: a header outside it (65,535 channels, 0 Hz) is no
+    // recording, and playing it would fail silently.
+    const quint16 encoding = littleEndian16(format, 0);
+    const quint16 channels = littleEndian16(format, 2);
+    const quint32 rate = littleEndian32(format, 4);
+    const quint16 bits = littleEndian16(format, 14);
+    constexpr quint16 pcm = 1, floatingPoint = 3, aLaw = 6, muLaw = 7, extensible = 0xFFFE;
+    const bool knownEncoding = encoding == pcm || encoding == floatingPoint || encoding == aLaw || encoding == muLaw
+                               || encoding == extensible;
+    return knownEncoding && channels >= 1 && channels <= 2 && rate >= 8000 && rate <= 48000 && bits >= 8 && bits <= 32
+           && bits % 8 == 0;
 }
 
 // --- The list.
@@ -101,66 +122,43 @@ bool FritzBoxSync::isPlayableWAV(QByteArrayView bytes)
 void FritzBoxSync::loadMessages(FritzBoxClient* client, std::function<void(QList<BoxMessage>)> done,
                                 OnFailure failed)
 {
-    struct Load {
-        QList<FritzBoxParsing::TamEntry> machines;
-        qsizetype next = 0;
-        QList<BoxMessage> messages;
-        std::function<void(QList<BoxMessage>)> done;
-        OnFailure failed;
-        std::function<void()> step;
-    };
-    auto load = std::make_shared<Load>();
-    load->done = std::move(done);
-    load->failed = std::move(failed);
-    std::weak_ptr<Load> weak = load;
-    auto fail = [weak](const SIPError& error) {
-        const std::shared_ptr<Load> load = weak.lock();
-        if (!load)
-            return;
-        auto failed = std::move(load->failed);
-        load->step = nullptr;
-        failed(textOf(error));
-    };
+    using Machine = FritzBoxParsing::TamEntry;
+    auto fail = [failed](const SIPError& error) { failed(textOf(error)); };
     QPointer<FritzBoxSync> self(this);
-    load->step = [self, client, weak, fail] {
-        const std::shared_ptr<Load> load = weak.lock();
-        if (!load || !self)
-            return;
-        if (load->next == load->machines.size()) {
-            // Newest first; equal dates keep the order they were gathered in.
-            std::stable_sort(load->messages.begin(), load->messages.end(),
-                             [](const BoxMessage& a, const BoxMessage& b) { return a.date > b.date; });
-            auto done = std::move(load->done);
-            QList<BoxMessage> messages = std::move(load->messages);
-            load->step = nullptr;
-            return done(std::move(messages));
-        }
-        const FritzBoxParsing::TamEntry machine = load->machines.at(load->next++);
+    // Each machine's list in turn; its address carries the session id that its recordings
+    // are downloaded with later.
+    auto loadMachine = [self, client](const Machine& machine, std::function<void(QList<BoxMessage>)> added,
+                                      FritzBoxClient::OnFailure machineFailed) {
         client->call(
             Service::tam, QStringLiteral("GetMessageList"), {{QStringLiteral("NewIndex"), QString::number(machine.index)}},
-            [self, client, load, machine, fail](const FritzBoxClient::Values& values) {
+            [self, client, machine, added, machineFailed](const FritzBoxClient::Values& values) {
                 const QString url = values.value(QStringLiteral("NewURL"));
                 if (url.isEmpty() || !self)
-                    return load->step();
+                    return added({});
                 if (const std::optional<QString> sid = FritzBoxParsing::sid(url))
                     self->tamSIDs_.insert(machine.index, *sid);
                 client->fetch(
                     url,
-                    [load, machine](const QByteArray& bytes) {
-                        load->messages += FritzBoxParsing::messages(bytes, machine.index, machine.name);
-                        load->step();
+                    [machine, added](const QByteArray& bytes) {
+                        added(FritzBoxParsing::messages(bytes, machine.index, machine.name));
                     },
-                    fail);
+                    machineFailed);
             },
-            fail);
+            machineFailed);
+    };
+    auto gathered = [done = std::move(done)](QList<BoxMessage> messages) {
+        // Newest first; equal dates keep the order they were gathered in.
+        std::stable_sort(messages.begin(), messages.end(),
+                         [](const BoxMessage& a, const BoxMessage& b) { return a.date > b.date; });
+        done(std::move(messages));
     };
     client->call(
         Service::tam, QStringLiteral("GetList"), {},
-        [load](const FritzBoxClient::Values& values) {
-            load->machines = FritzBoxParsing::tamList(values.value(QStringLiteral("NewTAMList")));
-            if (load->machines.isEmpty())
-                load->machines.append({0, QStringLiteral("Anrufbeantworter"), true});
-            load->step();
+        [loadMachine, gathered, fail](const FritzBoxClient::Values& values) {
+            QList<Machine> machines = FritzBoxParsing::tamList(values.value(QStringLiteral("NewTAMList")));
+            if (machines.isEmpty())
+                machines.append({0, QStringLiteral("Anrufbeantworter"), true});
+            OneAfterAnother<Machine, BoxMessage>::run(machines, loadMachine, gathered, fail);
         },
         fail);
 }

@@ -370,18 +370,25 @@ TEST_F(FritzBoxClientTest, FetchesOnlyFromTheRoutersOwnHostAndPorts)
     EXPECT_TRUE(fetch(*web, otherPort.url(QStringLiteral("/phonebook.lua?sid=s1"))).bytes);
 }
 
-// Known by name, the router names itself by its address in the URLs it hands out.
-TEST_F(FritzBoxClientTest, TakesAnAddressOfItsOwnHostNameForTheRouter)
+// Known by name, the router names itself by its address in the URLs it hands out: the
+// download goes to the name the client knows, whatever address the reply gave, so that
+// nothing from the reply is looked up or reached.
+TEST_F(FritzBoxClientTest, FetchesByItsOwnHostNameWhereTheRouterNamesAnAddress)
 {
     TR064TestServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")), server.port());
     server.onGet(QStringLiteral("/calllist.lua"), Reply::document("<root/>"));
-    otherHost.onGet(QStringLiteral("/calllist.lua"), Reply::document("<root/>"));
+    otherHost.onGet(QStringLiteral("/calllist.lua"), Reply::document("<elsewhere/>"));
     FritzBoxClient byName(QStringLiteral("localhost"), QString(), QString(), options());
     EXPECT_EQ(fetch(byName, server.url(QStringLiteral("/calllist.lua?sid=1"))).bytes, QByteArray("<root/>"));
-    EXPECT_EQ(fetch(byName, otherHost.url(QStringLiteral("/calllist.lua?sid=1"))).error,
-              "Ungültige Adresse von der FRITZ!Box.");
+    EXPECT_EQ(fetch(byName, otherHost.url(QStringLiteral("/calllist.lua?sid=2"))).bytes, QByteArray("<root/>"));
     EXPECT_EQ(otherHost.connections(), 0);
-    EXPECT_EQ(server.connections(), 1);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[1].target, "/calllist.lua?sid=2");
+    EXPECT_EQ(server.requests()[1].header("Host"), "localhost:" + QByteArray::number(server.port()));
+    // A name in the reply other than the client's own is refused, not looked up.
+    EXPECT_EQ(fetch(byName, QStringLiteral("http://localhost.localdomain:%1/calllist.lua").arg(server.port())).error,
+              "Ungültige Adresse von der FRITZ!Box.");
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 TEST_F(FritzBoxClientTest, RefusesAnInvalidHostBeforeAnyConnection)

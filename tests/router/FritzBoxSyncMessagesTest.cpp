@@ -23,6 +23,23 @@ using Message = RouterDocuments::Message;
 
 const QString recordingPath = QStringLiteral("/download.lua?path=/data/tam/rec/rec.0.000");
 
+// A telephone WAV file whose format chunk says otherwise: the 16-bit field at `at` (20
+// encoding, 22 channels, 34 bits) or the 32-bit one (24 rate) set to `value`.
+QByteArray wavWith(qsizetype at, quint32 value)
+{
+    QByteArray bytes = RouterDocuments::wav(10);
+    const int width = at == 24 ? 4 : 2;
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+QByteArray absurdWAV()
+{
+    QByteArray bytes = wavWith(22, 65535);
+    return bytes.left(24) + QByteArray(4, 0) + bytes.mid(28);
+}
+
 class FritzBoxSyncMessages : public test::RouterSyncTest {
 protected:
     // A router whose only source is its answering machine "Büro" with these messages.
@@ -176,6 +193,7 @@ TEST_F(FritzBoxSyncMessages, AnythingButAudioOnTheDirectPathTakesTheFreshSession
     const std::pair<const char*, QByteArray> answers[] = {
         {"a web page", "<html><body>Anmeldung erforderlich</body></html>" + QByteArray(200, ' ')},
         {"a bare header", RouterDocuments::wav(0)},
+        {"a header no recording can have", absurdWAV()},
     };
     ASSERT_EQ(RouterDocuments::wav(0).size(), 44);
     for (const auto& [what, answer] : answers) {
@@ -235,6 +253,9 @@ TEST_F(FritzBoxSyncMessages, FreshSessionRouteFailuresSayWhatIsMissing)
         {"no session id", recordingPath, QString(), Reply::document(RouterDocuments::wav()),
          QStringLiteral("Die FRITZ!Box hat keinen Zugang zum Herunterladen erlaubt.")},
         {"no audio", recordingPath, QStringLiteral("x"), Reply::document("<html></html>"),
+         QStringLiteral("Die Nachricht konnte nicht als Audiodatei geladen werden. Der FRITZ!Box-Benutzer braucht das Recht "
+                        "„Sprachnachrichten, Faxnachrichten, FRITZ!App Fon und Anrufliste“.")},
+        {"a header no recording can have", recordingPath, QStringLiteral("x"), Reply::document(absurdWAV()),
          QStringLiteral("Die Nachricht konnte nicht als Audiodatei geladen werden. Der FRITZ!Box-Benutzer braucht das Recht "
                         "„Sprachnachrichten, Faxnachrichten, FRITZ!App Fon und Anrufliste“.")},
         {"web interface refuses", recordingPath, QStringLiteral("x"), Reply::withStatus(403),
@@ -451,6 +472,17 @@ TEST(FritzBoxSyncNames, OnlyRealWaveFilesCount)
         {"RIFF and junk", riffJunk, true, false},
         {"no format chunk", noFormat, true, false},
         {"a format chunk larger than the file", hugeChunk, true, false},
+        {"65,535 channels at 0 Hz", absurdWAV(), true, false},
+        {"no channel", wavWith(22, 0), true, false},
+        {"three channels", wavWith(22, 3), true, false},
+        {"two channels", wavWith(22, 2), true, true},
+        {"0 Hz", wavWith(24, 0), true, false},
+        {"1 MHz", wavWith(24, 1'000'000), true, false},
+        {"48 kHz", wavWith(24, 48'000), true, true},
+        {"12 bits", wavWith(34, 12), true, false},
+        {"64 bits", wavWith(34, 64), true, false},
+        {"8-bit A-law", wavWith(34, 8).left(20) + QByteArray("\x06\0", 2) + wavWith(34, 8).mid(22), true, true},
+        {"MPEG audio", wavWith(20, 0x55), true, false},
         {"a web page", "<!DOCTYPE html><html><body>Bitte anmelden</body></html>", false, false},
         {"nothing", QByteArray(), false, false},
     };

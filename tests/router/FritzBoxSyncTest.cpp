@@ -6,6 +6,7 @@
 #include "store/showcase/Showcase.h"
 
 #include <QAbstractListModel>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,87 @@ TEST_F(RouterSyncTest, AFailingBookFailsTheStepAndKeepsWhatTheLastOneBrought)
     EXPECT_EQ(sync->lastError(), QStringLiteral("Telefonbuch: Download von der FRITZ!Box fehlgeschlagen (HTTP 404)."));
     EXPECT_EQ(sync->phonebookCount(), 2);
     EXPECT_EQ(store().boxContacts(), before);
+}
+
+// Every refusal ends the cycle with its text, also one decided before any request, and the
+// next cycle runs.
+TEST_F(RouterSyncTest, AnAddressTheClientRefusesEndsTheCycleWithItsText)
+{
+    TR064TestServer otherPort;
+    const QString refused = QStringLiteral("Ungültige Adresse von der FRITZ!Box.");
+    struct Case {
+        const char* what;
+        QString bookURL;
+        QString messagesURL;
+        QString error;
+    };
+    const QString foreignPort = otherPort.url(QStringLiteral("/list.lua?sid=s"));
+    const QString foreignName = QStringLiteral("http://fritz.box:%1/list.lua?sid=s").arg(router.port());
+    const Case cases[] = {
+        {"a book on another port of the router", foreignPort, QString(), QStringLiteral("Telefonbuch: ") + refused},
+        {"a book at the router's name while it is set by address", foreignName, QString(),
+         QStringLiteral("Telefonbuch: ") + refused},
+        {"messages on another port of the router", QString(), foreignPort, QStringLiteral("Anrufbeantworter: ") + refused},
+        {"messages at the router's name while it is set by address", QString(), foreignName,
+         QStringLiteral("Anrufbeantworter: ") + refused},
+    };
+    serveNothing();
+    start();
+    attach();
+    ASSERT_TRUE(waitForSync());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        router.onAction(contactPath, QStringLiteral("GetPhonebookList"),
+                        Reply::soap(QStringLiteral("GetPhonebookList"), onTel, {{QStringLiteral("NewPhonebookList"), QStringLiteral("0")}}));
+        router.onAction(contactPath, QStringLiteral("GetPhonebook"),
+                        Reply::soap(QStringLiteral("GetPhonebook"), onTel, {{QStringLiteral("NewPhonebookURL"), c.bookURL}}));
+        router.onAction(tamPath, QStringLiteral("GetMessageList"),
+                        Reply::soap(QStringLiteral("GetMessageList"), tamService, {{QStringLiteral("NewURL"), c.messagesURL}}));
+        ASSERT_TRUE(syncNow());
+        EXPECT_FALSE(sync->isSyncing());
+        EXPECT_EQ(sync->lastErrorText().toStdString(), c.error.toStdString());
+        // The next cycle starts and ends as well.
+        serveNothing();
+        ASSERT_TRUE(syncNow());
+        EXPECT_FALSE(sync->hasLastError());
+    }
+    EXPECT_EQ(otherPort.connections(), 0);
+}
+
+// What the router sent is compared, not the ids given here to what it sent: an unchanged
+// book leaves the file and the list alone.
+TEST_F(RouterSyncTest, AnUnchangedPhoneBookIsNeitherRewrittenNorRepublished)
+{
+    serveNothing();
+    servePhonebooks(QStringLiteral("0"), {RouterDocuments::phonebook({{QStringLiteral("Anna"), QStringLiteral("7"),
+                                                                       {{QStringLiteral("030 111"), QStringLiteral("home")},
+                                                                        {QStringLiteral("0171 2"), QStringLiteral("mobile")}}}})});
+    start();
+    attach();
+    ASSERT_TRUE(waitForSync());
+    ASSERT_EQ(store().boxContacts().size(), 2);
+    const QString file = store().dataFolder() + QStringLiteral("/fritzbox-telefonbuch.json");
+    store().flush();
+    const QDateTime written = QFileInfo(file).lastModified();
+    ASSERT_TRUE(written.isValid());
+    const QList<Contact> before = store().boxContacts();
+    int republished = 0;
+    QObject::connect(store().contactBook(), &ContactBook::boxContactsChanged, [&] { ++republished; });
+
+    settle();
+    ASSERT_TRUE(syncNow());
+    store().flush();
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+    EXPECT_EQ(republished, 0);
+    EXPECT_EQ(store().boxContacts(), before);
+
+    // A changed book is written and published.
+    servePhonebooks(QStringLiteral("0"), {book(QStringLiteral("Anna"), QStringLiteral("030 999"))});
+    ASSERT_TRUE(syncNow());
+    EXPECT_EQ(republished, 1);
+    store().flush();
+    EXPECT_NE(QFileInfo(file).lastModified(), written);
+    EXPECT_EQ(store().boxContacts().value(0).phone, QStringLiteral("030 999"));
 }
 
 TEST_F(RouterSyncTest, AnErrorTextSharedBySeveralStepsIsShownOnce)

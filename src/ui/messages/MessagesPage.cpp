@@ -61,6 +61,7 @@ MessagesPage::MessagesPage(QObject* parent)
     , files_(filesFactory() ? filesFactory()() : desktopFiles())
 {
     connect(player_, &SimpleAudioPlayer::playingUrlChanged, this, &MessagesPage::playingUrlChanged);
+    connect(player_, &SimpleAudioPlayer::playingUrlChanged, this, &MessagesPage::markHeardOncePlaying);
     connect(player_, &SimpleAudioPlayer::progressChanged, this, &MessagesPage::progressChanged);
 }
 
@@ -268,6 +269,7 @@ void MessagesPage::playBox(const QString& messageId)
     if (boxPlayingId_ == messageId && (!player_->playingUrl().isEmpty() || player_->opening())) {
         player_->stop();
         setBoxPlayingId(QString());
+        heardWhenPlaying_.reset();
         return;
     }
     QPointer<MessagesPage> self(this);
@@ -278,18 +280,30 @@ void MessagesPage::playBox(const QString& messageId)
         [self, fritz, m](const QString& path) {
             if (!self || !fritz)
                 return;
-            // Only the sync's own cache is played.
-            if (directlyInside(path, fritz->cacheFolder()))
+            // Only the sync's own cache is played, and a message is heard once it plays.
+            if (directlyInside(path, fritz->cacheFolder())) {
+                self->heardWhenPlaying_ = HeardWhenPlaying{m, QUrl::fromLocalFile(path)};
                 self->player_->play(QUrl::fromLocalFile(path));
-            else
+            } else {
+                self->heardWhenPlaying_.reset();
                 self->player_->stop();
+            }
             self->setBoxPlayingId(m.id());
-            fritz->markHeard(m);
         },
         [self](const QString& failure) {
             if (self)
                 self->setBoxError(failure);
         });
+}
+
+void MessagesPage::markHeardOncePlaying()
+{
+    if (!heardWhenPlaying_ || player_->playingUrl() != heardWhenPlaying_->file)
+        return;
+    const BoxMessage message = heardWhenPlaying_->message;
+    heardWhenPlaying_.reset();
+    if (fritz_)
+        fritz_->markHeard(message);
 }
 
 void MessagesPage::markBoxHeard(const QString& messageId)

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace rz {
 
@@ -117,6 +118,7 @@ private:
     void setBoxPlayingId(const QString& id);
     void setBoxError(const QString& text);
     void rebuildBoxModel();
+    void markHeardOncePlaying();
 
     QPointer<PhoneStore> store_;
     QPointer<FritzBoxSync> fritz_;
@@ -125,6 +127,13 @@ private:
     SimpleAudioPlayer* player_;
     std::unique_ptr<BoxMessageFilterModel> boxMessages_;
     QString boxPlayingId_;
+    // The router message whose file was handed to the player: marked heard when it plays,
+    // never when it cannot be played.
+    struct HeardWhenPlaying {
+        BoxMessage message;
+        QUrl file;
+    };
+    std::optional<HeardWhenPlaying> heardWhenPlaying_;
     QString boxError_;
     QString confirmDeleteId_;
     MailComposer& mail_;

@@ -138,6 +138,17 @@ TEST_F(MessagesPageRouter, AFailedDownloadOnlyShowsTheAlertAndWhatPlayedGoesOn)
     EXPECT_EQ(page->boxError(), QString());
 }
 
+TEST_F(MessagesPageRouter, AMessageThatCannotBePlayedStaysNew)
+{
+    files.setStartFails(true);
+    page->playBox(boxId(0));
+    ASSERT_TRUE(until([&] { return downloads == 1 && !page->player()->opening(); }));
+    settle();
+    EXPECT_TRUE(page->player()->playingUrl().isEmpty());
+    EXPECT_TRUE(calls(QStringLiteral("MarkMessage")).isEmpty());
+    EXPECT_TRUE(sync->messages().at(0).isNew);
+}
+
 TEST_F(MessagesPageRouter, VoiceAndRouterPlaybackStopEachOther)
 {
     QString voice = addVoiceMessage();
