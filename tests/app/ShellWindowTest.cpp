@@ -126,7 +126,11 @@ TEST_F(PresentationWindows, VisibleMainWindowsAreSizedAndCentredHalfASecondLater
     QWindow* main = window(Qt::Window, QSize(1000, 680), true);
     QWindow* panel = window(Qt::Tool, QSize(300, 200), true);
     QWindow* hidden = window(Qt::Window, QSize(500, 500), false);
-    windows = {main, panel, hidden};
+    // The call window: a plain window that says it is a panel.
+    QWindow* callWindow = window(Qt::Window, QSize(460, 600), false);
+    callWindow->setProperty("panel", true);
+    callWindow->show();
+    windows = {main, panel, hidden, callWindow};
 
     Showcase::prepareWindow(false);  // outside presentation mode: nothing, now or later
     test::processEventsUntil([] { return false; }, std::chrono::milliseconds(700));
@@ -138,6 +142,7 @@ TEST_F(PresentationWindows, VisibleMainWindowsAreSizedAndCentredHalfASecondLater
     const QRect area = main->screen()->availableGeometry();
     EXPECT_EQ(main->geometry().center(), area.center());
     EXPECT_EQ(panel->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(callWindow->geometry(), QRect(10, 20, 460, 600));
     EXPECT_EQ(hidden->size(), QSize(500, 500));
 }
 

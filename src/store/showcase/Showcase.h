@@ -42,9 +42,9 @@ public:
 
     // The presentation's window adjustment (ShowcaseWindow.cpp), called when the main
     // window first shows: half a second later every visible window that can be a main
-    // window (not a tool window or popup) gets a content size of 1280 × 800 and the middle of
-    // its screen, and the first of them comes to the front. Does nothing outside presentation
-    // mode.
+    // window (not a tool window, a popup or a panel like the call window) gets a content size
+    // of 1280 × 800 and the middle of its screen, and the first of them comes to the front.
+    // Does nothing outside presentation mode.
     static void prepareWindow();
     static void prepareWindow(bool showcase);
     // The adjustment itself, at once.

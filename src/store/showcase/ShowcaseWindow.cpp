@@ -12,8 +12,12 @@ namespace {
 constexpr int delayMilliseconds = 500;
 constexpr QSize presentationSize(1280, 800);
 
+// The call window is a plain window too, but a panel (its property "panel"): it keeps its size
+// and place.
 bool canBeMainWindow(const QWindow* window)
 {
+    if (window->property("panel").toBool())
+        return false;
     return window->type() == Qt::Window || window->type() == Qt::Dialog;
 }
 

@@ -19,11 +19,24 @@ Item {
     property bool showDetails: false
     property bool showAudioControls: false
     property bool showQuickPanel: false
-    // In the sheet, Escape never ends the call: only the view's buttons do.
-    property bool escapeHangsUp: true
+    // In the sheet over the main window Escape dismisses the sheet, and dismissing it ends the
+    // call in every state, a ringing one too; in the call window Escape is the hang-up
+    // button's, which a ringing call does not have.
+    property bool dismissible: false
 
     readonly property bool panelVisible: rules.quickPanelVisible
     readonly property string side: rules.quickPanelSide
+    // The call content's column inside its margins of 28: what shows in it wraps or elides
+    // within this width, so the content stays 460 wide whatever the texts are.
+    readonly property int columnWidth: 404
+    // The narrowest the view can be without anything moving out of sight sideways: the call
+    // content, and beside or below it the quick-action panel at its least width.
+    readonly property int minimumContentWidth: {
+        if (!panelVisible)
+            return columnWidth + 56
+        const panelWidth = quickPanel.Layout.minimumWidth
+        return side === "bottom" ? Math.max(columnWidth + 56, panelWidth + 32) : columnWidth + 56 + panelWidth + 16
+    }
 
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight
@@ -44,7 +57,7 @@ Item {
         overlay: view.Overlay.overlay
         enabled: view.visible
         answers: rules.ringing
-        hangsUp: view.escapeHangsUp && !rules.ringing
+        hangsUp: view.dismissible || !rules.ringing
         onAnswerPressed: Phone.answer()
         onHangUpPressed: Phone.hangUp()
     }
@@ -59,7 +72,7 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: Math.max(width, layout.implicitWidth)
+        contentWidth: Math.max(width, view.minimumContentWidth)
         contentHeight: Math.max(height, layout.implicitHeight)
         ScrollBar.vertical: ScrollBar {}
         ScrollBar.horizontal: ScrollBar {}
@@ -81,9 +94,9 @@ Item {
                 Layout.alignment: view.side === "bottom" || !view.panelVisible ? (Qt.AlignTop | Qt.AlignHCenter) : Qt.AlignTop
                 spacing: 16
                 // 460 with the margins.
-                Layout.preferredWidth: 404
-                Layout.maximumWidth: 404
-                Layout.minimumWidth: 404
+                Layout.preferredWidth: view.columnWidth
+                Layout.maximumWidth: view.columnWidth
+                Layout.minimumWidth: view.columnWidth
                 Layout.margins: 28
 
                 AvatarView {
@@ -98,17 +111,14 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
 
-                    Label {
+                    // The title and the number can be selected and copied, besides their copy menu.
+                    SelectableText {
                         objectName: "callTitle"
                         text: rules.displayTitle
-                        textFormat: Text.PlainText
-                        font.pixelSize: TextStyles.title
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
+                        pixelSize: TextStyles.title
                         minimumPixelSize: Math.round(TextStyles.title * 0.6)
+                        room: view.columnWidth
+                        font.bold: true
                         Layout.fillWidth: true
 
                         CopyNumberMenu {
@@ -120,14 +130,11 @@ Item {
                         spacing: 6
                         Layout.alignment: Qt.AlignHCenter
 
-                        Label {
+                        SelectableText {
                             objectName: "callNumber"
                             visible: rules.numberLine !== ""
                             text: rules.numberLine
-                            textFormat: Text.PlainText
                             color: palette.placeholderText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
                             width: Math.min(implicitWidth, 300)
 
                             CopyNumberMenu {
@@ -172,7 +179,10 @@ Item {
                     visible: text !== ""
                     text: rules.statusText
                     color: palette.placeholderText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: view.columnWidth
                 }
                 ColumnLayout {
                     visible: rules.connected
@@ -199,7 +209,9 @@ Item {
                         text: rules.heldLabel
                         color: SystemColors.orange
                         pixelSize: TextStyles.callout
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: view.columnWidth
                     }
                     SymbolLabel {
                         objectName: "remoteHeldLabel"
@@ -208,7 +220,9 @@ Item {
                         text: rules.remoteHeldLabel
                         color: SystemColors.orange
                         pixelSize: TextStyles.callout
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: view.columnWidth
                     }
                     SymbolLabel {
                         objectName: "mutedLabel"
@@ -217,7 +231,9 @@ Item {
                         text: rules.mutedLabel
                         color: palette.placeholderText
                         pixelSize: TextStyles.callout
+                        wrapMode: Text.Wrap
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: view.columnWidth
                     }
                 }
 
@@ -252,6 +268,7 @@ Item {
                     textColor: SystemColors.orange
                     fill: Qt.alpha(SystemColors.orange, 0.12)
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: view.columnWidth
                 }
                 Capsule {
                     objectName: "audioNoticeCapsule"
@@ -263,6 +280,7 @@ Item {
                     textColor: palette.windowText
                     fill: Qt.alpha(palette.mid, 0.35)
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: view.columnWidth
                 }
 
                 // Mute, hold and, in SIP mode, keypad and audio.
@@ -321,7 +339,7 @@ Item {
                     topPadding: 5
                     bottomPadding: 5
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.maximumWidth: 404
+                    Layout.maximumWidth: view.columnWidth
                     HoverHandler { id: digitsHover }
                     ToolTip.visible: digitsHover.hovered
                     ToolTip.delay: 600
@@ -390,7 +408,10 @@ Item {
                     text: "Demo-Modus – es wird nicht wirklich telefoniert."
                     font.pixelSize: TextStyles.caption
                     color: palette.placeholderText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: view.columnWidth
                 }
 
                 // The note on the call and its callback flag, which the history row keeps.
@@ -502,7 +523,8 @@ Item {
         topPadding: 6
         bottomPadding: 6
         background: Rectangle {
-            radius: height / 2
+            // A capsule on one line; a wrapped notice keeps rounded corners.
+            radius: Math.min(height / 2, 16)
             color: capsule.fill
         }
         contentItem: SymbolLabel {
@@ -510,6 +532,7 @@ Item {
             text: capsule.text
             color: capsule.textColor
             pixelSize: TextStyles.callout
+            wrapMode: Text.Wrap
         }
     }
 

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import ReziziRiza.Shared
 
 // The popup at "Ton": microphone and speaker without the tests, and a restart of the sound.
-// The usual dismissal (Escape, a click beside it) closes only the popup.
+// The usual dismissal (Escape, a click beside it) closes only the popup. It opens above its
+// button and stays inside the window (moved along, made lower where the window is short); the
+// shared panel takes its compact layout, so nothing scrolls sideways.
 Popup {
     id: popup
 
@@ -12,31 +14,34 @@ Popup {
     property bool shown: false
     signal dismissed()
 
+    readonly property int roomAcross: anchorItem ? anchorItem.Window.width - 2 * margins : 440
+    readonly property int roomDown: anchorItem ? anchorItem.Window.height - 2 * margins : 520
+
     parent: anchorItem
     x: anchorItem ? (anchorItem.width - width) / 2 : 0
     y: -height - 6
-    width: 460
-    height: 520
-    padding: 16
+    width: Math.min(440, roomAcross)
+    height: Math.min(520, roomDown)
+    margins: 8
+    padding: 10
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onShownChanged: shown ? popup.open() : popup.close()
     onClosed: if (shown) dismissed()
 
-    // The shared panel is wider than the popup: what does not fit scrolls sideways.
     Flickable {
         id: scroller
+        objectName: "audioPopupScroller"
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: column.width
+        contentWidth: width
         contentHeight: column.implicitHeight
-        ScrollBar.horizontal: ScrollBar {}
         ScrollBar.vertical: ScrollBar {}
         ColumnLayout {
             id: column
-            width: Math.max(scroller.width, implicitWidth)
+            width: scroller.width
             spacing: 12
 
             Label {
@@ -46,6 +51,7 @@ Popup {
             AudioControlsView {
                 objectName: "audioControls"
                 showTest: false
+                compact: true
                 visible: popup.visible
                 Layout.fillWidth: true
             }

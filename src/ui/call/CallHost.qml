@@ -5,8 +5,9 @@ import ReziziRiza.Call
 // Where a main window shows the call: it asks CallWindowController for the call window when a
 // call begins or ends, when the setting "separateCallWindow" changes and when the main window
 // first shows (so a second main window raises the existing window), and it shows the call as
-// a sheet over the main window while the setting is off. Only the view's own buttons end the
-// call: neither Escape nor a click beside the sheet closes it.
+// a sheet over the main window while the setting is off. Dismissing the sheet with Escape
+// hangs up (the view's keys: not while a text field has the focus or a popup is open); a
+// click beside it does nothing.
 Item {
     id: host
 
@@ -43,7 +44,7 @@ Item {
             active: host.sheetShown
             sourceComponent: ActiveCallView {
                 objectName: "sheetCallView"
-                escapeHangsUp: false
+                dismissible: true
             }
         }
     }

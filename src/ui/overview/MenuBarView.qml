@@ -83,12 +83,13 @@ Rectangle {
             spacing: 8
             Layout.fillWidth: true
 
-            Label {
+            // Selectable and copied with Strg+C, besides the copy menu.
+            SelectableText {
                 objectName: "caller"
                 text: Phone.call.name !== "" ? Phone.call.name : Phone.call.number
-                font.pixelSize: TextStyles.title3
+                pixelSize: TextStyles.title3
                 font.bold: true
-                elide: Text.ElideRight
+                horizontalAlignment: TextEdit.AlignLeft
                 Layout.fillWidth: true
                 CopyNumberMenu {
                     anchors.fill: parent

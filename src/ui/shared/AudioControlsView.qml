@@ -8,10 +8,14 @@ import ReziziRiza.Shared
 // voice processing (automatic with a preview of the policy's choice, or by hand), the
 // system's microphone settings and a device refresh, and — with `showTest` — the tests.
 // Every setting is a field of Phone.audioSettings, which the controller stores and applies.
+// `compact` fits it into about 420 pixels (the call's "Ton" popup): narrower labels that wrap,
+// the two buttons at the end one below the other.
 ColumnLayout {
     id: panel
 
     property bool showTest: true
+    property bool compact: false
+    readonly property int labelWidth: compact ? 130 : 220
     property alias model: audio
     readonly property var settings: Phone.audioSettings
 
@@ -31,7 +35,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        SymbolLabel { symbol: "mic"; text: "Mikrofon"; Layout.preferredWidth: 220 }
+        SymbolLabel { symbol: "mic"; text: "Mikrofon"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         ComboBox {
             objectName: "inputPicker"
             model: audio.inputChoices
@@ -45,7 +49,7 @@ ColumnLayout {
     RowLayout {
         visible: audio.channelChoices.length > 0
         Layout.fillWidth: true
-        Label { text: "Eingangskanal"; Layout.preferredWidth: 220 }
+        Label { text: "Eingangskanal"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         ComboBox {
             objectName: "channelPicker"
             model: audio.channelChoices
@@ -58,7 +62,7 @@ ColumnLayout {
     }
     RowLayout {
         Layout.fillWidth: true
-        SymbolLabel { symbol: "speaker.wave.2"; text: "Lautsprecher"; Layout.preferredWidth: 220 }
+        SymbolLabel { symbol: "speaker.wave.2"; text: "Lautsprecher"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         ComboBox {
             objectName: "outputPicker"
             model: audio.outputChoices
@@ -71,23 +75,37 @@ ColumnLayout {
     }
     RowLayout {
         visible: audio.inputDeviceLine !== ""
-        Label { text: "Mikrofon-Gerät"; Layout.preferredWidth: 220 }
-        Label { objectName: "inputDeviceLine"; text: audio.inputDeviceLine; color: palette.placeholderText }
+        Layout.fillWidth: true
+        Label { text: "Mikrofon-Gerät"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
+        Label {
+            objectName: "inputDeviceLine"
+            text: audio.inputDeviceLine
+            color: palette.placeholderText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
     }
     RowLayout {
         visible: audio.outputDeviceLine !== ""
-        Label { text: "Lautsprecher-Gerät"; Layout.preferredWidth: 220 }
-        Label { objectName: "outputDeviceLine"; text: audio.outputDeviceLine; color: palette.placeholderText }
+        Layout.fillWidth: true
+        Label { text: "Lautsprecher-Gerät"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
+        Label {
+            objectName: "outputDeviceLine"
+            text: audio.outputDeviceLine
+            color: palette.placeholderText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
     }
     RowLayout {
         Layout.fillWidth: true
-        Label { text: "Pegel"; Layout.preferredWidth: 220; Layout.alignment: Qt.AlignTop }
+        Label { text: "Pegel"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap; Layout.alignment: Qt.AlignTop }
         Item { Layout.fillWidth: true }
-        MicMeterView { objectName: "meterView" }
+        MicMeterView { objectName: "meterView"; Layout.fillWidth: panel.compact }
     }
     RowLayout {
         Layout.fillWidth: true
-        Label { text: "Eingangspegel (Gerät)"; Layout.preferredWidth: 220 }
+        Label { text: "Eingangspegel (Gerät)"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         Label {
             visible: !Phone.hasHardwareInputVolume
             text: "Pegel wird vom Audiogerät/System gesteuert."
@@ -107,7 +125,7 @@ ColumnLayout {
     }
     RowLayout {
         Layout.fillWidth: true
-        Label { text: "Digitale Verstärkung (in der App)"; Layout.preferredWidth: 220 }
+        Label { text: "Digitale Verstärkung (in der App)"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         Slider {
             objectName: "gain"
             from: 0.5
@@ -124,7 +142,7 @@ ColumnLayout {
     }
     RowLayout {
         Layout.fillWidth: true
-        Label { text: "Sprachverarbeitung"; Layout.preferredWidth: 220 }
+        Label { text: "Sprachverarbeitung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         SegmentedControl {
                 objectName: "processingMode"
                 readonly property var values: ["automatic", "manual"]
@@ -157,8 +175,11 @@ ColumnLayout {
         visible: panel.settings.processingMode === "manual"
         spacing: 8
         Layout.fillWidth: true
-        RowLayout {
-            Label { text: "Echounterdrückung"; Layout.preferredWidth: 220 }
+        // In the compact layout the choices stand below their label.
+        GridLayout {
+            columns: panel.compact ? 1 : 2
+            columnSpacing: 6
+            Label { text: "Echounterdrückung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
             SegmentedControl {
                 objectName: "echoMode"
                 readonly property var values: ["appleVoiceProcessing", "ducking", "off"]
@@ -176,8 +197,11 @@ ColumnLayout {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        RowLayout {
-            Label { text: "Rauschunterdrückung"; Layout.preferredWidth: 220 }
+        // In the compact layout the choices stand below their label.
+        GridLayout {
+            columns: panel.compact ? 1 : 2
+            columnSpacing: 6
+            Label { text: "Rauschunterdrückung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
             SegmentedControl {
                 objectName: "noiseSuppression"
                 readonly property var values: ["off", "light", "medium", "strong"]
@@ -206,7 +230,8 @@ ColumnLayout {
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
-    RowLayout {
+    GridLayout {
+        columns: panel.compact ? 1 : 3
         Layout.fillWidth: true
         Button {
             objectName: "microphoneSettings"
@@ -216,7 +241,7 @@ ColumnLayout {
             ToolTip.text: "Öffnet die Mikrofon-Einstellungen des Systems."
             onClicked: audio.openMicrophoneSettings()
         }
-        Item { Layout.fillWidth: true }
+        Item { visible: !panel.compact; Layout.fillWidth: true }
         Button {
             objectName: "refreshDevices"
             contentItem: SymbolLabel { symbol: "arrow.clockwise"; text: "Geräte aktualisieren" }

@@ -5,7 +5,7 @@ import ReziziRiza.Shared
 
 // The microphone's level, ten times a second while shown: a bar for the peak (green, orange
 // above −12 dBFS, red above −3 dBFS) and the figures below it, from the microphone test or
-// the running call; otherwise a hint.
+// the running call; otherwise a hint. Its lines elide when the meter is given less room.
 ColumnLayout {
     id: meterView
 
@@ -35,7 +35,9 @@ ColumnLayout {
         text: meterModel.levelLine
         font.pixelSize: TextStyles.caption
         color: meterModel.hasStatistics ? palette.windowText : palette.placeholderText
-        Layout.alignment: Qt.AlignRight
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        Layout.fillWidth: true
     }
     Label {
         objectName: "deviceLine"
@@ -43,6 +45,8 @@ ColumnLayout {
         text: meterModel.deviceLine
         font.pixelSize: TextStyles.caption
         color: palette.placeholderText
-        Layout.alignment: Qt.AlignRight
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        Layout.fillWidth: true
     }
 }

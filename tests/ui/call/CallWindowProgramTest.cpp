@@ -296,10 +296,10 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     EXPECT_TRUE(row.value("callbackNeeded").toBool());
 }
 
-TEST_F(CallWindowInTheProgram, AsASheetEscapeDoesNotHangUpAndTheCallerEndsItOnce)
+TEST_F(CallWindowInTheProgram, AsASheetEscapeDismissesTheSheetAndHangsUpOnce)
 {
     test::SippScenario router("router-calls-in.xml",
-                              {{"@RTPPORT@", std::to_string(rtp.port())}, {"@HOLD@", "4000"}},
+                              {{"@RTPPORT@", std::to_string(rtp.port())}, {"@HOLD@", "15000"}},
                               1, test::SippScenario::Trace::messages);
     ASSERT_TRUE(router.started()) << router.log();
     writePreferences(router.port, false);
@@ -309,21 +309,19 @@ TEST_F(CallWindowInTheProgram, AsASheetEscapeDoesNotHangUpAndTheCallerEndsItOnce
     const QString main = x.waitForWindow("^ReziziRiza$", 20s);
     ASSERT_FALSE(main.isEmpty()) << program->output().toStdString();
     ASSERT_TRUE(clickButton(main, answerGreen)) << "no answer button in the sheet\n" << router.log();
-    QRect hangUp;
-    ASSERT_TRUE(test::processEventsUntil([&] { hangUp = areaOf(shot(main), hangUpRed); return hangUp.width() > 40; }, 5s));
-    x.run("xdotool", {"key", "--window", main, "Escape"});
-    test::processEventsUntil([] { return false; }, 500ms);
-    EXPECT_GT(areaOf(shot(main), hangUpRed).width(), 40) << "Escape closed the sheet";
+    ASSERT_TRUE(test::processEventsUntil([&] { return areaOf(shot(main), hangUpRed).width() > 40; }, 5s));
     EXPECT_TRUE(x.visibleWindows("^Anruf$").isEmpty());
 
-    // The caller hangs up: the sheet goes, and the program sends no BYE of its own.
+    // Escape dismisses the sheet, which ends the call: the program's BYE, once.
+    x.run("xdotool", {"key", "--window", main, "Escape"});
+    EXPECT_TRUE(test::processEventsUntil([&] { return areaOf(shot(main), hangUpRed).isEmpty(); }, 5s))
+        << "Escape left the sheet open";
     EXPECT_EQ(router.finish(20s), 0) << router.log();
-    EXPECT_TRUE(test::processEventsUntil([&] { return areaOf(shot(main), hangUpRed).isEmpty(); }, 5s));
     const std::string trace = router.messages();
     std::size_t byes = 0;
     for (std::size_t at = trace.find("BYE sip:"); at != std::string::npos; at = trace.find("BYE sip:", at + 1))
         ++byes;
-    EXPECT_EQ(byes, 1u) << "only the caller's own BYE";
+    EXPECT_EQ(byes, 1u) << "one BYE, the program's";
     ASSERT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s));
     EXPECT_GT(history().first().toObject().value("duration").toDouble(), 0);
 }

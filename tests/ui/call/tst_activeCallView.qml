@@ -349,4 +349,91 @@ RzTestCase {
         Harness.phone.setCall("ringing", "12")
         compare(shown(view, "callerInfo"), false)
     }
+
+    // The view in a window of its own at the call window's width of 460.
+    Component {
+        id: windowComponent
+        Window {
+            property alias view: windowView
+            width: 460
+            height: 700
+            visible: true
+            ActiveCallView {
+                id: windowView
+                anchors.fill: parent
+            }
+        }
+    }
+    function makeNarrow() {
+        const window = createTemporaryObject(windowComponent, testCase)
+        verify(window !== null)
+        waitForRendering(window.view)
+        return window.view
+    }
+
+    // Nothing lies outside the view's window once its layouts have settled.
+    function expectInsideWindow(view) {
+        const window = view.Window.window
+        tryVerify(() => WindowShape.outsideWindow(window).length === 0, 2000)
+        const outside = WindowShape.outsideWindow(window)
+        verify(outside.length === 0, outside.join("\n"))
+    }
+
+    function insideView(view, name) {
+        const item = child(view, name)
+        const place = item.mapToItem(view, 0, 0)
+        return place.x >= -1 && place.x + item.width <= view.width + 1
+    }
+
+    function test_longTextsWrapInsideTheColumn() {
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        Harness.phone.setAudioNotice("Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser "
+                                     + "Kombination nicht verfügbar.")
+        Harness.phone.setAnnouncement("", "Ansage läuft – danach geht es ganz normal mit dem Anrufbeantworter weiter, "
+                                      + "wie in den Einstellungen festgelegt")
+        Harness.phone.setHold(true, false, true)
+        const view = makeNarrow()
+        tryCompare(child(view, "audioNoticeCapsule"), "opacity", 1)
+        settle(view)
+        expectInsideWindow(view)
+        verify(child(view, "audioNoticeCapsule").width <= view.columnWidth)
+        verify(child(view, "audioNoticeCapsule").height > 40, "the notice wraps onto a second line")
+        for (const name of ["audioButton", "hangUpButton", "muteButton"])
+            verify(insideView(view, name), name)
+    }
+
+    function test_theAudioPopupFitsInsideTheWindowWithoutScrollingSideways() {
+        Harness.phone.setCall("connected", "0301112222")
+        const view = makeNarrow()
+        settle(view)
+        mouseClick(child(view, "audioButton"))
+        const popup = child(view, "audioPopup")
+        tryCompare(popup, "opened", true)
+        waitForItemPolished(popup.contentItem)
+        const place = popup.contentItem.mapToItem(view, 0, 0)
+        verify(place.x >= 0 && place.x + popup.contentItem.width <= view.width,
+               "popup across " + place.x + " … " + (place.x + popup.contentItem.width))
+        verify(place.y >= 0, "popup top " + place.y)
+        expectInsideWindow(view)
+        verify(child(view, "audioControls").compact)
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+    }
+
+    function test_theTitleAndNumberCanBeSelectedAndCopied() {
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        const view = make()
+        const note = child(view, "noteField")
+        for (const name of ["callTitle", "callNumber"]) {
+            const text = child(view, name)
+            text.forceActiveFocus()
+            text.selectAll()
+            keyClick(Qt.Key_C, Qt.ControlModifier)
+            note.forceActiveFocus()
+            note.selectAll()
+            note.paste()
+            compare(note.text, text.text, name)
+        }
+        compare(note.text, "0301112222")
+    }
 }

@@ -7,7 +7,7 @@ import ReziziRiza.Testing
 
 // Where the call shows: a window "Anruf" per call while "separateCallWindow" is on, raised
 // for a second main window, closed (its frame saved) when the call ends or the setting goes
-// off; a sheet over the main window otherwise, which Escape does not close.
+// off; a sheet over the main window otherwise, which Escape dismisses, ending the call.
 RzTestCase {
     id: testCase
     name: "CallHost"
@@ -88,11 +88,10 @@ RzTestCase {
         compare(CallWindowController.window, null)
         const sheet = findChild(host, "callSheet")
         tryCompare(sheet, "opened", true)
-        // Escape neither closes the sheet nor ends the call.
-        keyClick(Qt.Key_Escape)
-        compare(sheet.visible, true)
         Harness.phone.setCall("connected", "0301112222")
         waitForRendering(sheet.contentItem)
+        // Escape while a text field has the focus neither closes the sheet nor ends the call.
+        findChild(sheet.contentItem, "noteField").forceActiveFocus()
         keyClick(Qt.Key_Escape)
         compare(sheet.visible, true)
         compare(Phone.state, PhoneCallState.Kind.connected)
@@ -107,5 +106,46 @@ RzTestCase {
         // The far end hangs up: the sheet closes by itself.
         Harness.phone.setCall("idle", "")
         tryCompare(sheet, "visible", false)
+        // Dismissing the sheet with Escape ends the call, a ringing one too.
+        for (const kind of ["ringing", "connected"]) {
+            Harness.phone.setCall(kind, "0301112222")
+            tryCompare(sheet, "opened", true)
+            findChild(sheet.contentItem, "sheetCallView").forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(Phone.state, PhoneCallState.Kind.idle, kind)
+            tryCompare(sheet, "visible", false)
+        }
+    }
+
+    function expectInside(window) {
+        tryVerify(() => WindowShape.outsideWindow(window).length === 0, 2000)
+        const outside = WindowShape.outsideWindow(window)
+        verify(outside.length === 0, outside.join("\n"))
+    }
+
+    function test_theWindowFitsTheViewAsThePanelAndKeypadComeAndGo() {
+        createTemporaryObject(hostComponent, testCase)
+        Harness.setQuickActions({ enabled: true, startVisible: true, side: "right", sections: [
+            { name: "Kunden", actions: [ { alias: "Besetzt", kind: "reject" } ] } ] })
+        // An outgoing call has no panel; it comes when the call connects.
+        Harness.phone.setCall("calling", "0301112222", "Anna Berg")
+        const window = CallWindowController.window
+        tryCompare(window, "visible", true)
+        const view = window.view
+        const narrow = window.width
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        tryCompare(findChild(view, "quickActionPanel"), "visible", true)
+        tryVerify(() => window.width > narrow + 200, 3000, "the window widens for the panel")
+        expectInside(window)
+        // The panel goes: the window narrows again.
+        mouseClick(findChild(view, "hideQuickPanel"))
+        tryVerify(() => window.width <= narrow + 1, 3000, "the window narrows without the panel")
+        expectInside(window)
+        // The keypad comes and goes: the window grows and shrinks with it.
+        const low = window.height
+        view.showKeypad = true
+        tryVerify(() => window.height > low + 100, 3000, "the window grows for the keypad")
+        view.showKeypad = false
+        tryVerify(() => window.height <= low + 1, 3000, "the window shrinks after the keypad")
     }
 }

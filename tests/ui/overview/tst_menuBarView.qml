@@ -66,6 +66,8 @@ RzTestCase {
             Harness.phone.setWaitingCaller("030 666", "")
         verify(item("activeCall").visible)
         compare(item("caller").text, "Anna Berg")
+        // The caller's name can be selected and copied like any text.
+        verify(item("caller").selectByMouse && item("caller").readOnly)
         Harness.clearLog()
         const control = item(data.control)
         verify(control.visible, data.control)

@@ -2,6 +2,7 @@
 
 #include "support/qt/quick/TestWarnings.h"
 #include "support/qt/quick/WarningWatch.h"
+#include "support/qt/quick/WindowShape.h"
 
 #include <QQmlEngine>
 #include <QQmlError>
@@ -41,6 +42,8 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine* engine)
         registered = true;
         static TestWarnings testWarnings;
         qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "TestWarnings", &testWarnings);
+        static WindowShape windowShape;
+        qmlRegisterSingletonInstance("ReziziRiza.Testing", 1, 0, "WindowShape", &windowShape);
         qmlRegisterType(QUrl(QStringLiteral("qrc:/ReziziRiza/Testing/RzTestCase.qml")), "ReziziRiza.Testing", 1, 0,
                         "RzTestCase");
         qmlRegisterType(QUrl(QStringLiteral("qrc:/ReziziRiza/Testing/ScreenshotTestCase.qml")), "ReziziRiza.Testing", 1, 0,

@@ -14,7 +14,8 @@ namespace rz::test {
 // private runtime folder of mode 0700), in German (LANG de_DE.UTF-8) and Berlin time, and
 // fails the program on any QML warning, also one outside a test function (a binding that
 // fails while a file loads). It offers ReziziRiza.Testing to every file: the base test case
-// RzTestCase (a warning fails the test function it happens in) and TestWarnings. A test
+// RzTestCase (a warning fails the test function it happens in), TestWarnings and
+// WindowShape (items outside their window). A test
 // program derives from it and puts what its QML files use into each file's engine in
 // prepareEngine.
 class QuickTestSetup : public QObject {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace rz::test {
+
+// ReziziRiza.Testing's WindowShape: whether a window holds its shape. `outside(item)` names
+// every shown item that lies (or whose text is drawn) beyond the item's own bounds;
+// `outsideWindow(window)` does so for a whole window with its open popups. Content that scrolls
+// up and down inside a Flickable may lie below or above it; nothing may stick out sideways,
+// and a Flickable that would scroll sideways counts as content outside, unless it is one of
+// those meant to (dynamic property "scrollsSideways" true, e.g. a row of columns).
+class WindowShape : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QStringList outside(QQuickItem* root) const;
+    Q_INVOKABLE QStringList outsideWindow(QQuickWindow* window) const;
+};
+
+} // namespace rz::test
