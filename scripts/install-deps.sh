@@ -14,7 +14,7 @@ build_packages=(
   qtkeychain-qt6-dev libsecret-1-0 libasio-dev nlohmann-json3-dev libpulse-dev libwebrtc-audio-processing-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libespeak-ng-dev espeak-ng-data
   espeak-ng ffmpeg libpocketsphinx-dev libsphinxbase-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-material-design-icons-iconfont
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-material-design-icons-iconfont fonts-noto-color-emoji
   sound-theme-freedesktop valgrind
 )
 test_packages=(

@@ -31,11 +31,17 @@ QString unquoted(QString value)
 
 std::optional<QString> DistributionName::parse(const QByteArray& osRelease)
 {
+    return value(osRelease, QByteArrayLiteral("NAME"));
+}
+
+std::optional<QString> DistributionName::value(const QByteArray& osRelease, const QByteArray& key)
+{
+    const QByteArray prefix = key + '=';
     for (const QByteArray& rawLine : osRelease.split('\n')) {
         QByteArray line = rawLine.trimmed();
-        if (!line.startsWith("NAME="))
+        if (!line.startsWith(prefix))
             continue;
-        QString value = unquoted(QString::fromUtf8(line.mid(5)));
+        QString value = unquoted(QString::fromUtf8(line.mid(prefix.size())));
         if (value.isEmpty())
             return std::nullopt;
         return value;
@@ -51,6 +57,19 @@ QString DistributionName::fromFiles(const QStringList& paths)
             return parse(file.readAll()).value_or(QStringLiteral("Linux"));
     }
     return QStringLiteral("Linux");
+}
+
+QString DistributionName::version()
+{
+    static const QString version = [] {
+        for (const QString& path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                return value(file.readAll(), QByteArrayLiteral("VERSION_ID")).value_or(QString());
+        }
+        return QString();
+    }();
+    return version;
 }
 
 QString DistributionName::current()

@@ -22,6 +22,12 @@ public:
     // The value of NAME in os-release text: unquoted, or in single or double quotes with the
     // backslash escapes of a shell; nothing when absent or empty.
     static std::optional<QString> parse(const QByteArray& osRelease);
+
+    // The distribution's version (VERSION_ID, "12", "24.04"), read once like the name; "" when
+    // the distribution names none (rolling releases).
+    static QString version();
+    // Any key's value in os-release text, unquoted as above; nothing when absent or empty.
+    static std::optional<QString> value(const QByteArray& osRelease, const QByteArray& key);
 };
 
 } // namespace rz

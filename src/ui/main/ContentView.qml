@@ -7,6 +7,7 @@ import ReziziRiza.Call
 import ReziziRiza.Overview
 import ReziziRiza.Messages
 import ReziziRiza.Settings
+import ReziziRiza.Setup
 
 // The main window's content: a sidebar of the sections (with the search field and, in SIP
 // mode, the line's state at the bottom) beside the page of the chosen section, under a
@@ -442,13 +443,16 @@ Item {
             hoverEnabled: true
             onWheel: (wheel) => wheel.accepted = true
         }
-        SetupWizardStandIn {
+        // Made afresh each time it shows (a reopened wizard starts at its first step), and
+        // kept while it fades out.
+        Loader {
             objectName: "setupWizard"
-            anchors.centerIn: parent
-            width: Math.min(520, setupLayer.width - 48)
-            visible: setupLayer.visible
-            focus: visible
-            onFinished: (testCall) => root.finishSetup(testCall)
+            anchors.fill: parent
+            active: setupLayer.visible
+            focus: active
+            sourceComponent: SetupWizardView {
+                onFinished: (testCall) => root.finishSetup(testCall)
+            }
         }
     }
 

@@ -13,6 +13,9 @@ TextField {
 
     property string stored
     property bool revealed: false
+    // The eye's tooltips.
+    property string revealText: "Kennwort anzeigen"
+    property string hideText: "Kennwort verbergen"
     signal committed(string value)
 
     function commit() {
@@ -52,7 +55,7 @@ TextField {
         }
         ToolTip.visible: hovered
         ToolTip.delay: 600
-        ToolTip.text: field.revealed ? "Kennwort verbergen" : "Kennwort anzeigen"
+        ToolTip.text: field.revealed ? field.hideText : field.revealText
         Accessible.name: ToolTip.text
         onClicked: field.revealed = !field.revealed
     }

@@ -28,6 +28,15 @@ TEST(DistributionName, ReadsNameInEveryQuotingOsReleaseAllows)
         EXPECT_EQ(DistributionName::parse(c.text), c.name) << c.text;
 }
 
+TEST(DistributionName, TheVersionIsItsOwnKeyAndNotThePrettyOnes)
+{
+    const QByteArray debian = "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n";
+    EXPECT_EQ(DistributionName::value(debian, "VERSION_ID"), QStringLiteral("12"));
+    EXPECT_EQ(DistributionName::value("VERSION=\"24.04 LTS\"\nVERSION_ID=24.04\n", "VERSION_ID"), QStringLiteral("24.04"));
+    EXPECT_EQ(DistributionName::value("NAME=Arch\nBUILD_ID=rolling\n", "VERSION_ID"), std::nullopt);
+    EXPECT_EQ(DistributionName::value("MY_NAME=x\n", "NAME"), std::nullopt) << "a key is matched whole";
+}
+
 TEST(DistributionName, FirstReadableFileDecidesAndLinuxStandsInForNone)
 {
     test::TempDir dir("rz-os-release");

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import ReziziRiza.Main
+import ReziziRiza.Setup
 import ReziziRiza.Shared
 import ReziziRiza.Testing
 
@@ -280,6 +281,17 @@ RzTestCase {
         compare(Store.error, "")
     }
 
+    // A button of the wizard's last step, "Fertig" (done) or "Probeanruf machen" (testCall).
+    function wizardFooter(view, action) {
+        const wizard = findChild(view, "setupWizardView")
+        verify(wizard !== null)
+        wizard.wizard.go(SetupStep.Value.done)
+        const button = findChild(wizard, "footer-" + action)
+        verify(button !== null)
+        waitForRendering(button)
+        return button
+    }
+
     function test_aFirstStartWithoutAccountCoversTheWindowAtOnceWithoutToolbar() {
         Harness.setPreference("setupCompleted", null)
         const view = make()
@@ -292,7 +304,7 @@ RzTestCase {
         compare(editorOf(view), null)
         compare(Harness.preference("setupCompleted"), undefined)
 
-        mouseClick(findChild(view, "wizardDone"))
+        mouseClick(wizardFooter(view, "done"))
         compare(Harness.preference("setupCompleted"), true)
         tryVerify(() => !overlay.visible)
         verify(findChild(view, "toolbar").visible)
@@ -320,7 +332,7 @@ RzTestCase {
         Harness.setPreference("setupCompleted", null)
         const view = make()
         App.section = "history"
-        mouseClick(findChild(view, "wizardTestCall"))
+        mouseClick(wizardFooter(view, "testCall"))
         compare(App.section, "dial")
         compare(Harness.preference("setupCompleted"), true)
         tryVerify(() => !findChild(view, "setupOverlay").visible)
