@@ -229,9 +229,10 @@ protected:
 TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestartAndCallsGoThere)
 {
     startProgram();
-    // The first start greets with the setup; this user enters the account by hand.
-    click(QStringLiteral("Fertig"), QStringLiteral("push button"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Fertig"), {}, 0ms); }, 5s));
+    // The first start greets with the setup; this user leaves it and enters the account by hand.
+    click(QStringLiteral("Später"), QStringLiteral("push button"));
+    click(QStringLiteral("Beenden"), QStringLiteral("push button"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Später"), {}, 0ms); }, 5s));
     click(QStringLiteral("Einstellungen"), QStringLiteral("list item"));
     click(QStringLiteral("Telefon & FRITZ!Box"), QStringLiteral("list item"));
 

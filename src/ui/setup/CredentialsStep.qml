@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property bool fritzBox: kind === RouterKind.Value.fritzbox
     readonly property bool speedport: kind === RouterKind.Value.speedport
     readonly property bool otherPBX: kind === RouterKind.Value.otherPBX
-    readonly property int registration: Phone.registration
+    readonly property int registration: Phone.line.registration
     // Complete as typed: the password counts from its field, before it is committed.
     readonly property bool complete: account !== null && account.username.trim() !== ""
                                      && account.registrar.trim() !== "" && passwordField.text !== ""
@@ -151,8 +151,8 @@ ColumnLayout {
         visible: page.wizard.testStarted || page.registration === RegistrationState.Value.registered
         testStarted: page.wizard.testStarted
         registration: page.registration
-        message: Phone.registrationMessage
-        hints: page.registration === RegistrationState.Value.failed ? page.wizard.fixes(Phone.registrationMessage) : []
+        message: Phone.line.registrationMessage
+        hints: page.registration === RegistrationState.Value.failed ? page.wizard.fixes(Phone.line.registrationMessage) : []
     }
 
     InfoBox {

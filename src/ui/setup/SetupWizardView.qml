@@ -44,7 +44,7 @@ Item {
     SetupWizard {
         id: wizardState
         account: Phone.account
-        registered: Phone.registration === RegistrationState.Value.registered
+        registered: Phone.line.registration === RegistrationState.Value.registered
         routerDataEnabled: FritzBox.enabled
         onStepChanged: view.showStep()
         onFinished: (testCall) => view.finished(testCall)
@@ -187,14 +187,9 @@ Item {
         }
     }
 
-    ConfirmationDialog {
+    CloseConfirmation {
         id: closeConfirmation
         objectName: "closeConfirmation"
-        title: "Assistent beenden?"
-        message: "Du kannst ihn jederzeit wieder starten: Einstellungen → Einrichtungsassistent starten."
-        confirmText: "Beenden"
-        cancelText: "Weitermachen"
-        destructive: false
         onConfirmed: wizardState.quit()
     }
 }

@@ -3,14 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import ReziziRiza.Shared
 
-// A question before an action that cannot be undone: the title, a sentence, "Abbrechen" (or
-// `cancelText`) and the action's own button (red while `destructive`). Escape cancels.
+// A question before an action that cannot be undone: the title, a sentence, "Abbrechen" and
+// the action's own button (red while `destructive`). Escape cancels.
 Dialog {
     id: confirmation
 
     property string message
     property string confirmText
-    property string cancelText: "Abbrechen"
     property bool destructive: true
 
     signal confirmed()
@@ -58,7 +57,7 @@ Dialog {
         Item { Layout.fillWidth: true }
         Button {
             objectName: "confirmationCancel"
-            text: confirmation.cancelText
+            text: "Abbrechen"
             Layout.topMargin: 14
             Layout.bottomMargin: 14
             onClicked: confirmation.reject()
