@@ -26,6 +26,7 @@
 //      [--stall MS] [--capture-chain] [--threads] [--ours-only | --baresip-only]
 // --threads adds each phone's busiest threads (CPU and context switches per second).
 #include "RealTimeClient.h"
+#include "SoundOnsets.h"
 #include "loopback/LoopbackRouter.h"
 #include "loopback/RtpRelay.h"
 #include "media/audio/AudioIO.h"
@@ -216,63 +217,6 @@ double loadAverage()
     return load;
 }
 
-// ---- Listening on a source
-
-// Notes each click on a source: when its first loud sample reached the source (the block's
-// arrival less what the server still held), and its peak.
-class ClickListener {
-public:
-    struct Click {
-        Clock::time_point at;
-        float peak = 0;
-    };
-
-    ClickListener(rz::AudioBackend& backend, const std::string& source)
-    {
-        std::string error;
-        stream_ = backend.openCapture(
-            source, {lineRate, 1}, [this](rz::CaptureBuffer buffer) { take(buffer); }, nullptr, error);
-        if (!stream_)
-            std::fprintf(stderr, "cannot record %s: %s\n", source.c_str(), error.c_str());
-    }
-    ~ClickListener()
-    {
-        if (stream_)
-            stream_->stop();
-    }
-    bool running() const { return stream_ != nullptr; }
-    std::vector<Click> clicks() const
-    {
-        std::lock_guard guard(mutex_);
-        return clicks_;
-    }
-
-private:
-    void take(const rz::CaptureBuffer& buffer)
-    {
-        const auto arrival = Clock::now();
-        const auto* samples = reinterpret_cast<const float*>(buffer.data.data());
-        const auto first = arrival - std::chrono::duration_cast<Clock::duration>(buffer.delay);
-        std::lock_guard guard(mutex_);
-        for (std::uint32_t i = 0; i < buffer.frames; ++i) {
-            const float level = std::abs(samples[i]);
-            if (level <= detectLevel)
-                continue;
-            const auto at = first + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / lineRate));
-            if (!lastLoud_ || at - *lastLoud_ > 200ms)
-                clicks_.push_back(Click{at, 0});
-            lastLoud_ = at;
-            if (at - clicks_.back().at < 50ms)
-                clicks_.back().peak = std::max(clicks_.back().peak, level);
-        }
-    }
-
-    std::unique_ptr<rz::CaptureStream> stream_;
-    mutable std::mutex mutex_;
-    std::optional<Clock::time_point> lastLoud_;
-    std::vector<Click> clicks_;
-};
-
 // ---- One call's measurement
 
 struct Sample {
@@ -350,8 +294,8 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     result.clicks = setup.clicks;
     rz::PulseAudioBackend callerSound(rz::PulseAudioBackend::Options{.server = callerPulse.address()});
     rz::PulseAudioBackend calleeSound(rz::PulseAudioBackend::Options{.server = calleePulse.address()});
-    ClickListener mouth(callerSound, "micline.monitor");
-    ClickListener ear(calleeSound, "speakers.monitor");
+    rz::bench::SoundOnsets mouth(callerSound, "micline.monitor", lineRate, detectLevel);
+    rz::bench::SoundOnsets ear(calleeSound, "speakers.monitor", lineRate, detectLevel);
     if (!mouth.running() || !ear.running())
         return result;
     // The call settles (the echo canceller, the first output build) before anything counts.
@@ -419,8 +363,8 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     // buffer (a sound card's) comes on top until it is heard.
     const auto sinkLatency = std::chrono::microseconds(sinkLatencyOf(calleePulse, "speakers"));
     result.sinkLatencyMs = ms(sinkLatency);
-    const auto spoken = mouth.clicks();
-    const auto heard = ear.clicks();
+    const auto spoken = mouth.onsets();
+    const auto heard = ear.onsets();
     std::vector<Clock::time_point> heardTimes;
     for (const auto& h : heard)
         heardTimes.push_back(h.at);
@@ -428,7 +372,7 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     for (std::size_t k = 0; k < spoken.size() && k < phaseOfClick.size(); ++k) {
         const auto& m = spoken[k];
         const auto at = std::find_if(heard.begin(), heard.end(),
-                                     [&](const ClickListener::Click& h) { return h.at > m.at && h.at < m.at + 750ms; });
+                                     [&](const rz::bench::SoundOnsets::Onset& h) { return h.at > m.at && h.at < m.at + 750ms; });
         if (at == heard.end())
             continue;
         Sample sample;

@@ -144,7 +144,7 @@ std::string microphoneNotStarting(std::string_view name)
 
 bool isMicrophoneError(std::string_view text)
 {
-    return text.starts_with(microphoneErrorStart);
+    return text == noMicrophone || text.starts_with(microphoneErrorStart);
 }
 
 std::string speakerFallback(std::string_view failed, std::string_view used)

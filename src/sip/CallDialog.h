@@ -175,6 +175,8 @@ public:
     // ---- Media.
     std::uint8_t payloadType = RTPStream::defaultPayloadType;
     std::uint8_t telephoneEvent = RTPStream::defaultDTMFPayloadType;
+    // An answer settled `payloadType`: every later offer of this dialog names it first.
+    bool codecAgreed = false;
     // The stream knows where to send; audio starts only then.
     bool hasRemoteMedia = false;
     // The audio engine is connected to this dialog.

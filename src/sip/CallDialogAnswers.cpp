@@ -49,6 +49,7 @@ void CallDialog::sendAnswer()
     const std::string body = expectingAnswerInAck ? makeSDP(true, localDirection) : makeSDP(false, mediaDirection);
     awaitingAck = true;
     state = State::confirmed;
+    applyMediaDirection();
     if (answer_)
         answer_->cancel();
     // UDP may lose the answer: it goes out again until the ACK shows it arrived.

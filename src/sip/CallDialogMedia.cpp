@@ -23,6 +23,12 @@ std::string CallDialog::makeSDP(bool offer, MediaDirection direction) const
     std::uint8_t event = RTPStream::defaultDTMFPayloadType;
     if (offer) {
         types = AudioCodec::offer(owner_.hdEnabled());
+        if (codecAgreed) {
+            // A re-offer keeps the codec in use first (and offers it even when HD was switched
+            // off since), so a hold or a refresh changes nothing but the direction.
+            std::erase(types, payloadType);
+            types.insert(types.begin(), payloadType);
+        }
     } else {
         types = {payloadType};
         event = telephoneEvent;
@@ -60,6 +66,7 @@ bool CallDialog::updateMedia(const SDPInfo& sdp)
     if (!codec)
         return false;
     payloadType = *codec;
+    codecAgreed = true;
     if (sdp.telephoneEventPayload)
         telephoneEvent = *sdp.telephoneEventPayload;
     if (sdp.address != "0.0.0.0") {
@@ -100,8 +107,10 @@ void CallDialog::applyMediaDirection()
         if (!announcement)
             rtp->setFrameSource(nullptr);
     }
-    // While we hold by re-INVITE only hold music goes out, and nothing is played.
-    const bool send = sends(mediaDirection) && (localDirection == MediaDirection::sendrecv || holdMusic);
+    // While we hold by re-INVITE only hold music goes out, and nothing is played. A caller
+    // hears nothing from us before we answer (the send clock would send silence).
+    const bool send = state != State::incomingRinging && sends(mediaDirection)
+                      && (localDirection == MediaDirection::sendrecv || holdMusic);
     const bool receive = receives(mediaDirection) && localDirection == MediaDirection::sendrecv;
     rtp->setDirection(send, receive);
 }

@@ -119,6 +119,46 @@ TEST(SIPHold, HoldAndResumeByReinvite)
     EXPECT_EQ(r.eventCount(), 1u);
 }
 
+TEST(SIPHold, EveryReofferNamesTheCodecInUseFirst)
+{
+    // The call's codec comes first in a hold, a resume and an offer the peer asked for, so the
+    // peer has no reason to switch codec mid-call; the other codecs follow in our order.
+    struct Case {
+        std::vector<int> callerOffers;
+        bool hd;
+        bool hdLater;
+        std::string media;
+    };
+    const Case cases[] = {
+        {{0, 8}, false, false, " RTP/AVP 0 8 101\r\n"},
+        {{8, 0}, false, false, " RTP/AVP 8 0 101\r\n"},
+        {{9, 0, 8}, true, true, " RTP/AVP 9 8 0 101\r\n"},
+        // HD switched off during the call: the call keeps its codec until it ends.
+        {{9, 0, 8}, true, false, " RTP/AVP 9 8 0 101\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.media);
+        SIPCallRig r(c.hd);
+        r.connectIncoming("in1@fritz.box", r.sdp(c.callerOffers));
+        r.h.client->setHDEnabled(c.hdLater);
+        r.h.client->setHold(true);
+        const Received hold = r.next();
+        EXPECT_TRUE(offers(hold, "sendonly"));
+        EXPECT_NE(hold.message.body().find(c.media), std::string::npos) << hold.message.body();
+        r.respond(hold, 200, "OK", {}, r.sdp({c.callerOffers.front()}, "recvonly"));
+        r.next(); // the ACK
+        r.h.client->setHold(false);
+        const Received resume = r.next();
+        EXPECT_NE(resume.message.body().find(c.media), std::string::npos) << resume.message.body();
+        r.respond(resume, 200, "OK", {}, r.sdp({c.callerOffers.front()}));
+        r.next();
+        // The peer asks for our offer.
+        r.deliver(r.invite("in1@fritz.box", 2, {}));
+        const Received ok = r.next();
+        EXPECT_NE(ok.message.body().find(c.media), std::string::npos) << ok.message.body();
+    }
+}
+
 TEST(SIPHold, AResumeAskedForWhileTheHoldIsOpenFollowsItsAnswer)
 {
     HeldCall c;

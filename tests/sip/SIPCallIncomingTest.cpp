@@ -281,14 +281,20 @@ TEST(SIPIncomingCall, DigitsGoOutAsTelephoneEventsOnlyOnceConnected)
     r.next();
     r.h.client->sendDTMF('#');
     r.h.advance(200ms);
-    const auto packets = r.media.takeAtLeast(7);
-    ASSERT_EQ(packets.size(), 7u);
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        const auto packet = RTPPacket::parse(packets[i]);
+    // The events go out between the call's audio packets (silence here: no microphone).
+    const auto datagrams = r.media.takeAtLeast(17);
+    std::vector<RTPPacket> events;
+    for (const auto& datagram : datagrams) {
+        auto packet = RTPPacket::parse(datagram);
         ASSERT_TRUE(packet);
-        EXPECT_EQ(packet->payloadType, 96) << "the caller's event type";
-        EXPECT_EQ(packet->payload[0], 11) << "#";
-        EXPECT_EQ(packet->marker, i == 0);
+        if (packet->payloadType != 8)
+            events.push_back(*packet);
+    }
+    ASSERT_EQ(events.size(), 7u);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].payloadType, 96) << "the caller's event type";
+        EXPECT_EQ(events[i].payload[0], 11) << "#";
+        EXPECT_EQ(events[i].marker, i == 0);
     }
 }
 

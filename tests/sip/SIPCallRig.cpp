@@ -132,9 +132,9 @@ std::string SIPCallRig::ring(const std::string& callID, const std::string& body)
     return text;
 }
 
-std::string SIPCallRig::connectIncoming(const std::string& callID)
+std::string SIPCallRig::connectIncoming(const std::string& callID, const std::string& body)
 {
-    const std::string text = ring(callID);
+    const std::string text = ring(callID, body);
     h.client->answer();
     Received ok = next();
     deliver(request("ACK", callID, 1, {"To: " + ok.message.header("to").value_or("")}));

@@ -63,8 +63,9 @@ public:
     Received connectOutgoing(const std::string& number = "0301234567", const std::vector<std::string>& extra = {});
     // Rings an incoming call and reads the 100 and 180; returns the INVITE text.
     std::string ring(const std::string& callID = "in1@fritz.box", const std::string& body = {});
-    // Rings and answers; reads the 200 OK and acknowledges it. Returns the INVITE text.
-    std::string connectIncoming(const std::string& callID = "in1@fritz.box");
+    // Rings (with the offer `body`, sdp() when empty) and answers; reads the 200 OK and
+    // acknowledges it. Returns the INVITE text.
+    std::string connectIncoming(const std::string& callID = "in1@fritz.box", const std::string& body = {});
 
     template <typename Case>
     std::vector<Case> eventsOf() const

@@ -328,6 +328,9 @@ bool AudioIO::startVoiceProcessingChain(const AudioRoute& route, const AudioProc
         stats_.outputDeviceUID = route.output ? std::optional(route.output->id) : std::nullopt;
         stats_.inputSampleRate = rate;
         stats_.usedChannel = MediaTexts::voiceProcessingChannel;
+        // A microphone runs: a complaint about a missing or failing one is over.
+        if (stats_.lastError && MediaTexts::isMicrophoneError(*stats_.lastError))
+            stats_.lastError.reset();
         queuedBuffers_ = 0;
         outputBacklogFrames_ = 0;
         lastPlayedAt_ = controlQueue_->now();

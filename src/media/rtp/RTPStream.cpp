@@ -253,22 +253,27 @@ void RTPStream::paceTick()
         send(std::move(frame));
         return;
     }
-    // Sending starts only with two frames in hand, so that one late microphone delivery
-    // does not at once starve the clock.
+    // A tick the microphone cannot serve (none at all, its first frames still on their way,
+    // or its sound server delivering in large blocks) sends silence: the peer, its routers and
+    // NATs see a packet every 20 ms for the whole call, never a hole in the stream.
+    const int rate = codec_->sampleRate;
+    // Taking frames starts only with two in hand, so that one late microphone delivery does
+    // not at once starve the clock.
     if (!primed_) {
         if (outQueue_.size() < 2) {
-            timestamp_ += step;
+            guard.unlock();
+            send(AudioFrame::silence(rate));
             return;
         }
         primed_ = true;
         sendBacklogTicks_ = 0;
     }
     if (outQueue_.empty()) {
-        // The timestamp runs on through the gap; the sequence number does not. The clock
-        // came too soon after the microphone: from now on it keeps a wider margin.
+        // The clock came too soon after the microphone: from now on it keeps a wider margin.
         primed_ = false;
-        timestamp_ += step;
         sendMargin_ = std::min<Duration>(sendMargin_ + sendMarginStep, framePeriod);
+        guard.unlock();
+        send(AudioFrame::silence(rate));
         return;
     }
     Frame frame = std::move(outQueue_.front().frame);

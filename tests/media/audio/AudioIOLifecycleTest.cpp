@@ -340,6 +340,29 @@ TEST_F(AudioIOLifecycle, FollowingTheSystemRetriesAMicrophoneThatFailedToStart)
     EXPECT_TRUE(audio->stats().captureRunning);
 }
 
+TEST_F(AudioIOLifecycle, AMicrophoneThatAppearsMidCallEndsTheMissingMicrophoneError)
+{
+    // In either chain: the complaint lasts exactly as long as its cause.
+    for (const bool voiceProcessing : {false, true}) {
+        SCOPED_TRACE(voiceProcessing ? "voice processing" : "capture chain");
+        sound->remove("fake_mic");
+        startWith(voiceProcessing ? AudioSettings{} : plainCapture());
+        settle(600ms);
+        EXPECT_EQ(audio->stats().lastError, "Kein Mikrofon gefunden.");
+
+        sound->addMicrophone("usb_mic", "USB-Mikrofon");
+        sound->setDefaultMicrophone("usb_mic");
+        ASSERT_TRUE(audio->followSystemDevices());
+        settle(600ms);
+        EXPECT_TRUE(audio->stats().captureRunning);
+        EXPECT_EQ(audio->stats().voiceProcessing, voiceProcessing);
+        EXPECT_EQ(audio->stats().lastError, std::nullopt);
+        audio->stop();
+        settle();
+        sound->remove("usb_mic");
+    }
+}
+
 TEST_F(AudioIOLifecycle, TheVoiceProcessingChainRestartsAtMostOnceEveryTwoSeconds)
 {
     audio->start();

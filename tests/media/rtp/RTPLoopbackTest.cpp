@@ -82,7 +82,9 @@ TEST_P(RTPLoopback, TwoStreamsExchangeAudioBothWays)
     a.listen();
     b.listen();
 
-    std::vector<Frame> fromA, fromB;
+    std::vector<Frame> fromA;
+    // The microphone side's first tick has one frame in hand, not yet two: it sends silence.
+    std::vector<Frame> fromB{AudioFrame::silence(int(micRate))};
     std::size_t sourceCalls = 0;
     a.stream->setFrameSource([&] {
         fromA.push_back(tone(160, 440, 8000, 160 * sourceCalls++));

@@ -109,14 +109,21 @@ Frame sine(std::size_t length, double frequency, double rate, std::size_t offset
 }
 
 // Frame i carries its number in its first three samples, one decimal digit each, far enough
-// apart to survive A-law.
+// apart to survive A-law, and a mark in the fourth that tells it from the silence the send
+// clock fills in.
 Frame numbered(int i)
 {
     Frame frame = constantFrame(160, 0);
     frame[0] = std::int16_t(i % 10 * 3000);
     frame[1] = std::int16_t(i / 10 % 10 * 3000);
     frame[2] = std::int16_t(i / 100 % 10 * 3000);
+    frame[3] = 15000;
     return frame;
+}
+
+bool isNumbered(const Bytes& payload)
+{
+    return G711::decode(payload, 8)[3] > 10000;
 }
 
 int number(const Bytes& payload)
@@ -152,39 +159,81 @@ protected:
 
 // --- Sending -------------------------------------------------------------------------------
 
-TEST_F(RTPStreamTest, MicrophoneSendingWaitsForTwoFramesAndTheTimestampRunsThroughGaps)
+TEST_F(RTPStreamTest, MicrophoneFramesAreTakenWithTwoInHandAndEveryOtherTickSendsSilence)
 {
     connect();
     stream->start();
     stream->enqueue(constantFrame(160, 100));
-    tick(); // one frame is not enough: nothing leaves, the clock still moves
-    EXPECT_EQ(stream->stats().sent, 0);
-    EXPECT_TRUE(peer.take(20ms).empty());
-
+    tick(); // one frame is not enough: silence leaves
     stream->enqueue(constantFrame(160, 200));
     tick(); // primed: the oldest frame leaves
     tick(); // the second one
-    tick(); // underrun: nothing, and sending waits for two frames again
+    tick(); // underrun: silence, and taking frames waits for two again
     stream->enqueue(constantFrame(160, 300));
-    tick();
+    tick(); // silence
     stream->enqueue(constantFrame(160, 400));
     tick();
 
-    const auto sent = packets(peer.takeAtLeast(3));
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(stream->stats().sent, 3);
-    EXPECT_EQ(sent[0].payload, G711::encode(constantFrame(160, 100), 8));
-    EXPECT_EQ(sent[1].payload, G711::encode(constantFrame(160, 200), 8));
-    EXPECT_EQ(sent[2].payload, G711::encode(constantFrame(160, 300), 8));
-    // Sequence numbers count packets; timestamps count 20 ms ticks, including silent ones.
-    EXPECT_EQ(std::uint16_t(sent[1].sequence - sent[0].sequence), 1);
-    EXPECT_EQ(std::uint16_t(sent[2].sequence - sent[1].sequence), 1);
-    EXPECT_EQ(sent[1].timestamp - sent[0].timestamp, 160u);
-    EXPECT_EQ(sent[2].timestamp - sent[1].timestamp, 160u * 3);
+    const auto sent = packets(peer.takeAtLeast(6));
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(stream->stats().sent, 6);
+    const auto silence = G711::encode(constantFrame(160, 0), 8);
+    const std::vector<Bytes> expected = {silence, G711::encode(constantFrame(160, 100), 8), G711::encode(constantFrame(160, 200), 8),
+                                         silence, silence, G711::encode(constantFrame(160, 300), 8)};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].payload, expected[i]) << i;
+        if (i > 0) {
+            // No hole: one packet per tick.
+            EXPECT_EQ(std::uint16_t(sent[i].sequence - sent[i - 1].sequence), 1) << i;
+            EXPECT_EQ(sent[i].timestamp - sent[i - 1].timestamp, 160u) << i;
+        }
+    }
     EXPECT_EQ(sent[0].payloadType, 8);
     EXPECT_FALSE(sent[0].marker);
-    EXPECT_EQ(sent[0].ssrc, sent[2].ssrc);
+    EXPECT_EQ(sent[0].ssrc, sent[5].ssrc);
     EXPECT_NE(sent[0].ssrc, 0u);
+}
+
+TEST_F(RTPStreamTest, TheSendClockSendsEveryTwentyMillisecondsWhateverTheMicrophoneDelivers)
+{
+    // No microphone at all, and microphones whose sound server hands over capture in large
+    // blocks: every tick sends a packet, the microphone's frames where it has them in hand,
+    // silence where it has not, so that the peer and the routers between see a live call.
+    struct Case {
+        const char* name;
+        int blockFrames; // 0: no microphone
+    };
+    const Case cases[] = {{"no microphone", 0}, {"100 ms blocks", 5}, {"1.9 s blocks", 95}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = VirtualTime::create();
+        auto sender = RTPStream::create(clock, std::make_shared<SeededRandom>(3));
+        WireTap wire;
+        sender->configure(wire.address(), 8);
+        sender->start();
+        const int ticks = 200;
+        int spoken = 0;
+        for (int i = 1; i <= ticks; ++i) {
+            if (c.blockFrames > 0 && i % c.blockFrames == 0) {
+                for (int k = 0; k < c.blockFrames; ++k)
+                    sender->enqueue(constantFrame(160, 3000));
+            }
+            clock->advance(RTPStream::framePeriod);
+        }
+        const auto sent = packets(wire.takeAtLeast(ticks));
+        sender->stop();
+        ASSERT_EQ(sent.size(), std::size_t(ticks));
+        for (std::size_t i = 1; i < sent.size(); ++i) {
+            ASSERT_EQ(std::uint16_t(sent[i].sequence - sent[i - 1].sequence), 1) << i;
+            ASSERT_EQ(sent[i].timestamp - sent[i - 1].timestamp, 160u) << i;
+        }
+        for (const auto& packet : sent)
+            spoken += packet.payload != G711::encode(constantFrame(160, 0), 8);
+        if (c.blockFrames == 0)
+            EXPECT_EQ(spoken, 0);
+        else
+            EXPECT_GT(spoken, 0) << "the microphone is heard once its frames are in hand";
+    }
 }
 
 TEST_F(RTPStreamTest, OnlyTheNewestSixMicrophoneFramesWait)
@@ -194,10 +243,12 @@ TEST_F(RTPStreamTest, OnlyTheNewestSixMicrophoneFramesWait)
     for (std::int16_t i = 1; i <= 8; ++i)
         stream->enqueue(constantFrame(160, static_cast<std::int16_t>(i * 1000)));
     tick(10);
-    const auto sent = packets(peer.takeAtLeast(6));
-    ASSERT_EQ(sent.size(), 6u);
+    const auto sent = packets(peer.takeAtLeast(10));
+    ASSERT_EQ(sent.size(), 10u);
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(sent[i].payload, G711::encode(constantFrame(160, static_cast<std::int16_t>((i + 3) * 1000)), 0)) << i;
+    for (std::size_t i = 6; i < 10; ++i)
+        EXPECT_EQ(sent[i].payload, Bytes(160, 0xFF)) << "µ-law silence once they are gone";
 }
 
 TEST_F(RTPStreamTest, OnceSendingRunsAMicrophoneFrameWaitsOnlyForTheNextTick)
@@ -213,11 +264,13 @@ TEST_F(RTPStreamTest, OnceSendingRunsAMicrophoneFrameWaitsOnlyForTheNextTick)
         stream->enqueue(numbered(i));
         time->advance(10ms);
     }
-    const auto sent = packets(peer.takeAtLeast(ticks - 1));
-    ASSERT_EQ(sent.size(), std::size_t(ticks - 1));
+    const auto sent = packets(peer.takeAtLeast(ticks));
+    ASSERT_EQ(sent.size(), std::size_t(ticks)) << "a packet every tick";
+    EXPECT_FALSE(isNumbered(sent[0].payload)) << "silence while the first frame waits for the second";
     std::vector<int> frames;
     for (const auto& packet : sent)
-        frames.push_back(number(packet.payload));
+        if (isNumbered(packet.payload))
+            frames.push_back(number(packet.payload));
     std::vector<int> expected;
     for (int i = 0; i < ticks; ++i)
         if (i != 25) // cut after 25 sends
@@ -270,12 +323,16 @@ TEST_F(RTPStreamTest, TheSendClockFollowsTheMicrophoneSoThatTheLatestFrameWaitsO
         ASSERT_EQ(sent.size(), sendTimes.size());
         sender->stop();
         int cut = 0;
+        std::optional<int> previous;
         for (std::size_t k = 0; k < sent.size(); ++k) {
+            if (!isNumbered(sent[k].payload))
+                continue; // silence where no frame was in hand
             const int n = number(sent[k].payload);
-            if (k > 0) {
-                cut += n - number(sent[k - 1].payload) - 1;
-                EXPECT_GT(n, number(sent[k - 1].payload));
+            if (previous) {
+                cut += n - *previous - 1;
+                EXPECT_GT(n, *previous);
             }
+            previous = n;
             // The last second: settled.
             if (n < frames - 50)
                 continue;
@@ -300,17 +357,20 @@ TEST_F(RTPStreamTest, FrameSourceTakesOverFromTheMicrophoneAndAWrongLengthSendsS
         return calls == 2 ? constantFrame(100, 1234) : constantFrame(160, 1234);
     });
     tick(3);
-    // Back to the microphone: the frames queued before the source was set are gone.
+    // Back to the microphone: the frames queued before the source was set are gone, and
+    // silence goes out until new ones come.
     stream->setFrameSource(nullptr);
     tick(3);
 
-    const auto sent = packets(peer.takeAtLeast(3));
-    ASSERT_EQ(sent.size(), 3u);
+    const auto sent = packets(peer.takeAtLeast(6));
+    ASSERT_EQ(sent.size(), 6u);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(sent[0].payload, G711::encode(constantFrame(160, 1234), 8));
     EXPECT_EQ(sent[1].payload, Bytes(160, 0xD5)); // A-law silence
     EXPECT_EQ(sent[2].payload, G711::encode(constantFrame(160, 1234), 8));
-    EXPECT_EQ(stream->stats().sent, 3);
+    for (std::size_t i = 3; i < 6; ++i)
+        EXPECT_EQ(sent[i].payload, Bytes(160, 0xD5)) << i;
+    EXPECT_EQ(stream->stats().sent, 6);
 }
 
 TEST_F(RTPStreamTest, FramesAreBroughtToTheCodecRateAndANewCodecStartsAFreshEncoder)

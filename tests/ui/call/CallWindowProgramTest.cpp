@@ -12,6 +12,7 @@
 #include "support/CallSoundLines.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
+#include "support/SpeakingFarEnd.h"
 #include "support/TempDir.h"
 #include "support/qt/FilesAndOutput.h"
 #include "support/qt/ProcessEventsUntil.h"
@@ -23,13 +24,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace rz {
 namespace {
@@ -41,72 +38,12 @@ const bool isolated = test::PulseAudioServer::isolateThisProcess();
 constexpr double ourTone = 600;     // played into the program's microphone
 constexpr double callerTone = 1000; // what sipp's caller speaks
 
-// The caller's media: the socket the caller's offer names. It decodes the A-law the program
-// sends and, once the program's first packet tells where it listens, speaks the caller's
-// tone back from the same socket every 20 ms, as a telephone would (the program answers
-// only the address its SDP named).
-class FarEndMedia : public QObject {
-public:
-    FarEndMedia()
-    {
-        socket_.bind(QHostAddress::LocalHost, 0);
-        tone_ = G711::encode(test::pcmTone(callerTone, 8000, 1, 0.3f), std::uint8_t(8));
-        QObject::connect(&socket_, &QUdpSocket::readyRead, this, [this] { read(); });
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { speak(); });
-    }
-    std::uint16_t port() const { return socket_.localPort(); }
-
-    int packets = 0;
-    std::vector<std::int16_t> decoded;
-
-private:
-    void read()
-    {
-        while (socket_.hasPendingDatagrams()) {
-            QByteArray datagram(int(socket_.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            quint16 fromPort = 0;
-            socket_.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
-            if (datagram.size() <= 12 || (std::uint8_t(datagram[1]) & 0x7f) != 8)
-                continue;
-            if (!program_) {
-                program_ = fromPort;
-                timer_.start();
-            }
-            ++packets;
-            const auto* payload = reinterpret_cast<const std::uint8_t*>(datagram.constData()) + 12;
-            const auto samples = G711::decode(std::span(payload, std::size_t(datagram.size() - 12)), std::uint8_t(8));
-            decoded.insert(decoded.end(), samples.begin(), samples.end());
-        }
-    }
-    void speak()
-    {
-        QByteArray packet(12, '\0');
-        packet[0] = char(0x80);
-        packet[1] = char(8);
-        packet[2] = char(sequence_ >> 8);
-        packet[3] = char(sequence_ & 0xff);
-        const std::uint32_t stamp = std::uint32_t(sequence_) * 160;
-        for (int i = 0; i < 4; ++i)
-            packet[4 + i] = char(stamp >> (24 - 8 * i));
-        packet[8] = char(0x12);
-        packet[9] = char(0x34);
-        packet[10] = char(0x56);
-        packet[11] = char(0x78);
-        const std::size_t offset = (std::size_t(sequence_) * 160) % tone_.size();
-        packet.append(reinterpret_cast<const char*>(tone_.data() + offset), 160);
-        socket_.writeDatagram(packet, QHostAddress::LocalHost, program_);
-        ++sequence_;
-    }
-
-    QUdpSocket socket_;
-    QTimer timer_;
-    std::vector<std::uint8_t> tone_;
-    quint16 program_ = 0;
-    std::uint16_t sequence_ = 0;
-};
+// What sipp's caller says, as A-law: its socket speaks from a thread of its own for the whole
+// call (see SpeakingFarEnd), as a telephone does.
+std::vector<std::uint8_t> callerVoice()
+{
+    return G711::encode(test::pcmTone(callerTone, 8000, 1, 0.3f), std::uint8_t(8));
+}
 
 // Where a button of a colour kind is drawn in a screenshot: the box of the rows' runs of at
 // least 30 pixels of that colour (a dot or a symbol of the same colour does not count).
@@ -226,7 +163,7 @@ protected:
     test::TempDir runtime{"rz-runtime"};
     test::XvfbDisplay x;
     test::PulseAudioServer pulse{test::callSoundDevices};
-    FarEndMedia rtp;
+    test::SpeakingFarEnd rtp{8, callerVoice()};
     std::unique_ptr<test::ProgramRun> program;
     bool sheet = false;
 };
@@ -247,10 +184,11 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     ASSERT_TRUE(clickButton(window, answerGreen)) << "no answer button";
 
     // Two seconds of the call: the caller's tone in our speaker, our microphone at the caller.
-    test::processEventsUntil([&] { return rtp.packets >= 100; }, 8s);
-    EXPECT_GE(rtp.packets, 100) << router.log();
-    ASSERT_GE(rtp.decoded.size(), 8000u);
-    const std::span<const std::int16_t> last(rtp.decoded.data() + rtp.decoded.size() - 8000, 8000);
+    test::processEventsUntil([&] { return rtp.packets() >= 100; }, 8s);
+    EXPECT_GE(rtp.packets(), 100) << router.log();
+    const std::vector<std::int16_t> decoded = G711::decode(rtp.received(), std::uint8_t(8));
+    ASSERT_GE(decoded.size(), 8000u);
+    const std::span<const std::int16_t> last(decoded.data() + decoded.size() - 8000, 8000);
     const test::Spectrum spectrum(last, 8000, 32768);
     EXPECT_GT(spectrum.level(ourTone), -30) << "our microphone did not reach the caller";
     EXPECT_GT(spectrum.level(ourTone), spectrum.level(callerTone) + 20) << "the caller hears itself";
@@ -277,8 +215,8 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     ASSERT_FALSE(main.isEmpty());
     x.run("xdotool", {"windowactivate", "--sync", main, "key", "alt+F4"});
     EXPECT_TRUE(x.waitUntilGone("^ReziziRiza$", 5s));
-    const int before = rtp.packets;
-    EXPECT_TRUE(test::processEventsUntil([&] { return rtp.packets > before + 10; }, 3s)) << "the call stopped with the main window";
+    const int before = rtp.packets();
+    EXPECT_TRUE(test::processEventsUntil([&] { return rtp.packets() > before + 10; }, 3s)) << "the call stopped with the main window";
     EXPECT_EQ(x.visibleWindows("^Anruf$").size(), 1);
 
     ASSERT_TRUE(clickButton(window, hangUpRed));

@@ -1,0 +1,145 @@
+#include "support/SpeakingFarEnd.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace rz::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t headerSize = 12;
+constexpr std::size_t payloadSize = 160;
+constexpr auto period = 20ms;
+
+} // namespace
+
+SpeakingFarEnd::SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice)
+    : payloadType_(payloadType), voice_(std::move(voice))
+{
+    if (voice_.empty())
+        throw std::invalid_argument("the far end needs something to say");
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("the far end's socket could not be opened");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+SpeakingFarEnd::~SpeakingFarEnd()
+{
+    running_ = false;
+    thread_.join();
+    ::close(fd_);
+}
+
+std::vector<std::uint8_t> SpeakingFarEnd::received() const
+{
+    std::lock_guard guard(lock_);
+    return received_;
+}
+
+std::optional<SpeakingFarEnd::Clock::time_point> SpeakingFarEnd::firstPacket() const
+{
+    std::lock_guard guard(lock_);
+    return firstPacket_;
+}
+
+void SpeakingFarEnd::speakTo(std::uint16_t port)
+{
+    std::lock_guard guard(lock_);
+    if (speakingSince_)
+        return;
+    phonePort_ = port;
+    speakingSince_ = Clock::now();
+}
+
+void SpeakingFarEnd::run()
+{
+    std::optional<Clock::time_point> nextPacket;
+    while (running_) {
+        // Never waits longer than a period, so that the destructor's flag is seen soon.
+        auto wait = std::chrono::milliseconds(period);
+        if (nextPacket)
+            wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*nextPacket - Clock::now()), 0ms, wait);
+        pollfd readable{fd_, POLLIN, 0};
+        if (::poll(&readable, 1, int(wait.count())) > 0)
+            readAll();
+        if (!nextPacket) {
+            std::lock_guard guard(lock_);
+            if (!speakingSince_)
+                continue;
+            nextPacket = *speakingSince_;
+            target_ = phonePort_;
+        }
+        // A thread held up for long (a loaded machine) goes on from now rather than in a burst.
+        if (Clock::now() - *nextPacket > 5 * period)
+            nextPacket = Clock::now();
+        while (Clock::now() >= *nextPacket) {
+            speak();
+            *nextPacket += period;
+        }
+    }
+}
+
+void SpeakingFarEnd::readAll()
+{
+    std::array<std::uint8_t, 2048> datagram{};
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got = ::recvfrom(fd_, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0)
+            return;
+        if (std::size_t(got) <= headerSize || (datagram[1] & 0x7f) != payloadType_)
+            continue;
+        std::lock_guard guard(lock_);
+        if (!firstPacket_)
+            firstPacket_ = Clock::now();
+        if (!speakingSince_) {
+            speakingSince_ = firstPacket_;
+            phonePort_ = ntohs(from.sin_port);
+        }
+        received_.insert(received_.end(), datagram.begin() + headerSize, datagram.begin() + got);
+        ++packets_;
+    }
+}
+
+void SpeakingFarEnd::speak()
+{
+    std::array<std::uint8_t, headerSize + payloadSize> packet{};
+    const std::uint32_t stamp = std::uint32_t(sequence_) * payloadSize;
+    packet[0] = 0x80;
+    packet[1] = payloadType_;
+    packet[2] = std::uint8_t(sequence_ >> 8);
+    packet[3] = std::uint8_t(sequence_);
+    for (int i = 0; i < 4; ++i)
+        packet[std::size_t(4 + i)] = std::uint8_t(stamp >> (24 - 8 * i));
+    const std::array<std::uint8_t, 4> ssrc{0x12, 0x34, 0x56, 0x78};
+    std::copy(ssrc.begin(), ssrc.end(), packet.begin() + 8);
+    for (std::size_t i = 0; i < payloadSize; ++i)
+        packet[headerSize + i] = voice_[(offset_ + i) % voice_.size()];
+    offset_ = (offset_ + payloadSize) % voice_.size();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(target_);
+    ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ++sequence_;
+}
+
+} // namespace rz::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace rz::test {
+
+// The far end's media in a real call, on a thread of its own, so that it speaks for the
+// whole call whatever the test's own thread is blocked in (a screenshot, xdotool, a wait for
+// a process). A UDP socket on 127.0.0.1 keeps the payload of every packet of `payloadType`
+// that the phone sends; from the phone's first packet on, which tells where the phone listens
+// (it answers only the address its own SDP named), it sends `voice` back in 160-byte packets
+// every 20 ms on its own clock, round and round.
+class SpeakingFarEnd {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice);
+    ~SpeakingFarEnd();
+    SpeakingFarEnd(const SpeakingFarEnd&) = delete;
+    SpeakingFarEnd& operator=(const SpeakingFarEnd&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // Packets of the payload type received so far.
+    int packets() const { return packets_.load(); }
+    // Their payloads, one after the other.
+    std::vector<std::uint8_t> received() const;
+    // When the phone's first packet came.
+    std::optional<Clock::time_point> firstPacket() const;
+    // Speaks to the phone's `port` from now on, without waiting for its first packet (as a
+    // far end that starts talking the moment its 200 OK is out). Before speaking started only.
+    void speakTo(std::uint16_t port);
+
+private:
+    void run();
+    void readAll();
+    void speak();
+
+    const std::uint8_t payloadType_;
+    const std::vector<std::uint8_t> voice_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<int> packets_{0};
+    std::atomic<bool> running_{true};
+
+    mutable std::mutex lock_;
+    std::vector<std::uint8_t> received_;
+    std::optional<Clock::time_point> firstPacket_;
+    // Where and since when the far end speaks.
+    std::uint16_t phonePort_ = 0;
+    std::optional<Clock::time_point> speakingSince_;
+    // On the thread only.
+    std::uint16_t target_ = 0;
+    std::uint16_t sequence_ = 0;
+    std::size_t offset_ = 0;
+    std::thread thread_;
+};
+
+} // namespace rz::test
