@@ -362,6 +362,11 @@ QString ReziziRizaApp::contactLabel() const
     return HelpPages::contactLabel();
 }
 
+bool ReziziRizaApp::hasContactPage() const
+{
+    return !HelpPages::contactPage().isEmpty();
+}
+
 void ReziziRizaApp::openLink(const QString& link)
 {
     objects_.phone->handleOpenURL(link);

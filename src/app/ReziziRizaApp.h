@@ -52,6 +52,8 @@ class ReziziRizaApp : public QObject {
     Q_PROPERTY(bool helpAvailable READ helpAvailable CONSTANT)
     Q_PROPERTY(bool contactAvailable READ contactAvailable CONSTANT)
     Q_PROPERTY(QString contactLabel READ contactLabel CONSTANT)
+    // Whether the build names a contact page: without one the Help menu has no contact item.
+    Q_PROPERTY(bool hasContactPage READ hasContactPage CONSTANT)
 
 public:
     struct Objects {
@@ -97,6 +99,7 @@ public:
     bool helpAvailable() const;
     bool contactAvailable() const;
     QString contactLabel() const;
+    bool hasContactPage() const;
 
     // A telephone link from the command line, a second start or the window: handed unchanged
     // to the controller, which alone reads it.

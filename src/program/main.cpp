@@ -1,6 +1,7 @@
 // The program: one running instance per session, the shared objects and the windows.
 #include "app/AppIcon.h"
 #include "app/ReziziRizaApp.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/TelephoneLink.h"
 #include "app/TerminationSignals.h"
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("ReziziRiza"));
     QApplication::setDesktopFileName(QStringLiteral("de.local.ReziziRiza"));
     QApplication::setWindowIcon(rz::AppIcon::icon());
+    if (!rz::installQtTranslations(app))
+        printLine(QStringLiteral("Hinweis: Qts deutsche Übersetzungen fehlen (Paket qt6-translations-l10n) – "
+                                 "Qts eigene Dialoge erscheinen auf Englisch."));
     // Closing the main window keeps the program in the tray; the window decides.
     QApplication::setQuitOnLastWindowClosed(false);
     // Ended by the session (logout, a terminal): the preferences changed last are written first.

@@ -145,7 +145,7 @@ Page {
     }
 
     // The actions of the row it was opened on; entries a row does not offer take no room.
-    Menu {
+    FittedMenu {
         id: menu
         objectName: "contactMenu"
 

@@ -74,9 +74,24 @@ Item {
         showPage()
         startUp()
     }
+    // Closed, the window is only hidden; opened again it is a new window to the user: on the
+    // overview with an empty search and number, and its start-up runs again. Requests that
+    // arrive while it is hidden (a link's number, a section) are kept for its next showing.
+    function startAfresh() {
+        started = false
+        search = ""
+        App.section = ""
+        App.dialNumber = ""
+        showPage()
+    }
     Connections {
         target: root.Window.window
-        function onVisibleChanged() { root.startUp() }
+        function onVisibleChanged() {
+            if (root.Window.window.visible)
+                root.startUp()
+            else
+                root.startAfresh()
+        }
     }
     Connections {
         target: App

@@ -43,7 +43,9 @@ Page {
             width: scroller.availableWidth - 32
             spacing: 16
 
-            // The text shrinks to half its size when it is too long for the field.
+            // The text shrinks to half its size when it is too long for the field. The prompt is
+            // a label of its own: the style hides a centred placeholder while the field has the
+            // focus, which it has whenever the page shows.
             TextField {
                 id: field
                 objectName: "numberField"
@@ -51,7 +53,6 @@ Page {
                 readonly property real room: Math.max(1, width - leftPadding - rightPadding)
                 text: pad.number
                 onTextEdited: pad.number = text
-                placeholderText: "Nummer oder Name eintippen"
                 horizontalAlignment: TextInput.AlignHCenter
                 font.pixelSize: Math.max(fullSize / 2, Math.min(fullSize, Math.floor(fullSize * room / Math.max(1, fullWidth.advanceWidth))))
                 font.weight: Font.Medium
@@ -68,6 +69,21 @@ Page {
                 Keys.onEnterPressed: pad.submit()
                 Keys.onEscapePressed: pad.clear()
 
+                Label {
+                    objectName: "numberPrompt"
+                    anchors.fill: parent
+                    anchors.leftMargin: field.leftPadding
+                    anchors.rightMargin: field.rightPadding
+                    visible: field.length === 0 && field.preeditText === ""
+                    text: "Nummer oder Name eintippen"
+                    color: field.palette.placeholderText
+                    font.pixelSize: TextStyles.title2
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: TextStyles.body
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
                 FontMetrics {
                     id: fullHeight
                     font.family: field.font.family

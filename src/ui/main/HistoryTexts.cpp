@@ -16,9 +16,8 @@ QString HistoryTexts::rowName(const CallRecord& row, const std::optional<QString
         return *contactName;
     if (row.contactName && !row.contactName->isEmpty())
         return *row.contactName;
-    if (!row.number.isEmpty())
-        return row.number;
-    return QStringLiteral("Unbekannt");
+    // The number as it stands, also an empty one: the row says what was recorded.
+    return row.number;
 }
 
 QString HistoryTexts::rowDetail(const CallRecord& row)

@@ -16,7 +16,7 @@ struct HistoryTexts {
     // A router row's symbol: a rejected call has its own.
     static QString routerRowSymbol(const BoxCall& call);
     // The name an own row shows: the contact found now, else the name stored with the row
-    // (an empty one counts as none), else the number, else "Unbekannt".
+    // (an empty one counts as none), else the number, even an empty one.
     static QString rowName(const CallRecord& row, const std::optional<QString>& contactName);
     // "Eingehend · 030 1234".
     static QString rowDetail(const CallRecord& row);

@@ -220,7 +220,7 @@ Page {
 
     // The menu of an own row, in the order of its entries; entries a row does not offer take
     // no room.
-    Menu {
+    FittedMenu {
         id: ownMenu
         objectName: "historyMenu"
 
@@ -287,7 +287,7 @@ Page {
     }
 
     // The menu of a router row.
-    Menu {
+    FittedMenu {
         id: routerMenu
         objectName: "routerMenu"
 

@@ -43,7 +43,8 @@ ApplicationWindow {
     }
 
     menuBar: MenuBar {
-        Menu {
+        objectName: "menuBar"
+        FittedMenu {
             title: "ReziziRiza"
             Action {
                 text: "Beenden"
@@ -51,17 +52,25 @@ ApplicationWindow {
                 onTriggered: App.quit()
             }
         }
-        Menu {
+        FittedMenu {
             id: helpMenu
+            objectName: "helpMenu"
             title: "Hilfe"
             Action {
                 text: "ReziziRiza-Hilfe"
                 shortcut: "Ctrl+?"
                 onTriggered: App.openHelp()
             }
-            MenuSeparator {}
-            Action {
+            // The contact item only when the build names a contact page to open.
+            MenuSeparator {
+                visible: App.hasContactPage
+                height: visible ? implicitHeight : 0
+            }
+            MenuItem {
+                objectName: "contactItem"
                 text: App.contactLabel
+                visible: App.hasContactPage
+                height: visible ? implicitHeight : 0
                 onTriggered: App.openContactPage()
             }
             MenuSeparator {

@@ -159,7 +159,7 @@ Page {
         description: "Hier erscheinen Nachrichten, die Anrufer nach deiner Ansage hinterlassen. Einrichten unter Einstellungen → Ansagen & Anrufbeantworter."
     }
 
-    Menu {
+    FittedMenu {
         id: voiceMenu
         objectName: "voiceMenu"
         property string messageId
@@ -208,7 +208,7 @@ Page {
         }
     }
 
-    Menu {
+    FittedMenu {
         id: boxMenu
         objectName: "boxMenu"
         property string messageId

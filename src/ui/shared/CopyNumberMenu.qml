@@ -17,7 +17,7 @@ MouseArea {
             menu.popup(area, mouse.x, mouse.y)
     }
 
-    Menu {
+    FittedMenu {
         id: menu
         objectName: "copyNumberMenu"
 

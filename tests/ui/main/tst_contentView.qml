@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import ReziziRiza.Main
+import ReziziRiza.Settings
 import ReziziRiza.Setup
 import ReziziRiza.Shared
 import ReziziRiza.Testing
@@ -360,5 +361,49 @@ RzTestCase {
         verify(!findChild(view, "sidebar").visible)
         mouseClick(findChild(view, "sidebarButton"))
         verify(findChild(view, "sidebar").visible)
+    }
+
+    Component {
+        id: windowComponent
+        Window {
+            property alias content: windowContent
+            width: 1000
+            height: 680
+            ContentView {
+                id: windowContent
+                anchors.fill: parent
+            }
+        }
+    }
+
+    // Closed and opened again, the main window starts afresh: the overview, no search, no
+    // number, and its start-up runs again.
+    function test_windowOpenedAgainStartsAfresh() {
+        const window = createTemporaryObject(windowComponent, testCase)
+        window.show()
+        const view = window.content
+        tryCompare(view, "started", true)
+        App.section = "settings"
+        tryVerify(() => page(view).objectName === "page-settings")
+        page(view).openPage(SettingsPages.pageOf("phone"))
+        tryCompare(findChild(view, "detailStack"), "depth", 2)
+        view.search = "Anna"
+        App.dialNumber = "030 1234"
+        window.hide()
+        tryCompare(view, "started", false)
+        window.show()
+        tryCompare(view, "started", true)
+        compare(view.section, "overview")
+        compare(page(view).objectName, "page-overview")
+        compare(findChild(view, "detailStack").depth, 1)
+        compare(view.search, "")
+        compare(findChild(view, "searchField").text, "")
+        compare(App.dialNumber, "")
+        // Gone before the next test: a window that hides as it goes starts afresh, which
+        // would reset the section of the next test's view.
+        window.hide()
+        tryCompare(view, "started", false)
+        window.destroy()
+        wait(50)
     }
 }

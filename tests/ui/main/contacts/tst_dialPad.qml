@@ -75,7 +75,6 @@ RzTestCase {
         const view = make()
         compare(page(view).title, "Wählen")
         const field = item(view, "numberField")
-        compare(field.placeholderText, "Nummer oder Name eintippen")
         type("030 1234")
         compare(App.dialNumber, "030 1234")
         keyClick(Qt.Key_Return)
@@ -87,6 +86,31 @@ RzTestCase {
         verify(field.activeFocus)
         keyClick(Qt.Key_Return)
         compare(Harness.takeDialled(), [], "nothing for an empty field")
+    }
+
+    // The style hides a centred placeholder in a focused field, and the field has the focus
+    // whenever the page shows: the prompt must stay readable all the same, also at 340 wide.
+    function test_thePromptStaysReadableWhileTheFieldIsEmpty_data() {
+        return [ { tag: "wide", width: 1000 }, { tag: "narrowest window", width: 340 } ]
+    }
+    function test_thePromptStaysReadableWhileTheFieldIsEmpty(data) {
+        const view = make()
+        view.width = data.width
+        const field = item(view, "numberField")
+        const prompt = item(view, "numberPrompt")
+        waitForRendering(view)
+        for (const focused of [true, false]) {
+            if (!focused)
+                item(view, "keypad").forceActiveFocus()
+            compare(field.activeFocus, focused)
+            compare(prompt.visible, true, "shown with the focus " + (focused ? "in" : "outside") + " the field")
+            compare(prompt.text, "Nummer oder Name eintippen")
+            compare(prompt.truncated, false)
+            verify(prompt.contentWidth <= prompt.width + 1)
+        }
+        field.forceActiveFocus()
+        type("0")
+        compare(prompt.visible, false)
     }
 
     function test_theKeypadAppendsAndGivesTheFieldTheKeyboardBack() {

@@ -93,7 +93,7 @@ TEST_F(HistoryTest, FilterAndSearchKeepTheRowsThePageShows)
         {"all", "30 1", {"+49 30 111"}},  // part of the number as written
         {"all", "030", {}},  // not as the contact writes it
         {"all", "angebot", {"040 333"}},
-        {"all", "unbek", {"Unbekannt", ""}},
+        {"all", "unbek", {"Unbekannt"}},  // an empty number is searched as it stands
         {"missed", "angebot", {}},
         {"callbacks", "bernd", {"0171 222"}},
         {"all", " ", {"+49 30 111", "0171 222", "040 333"}},  // blanks are search text too

@@ -446,7 +446,8 @@ RzTestCase {
         verify(!findChild(page, "exportAlert").visible)
     }
 
-    // Damaged or odd rows show with a title and export one line each.
+    // Damaged or odd rows show and export one line each; a row without a number shows the
+    // empty number as it was recorded.
     function test_oddRowsShowAndExportOneLineEach() {
         const memo = "x".repeat(10 * 1024)
         Harness.setCalls([
@@ -460,9 +461,7 @@ RzTestCase {
         const page = make()
         const shown = rows(page)
         compare(shown.length, 4)
-        for (const row of shown)
-            verify(findChild(row, "rowTitle").text !== "", findChild(row, "rowDetail").text)
-        compare(shown.map(row => findChild(row, "rowTitle").text), ["Unbekannt", "A;\"B\"\nC", "@Chef", "030 2"])
+        compare(shown.map(row => findChild(row, "rowTitle").text), ["", "A;\"B\"\nC", "@Chef", "030 2"])
         mouseClick(findChild(page, "exportButton"))
         const lines = Harness.fileText(folder + "/seltsam.csv").split("\n")
         compare(lines.length, 6, "header, four rows and the end of the last line")
