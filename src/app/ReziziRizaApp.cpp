@@ -168,7 +168,7 @@ bool ReziziRizaApp::start()
         tray_->setStateSymbol(TrayStateSymbol::symbol(phone.stateKind(), phone.mode(), phone.registration().state()));
     };
     showState();
-    for (auto changed : {&PhoneController::stateChanged, &PhoneController::modeChanged, &PhoneController::registrationChanged})
+    for (auto changed : std::initializer_list<void (PhoneController::*)()>{&PhoneController::stateChanged, &PhoneController::modeChanged, &PhoneController::registrationChanged})
         connect(objects_.phone, changed, tray_.get(), showState);
     connect(tray_.get(), &TrayIcon::shownChanged, this, &ReziziRizaApp::trayShownChanged);
     connect(tray_.get(), &TrayIcon::activated, this, &ReziziRizaApp::toggleTrayWindow);

@@ -1,8 +1,6 @@
 #include "calls/PhoneController.h"
 
-#include "calls/AudioSettingsObject.h"
 #include "media/audio/AudioIO.h"
-#include "media/devices/AudioDeviceWatcher.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "platform/desktop/CallNotifier.h"
 #include "platform/desktop/DBusCallNotifier.h"
@@ -39,10 +37,6 @@ namespace rz {
 namespace {
 
 const QString callModeKey = QStringLiteral("callMode");
-const QString audioSettingsKey = QStringLiteral("audioSettings");
-const QString ringtoneKey = QStringLiteral("ringtone");
-const QString ringVolumeKey = QStringLiteral("ringVolume");
-const QString ringCrescendoKey = QStringLiteral("ringCrescendo");
 const QString notificationsKey = QStringLiteral("notificationsEnabled");
 const QString dialLinksKey = QStringLiteral("dialLinksImmediately");
 const QString callWaitingKey = QStringLiteral("callWaitingEnabled");
@@ -62,10 +56,10 @@ QString randomShowcasePassword()
 
 } // namespace
 
-PhoneController::Environment::Environment() = default;
-PhoneController::Environment::Environment(Environment&&) noexcept = default;
-PhoneController::Environment& PhoneController::Environment::operator=(Environment&&) noexcept = default;
-PhoneController::Environment::~Environment() = default;
+PhoneEnvironment::PhoneEnvironment() = default;
+PhoneEnvironment::PhoneEnvironment(PhoneEnvironment&&) noexcept = default;
+PhoneEnvironment& PhoneEnvironment::operator=(PhoneEnvironment&&) noexcept = default;
+PhoneEnvironment::~PhoneEnvironment() = default;
 
 PhoneController::Environment PhoneController::standard()
 {
@@ -99,7 +93,7 @@ PhoneController::Environment PhoneController::standard()
 }
 
 PhoneController::PhoneController(Environment environment, QObject* parent)
-    : QObject(parent)
+    : PhoneFace(parent)
     , env_(std::move(environment))
     , preferences_(*env_.preferences)
     , timers_(env_.mainQueue, this)
@@ -115,14 +109,19 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     line.microphone = env_.microphone.get();
     line.wakeMonitor = env_.wakeMonitor.get();
     line.networkMonitor = env_.networkMonitor.get();
-    line_ = new PhoneLine(*this, std::move(line), this);
-    QObject::connect(line_, &PhoneLine::registrationChanged, this, &PhoneController::registrationChanged);
-    QObject::connect(line_, &PhoneLine::passwordStoredChanged, this, &PhoneController::passwordStoredChanged);
-    QObject::connect(line_, &PhoneLine::autoReconnectChanged, this, &PhoneController::autoReconnectChanged);
-    call_ = new CurrentCall([this](const Call& edited) { call_->apply(edited); }, this);
-    call_->applyMode(mode_);
-    forwardCallSignals();
-    audioSettingsObject_ = new AudioSettingsObject(audioSettings_, [this](const AudioSettings& changed) { setAudioSettings(changed); }, this);
+    PhoneAudio::Environment audio;
+    audio.preferences = env_.preferences;
+    audio.showcase = env_.showcase;
+    audio.mainQueue = env_.mainQueue;
+    audio.microphone = env_.microphone.get();
+    audio.ringer = env_.ringer.get();
+    audio.inputMute = env_.inputMute.get();
+    audio.headsetMute = env_.headsetMute.get();
+    audio.audioBackend = env_.audioBackend;
+    audio.audioQueues = env_.audioQueues;
+    auto* call = new CurrentCall([this](const Call& edited) { call_->apply(edited); }, this);
+    call->applyMode(mode_);
+    show(call, new PhoneLine(*this, std::move(line), this), new PhoneAudio(*this, std::move(audio), this));
 
     QPointer<PhoneController> self(this);
     env_.notifier->setOnAction([self](const CallNotifier::Action& action) {
@@ -133,34 +132,15 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
 
     if (env_.showcase)
         setHDEnabled(true);
-
-    // The first call should ring at once, not after the tone is rendered.
-    env_.ringer->prepare(ringtone_);
 }
 
-PhoneController::~PhoneController()
-{
-    // A running test's engine outlives nothing of ours.
-    if (testAudio_) {
-        testAudio_->setOnFrame({});
-        testAudio_->stop();
-    }
-}
+PhoneController::~PhoneController() = default;
 
 void PhoneController::loadSettings()
 {
     if (auto stored = preferences_.stringValue(callModeKey))
         mode_ = fromRawValue<CallMode>(*stored).value_or(CallMode::sip);
 
-    if (auto stored = preferences_.objectValue(audioSettingsKey)) {
-        const QByteArray text = QJsonDocument(*stored).toJson(QJsonDocument::Compact);
-        audioSettings_ = AudioSettings::decode(std::string_view(text.constData(), std::size_t(text.size()))).value_or(AudioSettings());
-    }
-
-    if (auto stored = preferences_.stringValue(ringtoneKey))
-        ringtone_ = fromRawValue<Ringtone>(*stored).value_or(Ringtone::softBell);
-    ringVolume_ = preferences_.doubleValue(ringVolumeKey).value_or(defaultRingVolume);
-    ringCrescendo_ = preferences_.boolValue(ringCrescendoKey).value_or(false);
     notificationsEnabled_ = preferences_.boolValue(notificationsKey).value_or(true);
     dialLinksImmediately_ = preferences_.boolValue(dialLinksKey).value_or(false);
     callWaitingEnabled_ = preferences_.boolValue(callWaitingKey).value_or(true);
@@ -235,7 +215,14 @@ void PhoneController::lineStarting()
 {
     refreshBusyPlan();
     if (const auto& audio = sip().audio())
-        audio->setSettings(audioSettings_);
+        audio->setSettings(audioSettings());
+}
+
+void PhoneController::headsetMuted(bool muted)
+{
+    editCall([&](Call& c) { c.isMuted = muted; });
+    if (const auto& audio = sip().audio())
+        audio->setInputMuted(muted);
 }
 
 void PhoneController::storeChanged()
@@ -251,55 +238,9 @@ void PhoneController::storeChanged()
 
 // ---- Published fields.
 
-void PhoneController::forwardCallSignals()
-{
-    // The flat properties of the current call announce their changes with the call's own.
-    using CallSignal = void (CurrentCall::*)();
-    using OwnSignal = void (PhoneController::*)();
-    const std::pair<CallSignal, OwnSignal> forwards[] = {
-        {&CurrentCall::stateChanged, &PhoneController::stateChanged},
-        {&CurrentCall::remoteRingingChanged, &PhoneController::remoteRingingChanged},
-        {&CurrentCall::isMutedChanged, &PhoneController::isMutedChanged},
-        {&CurrentCall::isHeldChanged, &PhoneController::isHeldChanged},
-        {&CurrentCall::holdPendingChanged, &PhoneController::holdPendingChanged},
-        {&CurrentCall::remoteHeldChanged, &PhoneController::remoteHeldChanged},
-        {&CurrentCall::numberChanged, &PhoneController::currentNumberChanged},
-        {&CurrentCall::nameChanged, &PhoneController::currentNameChanged},
-        {&CurrentCall::startedAtChanged, &PhoneController::startedAtChanged},
-        {&CurrentCall::announcementStatusChanged, &PhoneController::announcementStatusChanged},
-        {&CurrentCall::activeAnnouncementChanged, &PhoneController::activeAnnouncementChanged},
-        {&CurrentCall::announcementReasonChanged, &PhoneController::announcementReasonChanged},
-        {&CurrentCall::memoChanged, &PhoneController::currentMemoChanged},
-        {&CurrentCall::dtmfTypedChanged, &PhoneController::dtmfTypedChanged},
-        {&CurrentCall::transferringChanged, &PhoneController::transferringChanged},
-        {&CurrentCall::callbackNeededChanged, &PhoneController::currentCallbackNeededChanged},
-        {&CurrentCall::isVIPChanged, &PhoneController::currentIsVIPChanged},
-        {&CurrentCall::waitingChanged, &PhoneController::waitingCallerChanged},
-        {&CurrentCall::heldChanged, &PhoneController::heldCallChanged},
-        {&CurrentCall::isHDChanged, &PhoneController::isHDCallChanged},
-    };
-    for (const auto& [from, to] : forwards)
-        QObject::connect(call_, from, this, to);
-}
-
 void PhoneController::setLastErrorText(const QString& text)
 {
     setLastError(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-}
-
-void PhoneController::setCurrentMemo(const QString& memo)
-{
-    editCall([&](Call& c) { c.memo = memo; });
-}
-
-void PhoneController::setCurrentCallbackNeeded(bool needed)
-{
-    editCall([&](Call& c) { c.callbackNeeded = needed; });
-}
-
-void PhoneController::setPreviewingTone(const std::optional<Ringtone>& tone)
-{
-    assign(previewingTone_, tone, &PhoneController::previewingToneChanged);
 }
 
 void PhoneController::setRequestedSection(const std::optional<PhoneSection>& section)
@@ -384,28 +325,6 @@ void PhoneController::setDialLinksImmediately(bool on)
 {
     preferences_.setBool(dialLinksKey, on);
     assign(dialLinksImmediately_, on, &PhoneController::dialLinksImmediatelyChanged);
-}
-
-void PhoneController::setRingtone(Ringtone tone)
-{
-    preferences_.setString(ringtoneKey, rawValue(tone));
-    if (tone == ringtone_)
-        return;
-    ringtone_ = tone;
-    emit ringtoneChanged();
-    env_.ringer->prepare(tone);
-}
-
-void PhoneController::setRingVolume(double volume)
-{
-    preferences_.setDouble(ringVolumeKey, volume);
-    assign(ringVolume_, volume, &PhoneController::ringVolumeChanged);
-}
-
-void PhoneController::setRingCrescendo(bool on)
-{
-    preferences_.setBool(ringCrescendoKey, on);
-    assign(ringCrescendo_, on, &PhoneController::ringCrescendoChanged);
 }
 
 // ---- The SIP client.

@@ -137,7 +137,7 @@ void PhoneController::callViaSIP(const QString& number)
     beginCall(PhoneCallState::calling(number), CallDirection::outgoing, std::nullopt);
     SIPClient& client = sip();
     if (const auto& audio = client.audio())
-        audio->setSettings(audioSettings_);
+        audio->setSettings(audioSettings());
     client.dial(dialString.toStdString());
 }
 
@@ -195,13 +195,6 @@ void PhoneController::beginCall(PhoneCallState state, CallDirection direction, c
 
 // ---- The current call.
 
-void PhoneController::stopRingingAndPreview()
-{
-    env_.ringer->stop();
-    cancel(previewTimer_);
-    setPreviewingTone(std::nullopt);
-}
-
 void PhoneController::afterMicrophoneQuestion(std::function<void()> work)
 {
     if (env_.microphone->status() != MicrophoneAccess::Status::notDetermined) {
@@ -219,7 +212,7 @@ void PhoneController::answer()
 {
     if (stateKind() != PhoneCallState::Kind::ringing)
         return;
-    stopRingingAndPreview();
+    audio_->stopRinging();
     cancel(noAnswerTimer_);
     env_.notifier->removeIncoming();
     // The call is answered whatever the user decides about the microphone.
@@ -231,14 +224,14 @@ void PhoneController::answer()
         c.state = PhoneCallState::connected(c.state.number());
         c.startedAt = now();
     });
-    enableHeadsetMuteGesture();
+    audio_->enableHeadsetMuteGesture();
 }
 
 void PhoneController::reject()
 {
     if (stateKind() != PhoneCallState::Kind::ringing)
         return;
-    stopRingingAndPreview();
+    audio_->stopRinging();
     cancel(noAnswerTimer_);
     env_.notifier->removeIncoming();
     if (mode_ == CallMode::sip && !env_.showcase)
@@ -251,7 +244,7 @@ void PhoneController::hangUp()
     cancel(pendingTimer_);
     cancel(noAnswerTimer_);
     env_.notifier->removeIncoming();
-    stopRingingAndPreview();
+    audio_->stopRinging();
     if (mode_ == CallMode::sip && !current().isIdle() && !env_.showcase)
         sip().hangUp();
     switch (stateKind()) {
@@ -304,7 +297,7 @@ void PhoneController::toggleMute()
         audio->setInputMuted(muted);
     env_.inputMute->setMuted(muted);
     if (!muted)
-        releaseHeadsetMute();
+        audio_->releaseHeadsetMute();
 }
 
 void PhoneController::toggleHold()
@@ -375,7 +368,7 @@ void PhoneController::simulateIncomingCall()
     }
     beginCall(PhoneCallState::ringing(number), CallDirection::incoming, std::nullopt);
     if (!env_.showcase)
-        startRinging();
+        audio_->startRinging();
 }
 
 // ---- Windows, notifications, requests.

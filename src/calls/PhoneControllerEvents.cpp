@@ -69,7 +69,7 @@ void PhoneController::handle(const SIPEvent& event)
                     setLastError(text(e.text));
             } else if constexpr (std::is_same_v<E, SIPEvent::AudioNotice>) {
                 if (!idle)
-                    showAudioNotice(text(e.text));
+                    audio_->showAudioNotice(text(e.text));
             } else if constexpr (std::is_same_v<E, SIPEvent::Message>) {
                 setLastError(text(e.text));
             } else if constexpr (std::is_same_v<E, SIPEvent::AnnouncementPhase>) {
@@ -124,9 +124,7 @@ void PhoneController::incomingCall(const QString& number, const std::optional<QS
 
 void PhoneController::callEnded(const std::optional<QString>& reason)
 {
-    env_.ringer->stop();
-    cancel(previewTimer_);
-    setPreviewingTone(std::nullopt);
+    audio_->stopRinging();
     switch (stateKind()) {
     case PhoneCallState::Kind::ringing:
         finishCall(CallDirection::missed);
@@ -256,7 +254,7 @@ void PhoneController::callConnected()
         c.state = PhoneCallState::connected(c.state.number());
         c.startedAt = now();
     });
-    enableHeadsetMuteGesture();
+    audio_->enableHeadsetMuteGesture();
 }
 
 void PhoneController::heldEnded()
@@ -282,19 +280,19 @@ void PhoneController::heldResumed()
     if (current().resumedFromHold) {
         // finishCall has already made the held call current.
         editCall([](Call& c) { c.resumedFromHold = false; });
-        enableHeadsetMuteGesture();
+        audio_->enableHeadsetMuteGesture();
         return;
     }
     if (heldCall()) {
         makeCurrent(heldCall()->resumed(now()), waitingCaller(), std::nullopt);
-        enableHeadsetMuteGesture();
+        audio_->enableHeadsetMuteGesture();
     }
 }
 
 void PhoneController::finishCall(CallDirection direction)
 {
     if (mode_ == CallMode::sip)
-        disableHeadsetMuteGesture();
+        audio_->disableHeadsetMuteGesture();
     cancel(noAnswerTimer_);
     cancel(transferWatchTimer_);
     env_.notifier->removeIncoming();

@@ -118,7 +118,7 @@ void PhoneController::handleIncomingRules(const QString& number)
             sip().answerWithAnnouncement(std::move(timed->plan));
             if (action == AnnouncementAction::ringThrough) {
                 showMainWindow();
-                startRinging();
+                audio_->startRinging();
             }
             if (notificationsEnabled_) {
                 env_.notifier->showIncoming(label, number,
@@ -131,7 +131,7 @@ void PhoneController::handleIncomingRules(const QString& number)
 
     // The computer rings.
     showMainWindow();
-    startRinging();
+    audio_->startRinging();
     if (notificationsEnabled_)
         env_.notifier->showIncoming(label, number, QStringLiteral("Eingehender Anruf"));
 
@@ -149,7 +149,7 @@ void PhoneController::handleIncomingRules(const QString& number)
         std::optional<AnnouncementPlan> plan = store->plan(rule);
         if (!plan)
             return;
-        stopRingingAndPreview();
+        audio_->stopRinging();
         plan->action = withoutRingThrough(rule.action);
         editCall([&](Call& c) {
             c.activeAnnouncement = plan->action;
@@ -244,12 +244,6 @@ void PhoneController::refreshBusyPlan()
     }
 }
 
-void PhoneController::startRinging()
-{
-    stopPreview();
-    env_.ringer->play(ringtone_, float(ringVolume_), true, ringCrescendo_);
-}
-
 void PhoneController::startWaitingTone()
 {
     cancel(waitingToneTimer_);
@@ -314,7 +308,7 @@ std::optional<QString> PhoneController::quickActionWhileRinging(const QuickActio
             reject();
             return std::nullopt;
         }
-        stopRingingAndPreview();
+        audio_->stopRinging();
         cancel(noAnswerTimer_);
         env_.notifier->removeIncoming();
         sip().forwardRinging(CallNumber::dialString(target).toStdString());
@@ -340,7 +334,7 @@ std::optional<QString> PhoneController::quickActionWhileRinging(const QuickActio
     });
     // A ring-through greeting keeps the computer ringing while the caller listens.
     if (announced != AnnouncementAction::ringThrough)
-        stopRingingAndPreview();
+        audio_->stopRinging();
     env_.notifier->removeIncoming();
     sip().answerWithAnnouncement(std::move(*plan));
     return std::nullopt;

@@ -103,11 +103,11 @@ void PhoneLine::connect()
     }
     const SIPAccount& account = owner_.account();
     if (!account.isComplete()) {
-        owner_.lineError(incompleteAccountText());
+        owner_.reportError(incompleteAccountText());
         return;
     }
     if (!SIPAccount::isValidPort(account.port)) {
-        owner_.lineError(invalidPortText());
+        owner_.reportError(invalidPortText());
         return;
     }
     const SIPConfig config = sipConfig();
@@ -131,14 +131,14 @@ void PhoneLine::connect()
             if (!self)
                 return;
             if (!granted)
-                self->owner_.lineError(microphoneText());
+                self->owner_.reportError(microphoneText());
             self->owner_.sip().registerAccount(config);
         });
         break;
     }
     case MicrophoneAccess::Status::denied:
     case MicrophoneAccess::Status::restricted:
-        owner_.lineError(microphoneText());
+        owner_.reportError(microphoneText());
         owner_.sip().registerAccount(config);
         break;
     }

@@ -51,7 +51,7 @@ public:
         virtual void hangUp() = 0;
         virtual SIPClient& sip() = 0;
         // A German text the user must see.
-        virtual void lineError(const QString& text) = 0;
+        virtual void reportError(const QString& text) = 0;
         // A registration is about to start: the SIP client gets the standing plans and audio.
         virtual void lineStarting() = 0;
     };

@@ -91,10 +91,9 @@ TEST_F(ControllerAudio, DeviceListsFollowChangesOncePerBurstAndAreEntriesForQML)
 
     int changes = 0;
     QObject::connect(&phone(), &PhoneController::outputDevicesChanged, [&] { ++changes; });
-    PhoneControllerTestPeer peer(phone());
     for (const char* sink : {"one", "two", "three"}) {
         sound->addSpeaker(sink, sink);
-        peer.devicesChanged();
+        phone().audio()->devicesChanged();
         advance(400ms);
     }
     EXPECT_EQ(changes, 0) << "a change came before the burst was over";
@@ -119,16 +118,15 @@ TEST_F(ControllerAudio, DuringACallTheEngineFollowsTheDevicesWithOneNotice)
     sound->addMicrophone("headset_source", "Headset");
     sound->setDefaultSpeaker("headset_sink");
     sound->setDefaultMicrophone("headset_source");
-    PhoneControllerTestPeer peer(phone());
     for (int i = 0; i < 3; ++i)
-        peer.devicesChanged();
+        phone().audio()->devicesChanged();
     advance(1100ms);
     EXPECT_EQ(phone().audioNotice(), std::nullopt);
     advance(100ms);
     EXPECT_EQ(phone().audioNotice(), std::optional(QStringLiteral("Ton auf „Headset“ umgeschaltet")));
     // Each notice stays its own four seconds.
     advance(3s);
-    peer.devicesChanged();
+    phone().audio()->devicesChanged();
     sound->setDefaultSpeaker("fake_speaker");
     advance(1200ms);
     EXPECT_EQ(phone().audioNotice(), std::optional(QStringLiteral("Mikrofon: Headset · Lautsprecher: Lautsprecher")));
@@ -145,7 +143,7 @@ TEST_F(ControllerAudio, DuringACallTheEngineFollowsTheDevicesWithOneNotice)
     QStringList notices;
     QObject::connect(&phone(), &PhoneController::audioNoticeChanged, [&] { notices.append(phone().audioNoticeText()); });
     sound->remove("headset_sink");
-    peer.devicesChanged();
+    phone().audio()->devicesChanged();
     advance(1200ms);
     // The engine may add its own word about the missing speaker when it starts again.
     ASSERT_FALSE(notices.isEmpty());

@@ -220,7 +220,7 @@ TEST_F(ControllerWithPeers, KamailioRegistersTheRightPasswordAndNeverRetriesAWro
     ASSERT_TRUE(waitFor([&] { return c.registration().state() == RegistrationStatus::State::failed; }));
     EXPECT_EQ(c.registration(), RegistrationStatus::failed("Benutzername oder Passwort falsch."));
     EXPECT_EQ(c.reconnectDelay(), 30) << "a wrong password counted as a failure to retry";
-    EXPECT_FALSE(PhoneControllerTestPeer(c).reconnectPending()) << "a wrong password is tried again";
+    EXPECT_FALSE(c.line()->reconnectPending()) << "a wrong password is tried again";
 }
 
 TEST_F(ControllerWithPeers, ACallerWhoGivesUpLeavesOneMissedRowAndOneNotification)

@@ -46,7 +46,7 @@ void SettingsHome::setSources(const Sources& sources)
             follow(schedule_, signal);
     }
     if (phone_) {
-        for (auto signal : {&PhoneController::modeChanged, &PhoneController::accountChanged, &PhoneController::ringtoneChanged,
+        for (auto signal : std::initializer_list<void (PhoneController::*)()>{&PhoneController::modeChanged, &PhoneController::accountChanged, &PhoneController::ringtoneChanged,
                             &PhoneController::notificationsEnabledChanged, &PhoneController::outputDevicesChanged})
             follow(phone_.data(), signal);
         follow(phone_->audioSettingsObject(), &AudioSettingsObject::outputDeviceUIDChanged);
@@ -87,7 +87,7 @@ QStringList SettingsHome::compute() const
         set(SettingsPage::notifications, SettingsSummaries::notifications(phone_->notificationsEnabled()));
     }
     if (phone_)
-        set(SettingsPage::audio, SettingsSummaries::audio(phone_->callOutputName(), phone_->defaultOutputName()));
+        set(SettingsPage::audio, SettingsSummaries::audio(phone_->audio()->callOutputName(), phone_->audio()->defaultOutputName()));
     if (fritzBox_) {
         SettingsSummaries::RouterData data;
         data.enabled = fritzBox_->enabled();

@@ -39,7 +39,7 @@ void AudioPanelModel::setPhone(PhoneController* phone)
     phone_ = phone;
     if (phone) {
         // The defaults and the route preview from the controller's own sound server.
-        catalogue_ = [this] { return phone_ ? phone_->devices().list() : AudioDeviceList{}; };
+        catalogue_ = [this] { return phone_ ? phone_->audio()->devices().list() : AudioDeviceList{}; };
         connections_.append(connect(phone, &PhoneController::inputDevicesChanged, this, &AudioPanelModel::update));
         connections_.append(connect(phone, &PhoneController::outputDevicesChanged, this, &AudioPanelModel::update));
         AudioSettingsObject* settings = phone->audioSettingsObject();

@@ -40,7 +40,7 @@ void CallDiagnosticsModel::setPhone(PhoneController* phone)
     phoneConnections_.clear();
     phone_ = phone;
     if (phone) {
-        for (auto changed : {&PhoneController::registrationChanged, &PhoneController::stateChanged,
+        for (auto changed : std::initializer_list<void (PhoneController::*)()>{&PhoneController::registrationChanged, &PhoneController::stateChanged,
                              &PhoneController::remoteRingingChanged, &PhoneController::holdPendingChanged,
                              &PhoneController::isHeldChanged, &PhoneController::remoteHeldChanged, &PhoneController::modeChanged})
             phoneConnections_.append(connect(phone, changed, this, &CallDiagnosticsModel::refresh));

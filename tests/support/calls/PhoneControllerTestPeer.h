@@ -19,7 +19,7 @@ void editCall(PhoneController& controller, Edit edit)
 
 // Reaches what tests cannot reach through the controller's objects: a call begun as the
 // controller begins one, the mode and the published line state without what changing them
-// sets off, and the pending timers. The calls themselves are edited through the public
+// sets off, and whether the knocking tone runs. The calls themselves are edited through the public
 // CurrentCall (editCall below).
 class PhoneControllerTestPeer {
 public:
@@ -55,12 +55,8 @@ public:
         }
     }
     void setRegistration(const RegistrationStatus& status) { c_.line_->setRegistration(status); }
-    void setAudioNotice(std::optional<QString> text) { c_.setAudioNotice(text); }
+    void setAudioNotice(std::optional<QString> text) { c_.audio_->setAudioNotice(text); }
 
-    // The device watcher's report of a change.
-    void devicesChanged() { c_.audioDevicesChanged(); }
-
-    bool reconnectPending() const { return c_.line()->reconnectPending(); }
     bool waitingToneRuns() const { return c_.waitingToneTimer_ != nullptr; }
     TimePoint now() const { return c_.now(); }
 

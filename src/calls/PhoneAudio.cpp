@@ -1,10 +1,9 @@
 // The audio side: the user's audio settings and how they reach the engines, the device
 // lists and following device changes during a call, short notices about the audio route,
 // the hardware input volume, the microphone and speaker tests, the headset's mute switch,
-// the ringtone settings and previews, and handing recorded messages to the transcriber and
-// router messages to the notifier.
+// the ringtone settings, ringing and previews.
 
-#include "calls/PhoneController.h"
+#include "calls/PhoneAudio.h"
 
 #include "calls/AudioSettingsObject.h"
 #include "media/MediaTexts.h"
@@ -13,15 +12,12 @@
 #include "media/devices/AudioDevices.h"
 #include "media/devices/AudioRoutePolicy.h"
 #include "platform/audio/AudioBackend.h"
-#include "platform/desktop/CallNotifier.h"
 #include "platform/desktop/HeadsetMuteMonitor.h"
 #include "platform/desktop/InputMute.h"
 #include "platform/desktop/MicrophoneAccess.h"
 #include "platform/desktop/Preferences.h"
 #include "sounds/RingtonePlayer.h"
-#include "sounds/Transcriber.h"
-#include "store/PhoneStore.h"
-#include "store/records/FormatDuration.h"
+#include "store/records/RawEnum.h"
 
 #include <QJsonDocument>
 
@@ -30,6 +26,9 @@ namespace rz {
 namespace {
 
 const QString audioSettingsKey = QStringLiteral("audioSettings");
+const QString ringtoneKey = QStringLiteral("ringtone");
+const QString ringVolumeKey = QStringLiteral("ringVolume");
+const QString ringCrescendoKey = QStringLiteral("ringCrescendo");
 
 constexpr std::chrono::milliseconds noticeTime{4000};
 constexpr std::chrono::milliseconds deviceChangeDebounce{1200};
@@ -39,8 +38,6 @@ constexpr std::chrono::milliseconds loopbackTestTime{8000};
 // How long a test engine has to open its microphone and speaker before a failure counts.
 constexpr std::chrono::milliseconds testStartCheck{1000};
 constexpr std::chrono::milliseconds previewTime{7500};
-// Longer transcripts are cut in the notification; the messages page shows them whole.
-constexpr int notifiedTranscriptLength = 180;
 
 QString text(const std::string& value)
 {
@@ -63,36 +60,50 @@ QString deviceChoiceNotice(const AudioIO::DeviceChoice& choice)
     return QStringLiteral("Mikrofon: ") + text(choice.inputName) + QStringLiteral(" · Lautsprecher: ") + text(choice.outputName);
 }
 
-QString transcriptBody(const VoiceMessage& message, const std::optional<QString>& transcript)
+} // namespace
+
+PhoneAudio::PhoneAudio(Owner& owner, Environment environment, QObject* parent)
+    : QObject(parent)
+    , owner_(owner)
+    , env_(std::move(environment))
+    , timers_(env_.mainQueue, this)
 {
-    if (!transcript)
-        return message.title() + QStringLiteral(" · ") + formatDuration(message.duration);
-    QString shown = *transcript;
-    if (shown.size() > notifiedTranscriptLength) {
-        qsizetype cut = notifiedTranscriptLength;
-        // Never half a character outside the basic plane.
-        if (shown[cut - 1].isHighSurrogate())
-            --cut;
-        shown = shown.left(cut) + QStringLiteral(" …");
+    Preferences& preferences = *env_.preferences;
+    if (auto stored = preferences.objectValue(audioSettingsKey)) {
+        const QByteArray text = QJsonDocument(*stored).toJson(QJsonDocument::Compact);
+        audioSettings_ = AudioSettings::decode(std::string_view(text.constData(), std::size_t(text.size()))).value_or(AudioSettings());
     }
-    return message.title() + QStringLiteral(": „") + shown + QStringLiteral("“");
+    if (auto stored = preferences.stringValue(ringtoneKey))
+        ringtone_ = fromRawValue<Ringtone>(*stored).value_or(Ringtone::softBell);
+    ringVolume_ = preferences.doubleValue(ringVolumeKey).value_or(defaultRingVolume);
+    ringCrescendo_ = preferences.boolValue(ringCrescendoKey).value_or(false);
+    audioSettingsObject_ = new AudioSettingsObject(audioSettings_, [this](const AudioSettings& changed) { setAudioSettings(changed); }, this);
+    // The first call should ring at once, not after the tone is rendered.
+    env_.ringer->prepare(ringtone_);
 }
 
-} // namespace
+PhoneAudio::~PhoneAudio()
+{
+    // A running test's engine outlives nothing of ours.
+    if (testAudio_) {
+        testAudio_->setOnFrame({});
+        testAudio_->stop();
+    }
+}
 
 // ---- Audio settings.
 
-void PhoneController::setAudioSettings(const AudioSettings& settings)
+void PhoneAudio::setAudioSettings(const AudioSettings& settings)
 {
     const AudioSettings old = audioSettings_;
     audioSettings_ = settings;
     const std::string encoded = settings.encode();
     const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(encoded));
     if (json.isObject())
-        preferences_.setObject(audioSettingsKey, json.object());
+        env_.preferences->setObject(audioSettingsKey, json.object());
     audioSettingsObject_->apply(settings);
 
-    std::shared_ptr<AudioIO> callAudio = sip().audio();
+    std::shared_ptr<AudioIO> callAudio = owner_.sip().audio();
     for (const std::shared_ptr<AudioIO>& engine : {callAudio, testAudio_}) {
         if (!engine)
             continue;
@@ -106,60 +117,55 @@ void PhoneController::setAudioSettings(const AudioSettings& settings)
         emit hardwareInputVolumeChanged();
 }
 
-AudioSettingsObject* PhoneController::audioSettingsObject() const
-{
-    return audioSettingsObject_;
-}
-
 // ---- Devices.
 
-AudioDevices PhoneController::devices() const
+AudioDevices PhoneAudio::devices() const
 {
     return AudioDevices(env_.audioBackend->soundServer());
 }
 
-void PhoneController::startWatchingAudioDevices()
+void PhoneAudio::startWatchingAudioDevices()
 {
     if (deviceWatcher_)
         return;
     refreshAudioDevices();
     std::shared_ptr<SerialQueue> main = env_.mainQueue;
-    QPointer<PhoneController> self(this);
+    QPointer<PhoneAudio> self(this);
     deviceWatcher_ = std::make_unique<AudioDeviceWatcher>(
         env_.audioBackend->soundServer(), [main](std::function<void()> work) { main->post(std::move(work)); },
         [self] {
             if (self)
-                self->audioDevicesChanged();
+                self->devicesChanged();
         });
 }
 
-void PhoneController::refreshAudioDevices()
+void PhoneAudio::refreshAudioDevices()
 {
     const AudioDeviceList list = devices().list();
     const bool defaultOutputMoved = list.defaultOutputID != deviceList_.defaultOutputID;
     deviceList_ = list;
-    setDeviceList(inputDevices_, list.inputs(), &PhoneController::inputDevicesChanged);
+    setDeviceList(inputDevices_, list.inputs(), &PhoneAudio::inputDevicesChanged);
     const std::vector<AudioDeviceInfo> before = outputDevices_;
-    setDeviceList(outputDevices_, list.outputs(), &PhoneController::outputDevicesChanged);
+    setDeviceList(outputDevices_, list.outputs(), &PhoneAudio::outputDevicesChanged);
     if (defaultOutputMoved && before == outputDevices_)
         emit outputDevicesChanged();
     emit hardwareInputVolumeChanged();
 }
 
-std::optional<QString> PhoneController::callOutputName() const
+std::optional<QString> PhoneAudio::callOutputName() const
 {
     const std::optional<AudioDeviceInfo> output = AudioRoutePolicy::preview(audioSettings_, deviceList_).output;
     return output ? std::optional(QString::fromStdString(output->name)) : std::nullopt;
 }
 
-std::optional<QString> PhoneController::defaultOutputName() const
+std::optional<QString> PhoneAudio::defaultOutputName() const
 {
     const std::optional<AudioDeviceInfo> output = deviceList_.defaultOutput();
     return output ? std::optional(QString::fromStdString(output->name)) : std::nullopt;
 }
 
-void PhoneController::setDeviceList(std::vector<AudioDeviceInfo>& field, std::vector<AudioDeviceInfo> devices,
-                                    void (PhoneController::*changed)())
+void PhoneAudio::setDeviceList(std::vector<AudioDeviceInfo>& field, std::vector<AudioDeviceInfo> devices,
+                                    void (PhoneAudio::*changed)())
 {
     if (field == devices)
         return;
@@ -167,7 +173,7 @@ void PhoneController::setDeviceList(std::vector<AudioDeviceInfo>& field, std::ve
     emit(this->*changed)();
 }
 
-QVariantList PhoneController::deviceEntries(const std::vector<AudioDeviceInfo>& devices)
+QVariantList PhoneAudio::deviceEntries(const std::vector<AudioDeviceInfo>& devices)
 {
     QVariantList entries;
     for (const AudioDeviceInfo& device : devices)
@@ -175,15 +181,15 @@ QVariantList PhoneController::deviceEntries(const std::vector<AudioDeviceInfo>& 
     return entries;
 }
 
-void PhoneController::audioDevicesChanged()
+void PhoneAudio::devicesChanged()
 {
     // One plug-in reports several changes; the lists and the call follow once per burst.
-    cancel(deviceChangeTimer_);
-    deviceChangeTimer_ = after(deviceChangeDebounce, [this] {
+    GuardedTimers::cancel(deviceChangeTimer_);
+    deviceChangeTimer_ = timers_.after(deviceChangeDebounce, [this] {
         deviceChangeTimer_.reset();
         refreshAudioDevices();
-        if (mode_ == CallMode::sip && !current().isIdle()) {
-            if (const auto& audio = sip().audio()) {
+        if (owner_.mode() == CallMode::sip && !owner_.current().isIdle()) {
+            if (const auto& audio = owner_.sip().audio()) {
                 if (std::optional<AudioIO::DeviceChoice> choice = audio->followSystemDevices())
                     showAudioNotice(deviceChoiceNotice(*choice));
             }
@@ -193,11 +199,11 @@ void PhoneController::audioDevicesChanged()
     });
 }
 
-void PhoneController::showAudioNotice(const QString& notice)
+void PhoneAudio::showAudioNotice(const QString& notice)
 {
     setAudioNotice(notice);
-    cancel(noticeTimer_);
-    noticeTimer_ = after(noticeTime, [this] {
+    GuardedTimers::cancel(noticeTimer_);
+    noticeTimer_ = timers_.after(noticeTime, [this] {
         noticeTimer_.reset();
         setAudioNotice(std::nullopt);
     });
@@ -205,7 +211,7 @@ void PhoneController::showAudioNotice(const QString& notice)
 
 // ---- Hardware input volume.
 
-std::optional<double> PhoneController::hardwareInputVolume() const
+std::optional<double> PhoneAudio::hardwareInputVolume() const
 {
     const AudioDevices catalogue = devices();
     const AudioRoutePolicy::Preview preview = AudioRoutePolicy::preview(audioSettings_, catalogue);
@@ -214,7 +220,7 @@ std::optional<double> PhoneController::hardwareInputVolume() const
     return catalogue.inputVolume(*preview.input);
 }
 
-void PhoneController::setHardwareInputVolume(double volume)
+void PhoneAudio::setHardwareInputVolume(double volume)
 {
     const AudioDevices catalogue = devices();
     const AudioRoutePolicy::Preview preview = AudioRoutePolicy::preview(audioSettings_, catalogue);
@@ -226,37 +232,37 @@ void PhoneController::setHardwareInputVolume(double volume)
 
 // ---- Microphone and speaker tests.
 
-void PhoneController::startAudioTest(AudioTestMode mode)
+void PhoneAudio::startAudioTest(AudioTestMode mode)
 {
-    if (audioTest_ != AudioTestMode::none || !current().isIdle() || mode == AudioTestMode::none)
+    if (audioTest_ != AudioTestMode::none || !owner_.current().isIdle() || mode == AudioTestMode::none)
         return;
     switch (env_.microphone->status()) {
     case MicrophoneAccess::Status::authorized:
         startTestEngine(mode);
         return;
     case MicrophoneAccess::Status::notDetermined: {
-        QPointer<PhoneController> self(this);
+        QPointer<PhoneAudio> self(this);
         env_.microphone->request([self, mode](bool granted) {
             if (!self)
                 return;
             if (granted)
                 self->startTestEngine(mode);
             else
-                self->setLastError(microphoneDeniedText());
+                self->owner_.reportError(microphoneDeniedText());
         });
         return;
     }
     case MicrophoneAccess::Status::denied:
     case MicrophoneAccess::Status::restricted:
-        setLastError(microphoneDeniedText());
+        owner_.reportError(microphoneDeniedText());
         return;
     }
 }
 
-void PhoneController::startTestEngine(AudioTestMode mode)
+void PhoneAudio::startTestEngine(AudioTestMode mode)
 {
     // The answer may come after another test started or a call arrived.
-    if (audioTest_ != AudioTestMode::none || !current().isIdle())
+    if (audioTest_ != AudioTestMode::none || !owner_.current().isIdle())
         return;
     std::shared_ptr<AudioIO> engine = AudioIO::create({env_.audioQueues, env_.audioBackend});
     engine->setSettings(audioSettings_);
@@ -270,8 +276,8 @@ void PhoneController::startTestEngine(AudioTestMode mode)
     engine->start();
     testAudio_ = engine;
     setAudioTest(mode);
-    cancel(testTimer_);
-    testTimer_ = after(mode == AudioTestMode::meter ? meterTestTime : loopbackTestTime, [this] {
+    GuardedTimers::cancel(testTimer_);
+    testTimer_ = timers_.after(mode == AudioTestMode::meter ? meterTestTime : loopbackTestTime, [this] {
         testTimer_.reset();
         stopAudioTest();
     });
@@ -279,7 +285,7 @@ void PhoneController::startTestEngine(AudioTestMode mode)
     // microphone (or, for the loopback, speaker) did not start says why and ends, instead of
     // showing a meter that never moves.
     std::weak_ptr<AudioIO> started = engine;
-    after(testStartCheck, [this, started, mode] {
+    timers_.after(testStartCheck, [this, started, mode] {
         const std::shared_ptr<AudioIO> running = started.lock();
         if (!running || running != testAudio_)
             return;
@@ -290,13 +296,13 @@ void PhoneController::startTestEngine(AudioTestMode mode)
         if (stats.captureRunning && !speakerFailed)
             return;
         stopAudioTest();
-        setLastError(QStringLiteral("Audio-Test fehlgeschlagen: ") + text(*stats.lastError));
+        owner_.reportError(QStringLiteral("Audio-Test fehlgeschlagen: ") + text(*stats.lastError));
     });
 }
 
-void PhoneController::stopAudioTest()
+void PhoneAudio::stopAudioTest()
 {
-    cancel(testTimer_);
+    GuardedTimers::cancel(testTimer_);
     if (testAudio_) {
         testAudio_->stop();
         testAudio_->setOnFrame({});
@@ -305,15 +311,15 @@ void PhoneController::stopAudioTest()
     setAudioTest(AudioTestMode::none);
 }
 
-void PhoneController::playSpeakerTest()
+void PhoneAudio::playSpeakerTest()
 {
     const AudioRoutePolicy::Preview preview = AudioRoutePolicy::preview(audioSettings_, devices());
     std::optional<std::string> output;
     if (preview.output)
         output = preview.output->id;
     setSpeakerTestInfo(QStringLiteral("Testton läuft auf: ") + text(AudioIO::playTestSound(*env_.audioBackend, output)));
-    cancel(speakerTimer_);
-    speakerTimer_ = after(speakerTestTime, [this] {
+    GuardedTimers::cancel(speakerTimer_);
+    speakerTimer_ = timers_.after(speakerTestTime, [this] {
         speakerTimer_.reset();
         setSpeakerTestInfo(std::nullopt);
     });
@@ -321,36 +327,34 @@ void PhoneController::playSpeakerTest()
 
 // ---- The headset's mute switch.
 
-void PhoneController::enableHeadsetMuteGesture()
+void PhoneAudio::enableHeadsetMuteGesture()
 {
-    if (mode_ != CallMode::sip || env_.showcase)
+    if (owner_.mode() != CallMode::sip || env_.showcase)
         return;
-    QPointer<PhoneController> self(this);
+    QPointer<PhoneAudio> self(this);
     env_.headsetMute->setHandler([self](bool muted) {
         if (self)
             self->applyHeadsetMute(muted);
     });
 }
 
-void PhoneController::applyHeadsetMute(bool muted)
+void PhoneAudio::applyHeadsetMute(bool muted)
 {
-    if (stateKind() != PhoneCallState::Kind::connected || muted == isMuted())
+    if (owner_.current().state.kind() != PhoneCallState::Kind::connected || muted == owner_.current().isMuted)
         return;
     // The switch takes back only a mute it set: a mute of the program's own stays, also
     // when the report of the flag the program just cleared (releaseHeadsetMute) comes
     // after the user muted again in the program.
     if (!muted && !headsetMutedSource_)
         return;
-    editCall([&](Call& c) { c.isMuted = muted; });
-    if (const auto& audio = sip().audio())
-        audio->setInputMuted(muted);
+    owner_.headsetMuted(muted);
     // Only our own recording goes silent; the source's flag is the headset's own.
     env_.inputMute->setMuted(muted);
     headsetMutedSource_ = muted;
     showAudioNotice(muted ? QStringLiteral("Stumm (über Kopfhörer)") : QStringLiteral("Mikrofon wieder an"));
 }
 
-void PhoneController::releaseHeadsetMute()
+void PhoneAudio::releaseHeadsetMute()
 {
     // Unmuted in the program while the headset's switch still mutes the microphone: the
     // other side would hear nothing, so the switch's flag goes too.
@@ -360,7 +364,7 @@ void PhoneController::releaseHeadsetMute()
     env_.headsetMute->clearSourceMute();
 }
 
-void PhoneController::disableHeadsetMuteGesture()
+void PhoneAudio::disableHeadsetMuteGesture()
 {
     env_.headsetMute->setHandler({});
     env_.inputMute->setMuted(false);
@@ -369,19 +373,54 @@ void PhoneController::disableHeadsetMuteGesture()
 
 // ---- Ringtones.
 
-void PhoneController::selectRingtone(Ringtone tone)
+void PhoneAudio::setRingtone(Ringtone tone)
+{
+    env_.preferences->setString(ringtoneKey, rawValue(tone));
+    if (tone == ringtone_)
+        return;
+    ringtone_ = tone;
+    emit ringtoneChanged();
+    env_.ringer->prepare(tone);
+}
+
+void PhoneAudio::setRingVolume(double volume)
+{
+    env_.preferences->setDouble(ringVolumeKey, volume);
+    assign(ringVolume_, volume, &PhoneAudio::ringVolumeChanged);
+}
+
+void PhoneAudio::setRingCrescendo(bool on)
+{
+    env_.preferences->setBool(ringCrescendoKey, on);
+    assign(ringCrescendo_, on, &PhoneAudio::ringCrescendoChanged);
+}
+
+void PhoneAudio::startRinging()
+{
+    stopPreview();
+    env_.ringer->play(ringtone_, float(ringVolume_), true, ringCrescendo_);
+}
+
+void PhoneAudio::stopRinging()
+{
+    env_.ringer->stop();
+    GuardedTimers::cancel(previewTimer_);
+    setPreviewingTone(std::nullopt);
+}
+
+void PhoneAudio::selectRingtone(Ringtone tone)
 {
     setRingtone(tone);
-    if (!current().isIdle())
+    if (!owner_.current().isIdle())
         return;
     // The running preview stops first, so selecting always plays the chosen tone anew.
     stopPreview();
     previewRingtone(tone);
 }
 
-void PhoneController::previewRingtone(Ringtone tone)
+void PhoneAudio::previewRingtone(Ringtone tone)
 {
-    if (!current().isIdle())
+    if (!owner_.current().isIdle())
         return;
     if (previewingTone_ == tone) {
         stopPreview();
@@ -389,69 +428,21 @@ void PhoneController::previewRingtone(Ringtone tone)
     }
     env_.ringer->play(tone, float(ringVolume_), false, false);
     setPreviewingTone(tone);
-    cancel(previewTimer_);
-    previewTimer_ = after(previewTime, [this, tone] {
+    GuardedTimers::cancel(previewTimer_);
+    previewTimer_ = timers_.after(previewTime, [this, tone] {
         previewTimer_.reset();
         if (previewingTone_ == tone)
             setPreviewingTone(std::nullopt);
     });
 }
 
-void PhoneController::stopPreview()
+void PhoneAudio::stopPreview()
 {
     if (!previewingTone_)
         return;
     env_.ringer->stop();
-    cancel(previewTimer_);
+    GuardedTimers::cancel(previewTimer_);
     setPreviewingTone(std::nullopt);
-}
-
-// ---- Messages.
-
-void PhoneController::transcribe(const VoiceMessage& message, bool notify)
-{
-    PhoneStore* store = store_.data();
-    if (!store)
-        return;
-    QPointer<PhoneController> self(this);
-    QPointer<PhoneStore> storeGuard(store);
-    auto answered = [self, storeGuard, message, notify](std::optional<QString> transcript) {
-        if (!self || !storeGuard)
-            return;
-        storeGuard->setTranscript(message.id, transcript);
-        if (notify && self->notificationsEnabled_)
-            self->env_.notifier->showMessage(QStringLiteral("Neue Nachricht"), message.number, transcriptBody(message, transcript));
-    };
-    std::optional<QUrl> file = store->url(message);
-    if (!file) {
-        // A stored file name that points outside the messages folder: nothing to read.
-        answered(std::nullopt);
-        return;
-    }
-    store->setTranscribing(message.id, true);
-    env_.transcriber->transcribe(file->toLocalFile().toStdString(), std::move(answered));
-}
-
-void PhoneController::transcribeMessage(const QString& messageId)
-{
-    PhoneStore* store = store_.data();
-    if (!store)
-        return;
-    const QUuid id(messageId);
-    for (const VoiceMessage& message : store->voiceMessages()) {
-        if (message.id == id) {
-            transcribe(message, false);
-            return;
-        }
-    }
-}
-
-void PhoneController::notifyBoxMessage(const QString& title, const QString& number, const QString& tamName)
-{
-    if (!notificationsEnabled_)
-        return;
-    env_.notifier->showMessage(QStringLiteral("Neue Nachricht (") + tamName + QStringLiteral(")"), number,
-                               title + QStringLiteral(" hat auf den FRITZ!Box-Anrufbeantworter gesprochen."));
 }
 
 } // namespace rz
