@@ -26,7 +26,7 @@ QString SetupSystem::microphoneName() const
     PhoneController* phone = SharedObjects::get().phone;
     if (!phone)
         return {};
-    const std::optional<AudioDeviceInfo> input = phone->devices().defaultInput();
+    const std::optional<AudioDeviceInfo> input = phone->audio()->devices().defaultInput();
     return input ? QString::fromStdString(input->name) : QString();
 }
 
