@@ -30,6 +30,8 @@ Item {
         case SetupStep.Value.router: return "RouterStep.qml"
         case SetupStep.Value.routerHelp: return "RouterHelpStep.qml"
         case SetupStep.Value.unsupported: return "UnsupportedStep.qml"
+        case SetupStep.Value.login: return "LoginStep.qml"
+        case SetupStep.Value.createPhone: return "CreatePhoneStep.qml"
         case SetupStep.Value.credentials: return "CredentialsStep.qml"
         default: return "PendingStep.qml"
         }
@@ -169,20 +171,14 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            Repeater {
-                model: wizardState.footerButtons
-                delegate: FooterButton {
-                    required property var modelData
-                    objectName: "footer-" + modelData.action
-                    text: modelData.label
-                    symbol: modelData.symbol
-                    command: modelData.action
-                    highlighted: modelData.prominent
-                }
-                onItemAdded: (index, item) => {
-                    const button = item as FooterButton
-                    button.clicked.connect(() => wizardState.trigger(button.command))
-                }
+            // A step offers two buttons at most: the same two show what each step offers.
+            FooterButton {
+                spec: wizardState.footerButtons.length > 1 ? wizardState.footerButtons[0] : undefined
+                onClicked: wizardState.trigger(command)
+            }
+            FooterButton {
+                spec: wizardState.footerButtons[wizardState.footerButtons.length - 1]
+                onClicked: wizardState.trigger(command)
             }
         }
     }
