@@ -1,4 +1,7 @@
-// Any datagram is a message or a refusal; reading a message never fails either.
+// Any datagram is a message or a refusal; reading a message, judging a request and reading a
+// caller from it never fail either.
+#include "sip/CallerIdentity.h"
+#include "sip/RequestRefusal.h"
 #include "sip/SDPInfo.h"
 #include "sip/SIPMessage.h"
 
@@ -21,12 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)message->expires();
     (void)message->recordRoutes();
     (void)message->logSummary();
+    (void)message->version();
+    if (!message->isResponse())
+        (void)rz::RequestRefusal::of(*message);
     for (const auto& header : message->headers()) {
         (void)rz::SIPMessage::parameter("tag", header.value);
         (void)rz::SIPMessage::displayName(header.value);
         (void)rz::SIPMessage::userPart(rz::SIPMessage::uri(header.value).value_or(""));
         (void)rz::SIPMessage::splitHeaderList(header.value);
         (void)rz::SIPMessage::digestParameters(header.value);
+        (void)rz::CallerIdentity::of(header.value);
     }
     if (auto sdp = rz::SDPInfo::parse(message->body()))
         (void)sdp->preferredPayload(true);

@@ -163,6 +163,7 @@ public:
     std::string localHeader;
     // The peer's address with its tag: To of every request we send in the dialog.
     std::string remoteHeader;
+    std::optional<std::string> remoteTag() const { return SIPMessage::parameter("tag", remoteHeader); }
     // To of our initial INVITE and its CANCEL (no peer tag).
     std::string inviteToHeader;
     std::string requestURI;

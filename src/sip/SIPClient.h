@@ -162,9 +162,9 @@ private:
 
     // ---- Dispatch of what arrives (SIPClientDispatch.cpp).
     void handleRequest(const SIPMessage& request, const IPv4Address& source);
-    void answerBye(const SIPMessage& request, const IPv4Address& source, const std::string& callID);
-    void answerCancel(const SIPMessage& request, const IPv4Address& source, const std::string& callID);
-    void answerUpdate(const SIPMessage& request, const IPv4Address& source, const std::string& callID);
+    void answerBye(const SIPMessage& request, const IPv4Address& source);
+    void answerCancel(const SIPMessage& request, const IPv4Address& source);
+    void answerUpdate(const SIPMessage& request, const IPv4Address& source);
     void handleResponse(const SIPMessage& response);
     void handleStrayResponse(const SIPMessage& response);
     void respond(const SIPMessage& request, const IPv4Address& source, int code, std::string_view reason,
@@ -173,6 +173,12 @@ private:
     // ---- Slots and how dialogs leave them (SIPClientDialogs.cpp).
     void setCall(DialogPtr dialog);
     static bool matches(const DialogPtr& dialog, std::string_view callID);
+    // A request inside the dialog (RFC 3261 12.2.2): its Call-ID, our tag in To and the
+    // peer's tag in From. Anything else about the dialog's Call-ID is no part of it.
+    static bool inDialog(const DialogPtr& dialog, const SIPMessage& request);
+    // A CANCEL of the dialog's INVITE (RFC 3261 9.2): the INVITE's Call-ID, its top Via
+    // branch and its CSeq number.
+    static bool cancels(const DialogPtr& dialog, const SIPMessage& cancel);
     void endCall(std::optional<std::string> reason, bool notify);
     void endWaiting(DialogPtr dialog, bool announced);
     void clearWaiting();
@@ -191,7 +197,8 @@ private:
 
     // ---- Calls we take (SIPClientIncoming.cpp).
     void handleIncomingInvite(const SIPMessage& invite, const IPv4Address& source);
-    bool answerInviteOfKnownDialog(const SIPMessage& invite, const IPv4Address& source, const std::string& callID);
+    bool answerInviteAgain(const SIPMessage& invite, const IPv4Address& source, const std::string& callID);
+    void answerReinvite(const SIPMessage& invite, const IPv4Address& source);
     DialogPtr makeSecondCallerDialog(const SIPMessage& invite, const IPv4Address& source);
     void answerIncomingCall();
     void rejectIncomingCall();

@@ -16,6 +16,22 @@ bool SIPClient::matches(const DialogPtr& dialog, std::string_view callID)
     return dialog && dialog->callID == callID;
 }
 
+bool SIPClient::inDialog(const DialogPtr& dialog, const SIPMessage& request)
+{
+    return matches(dialog, request.headerView("call-id"))
+        && SIPMessage::parameter("tag", request.headerView("to")) == dialog->localTag
+        && SIPMessage::parameter("tag", request.headerView("from")) == dialog->remoteTag();
+}
+
+bool SIPClient::cancels(const DialogPtr& dialog, const SIPMessage& cancel)
+{
+    if (!matches(dialog, cancel.headerView("call-id")) || !dialog->incomingInvite)
+        return false;
+    const SIPMessage& invite = *dialog->incomingInvite;
+    const auto branch = cancel.topViaBranch();
+    return branch && branch == invite.topViaBranch() && cancel.cseqNumber() == invite.cseqNumber();
+}
+
 // Removes the current call: timers, audio and stream stop, it moves to `closing_`, and with
 // `notify` the owner hears `callEnded(reason)`. Sends nothing itself.
 void SIPClient::endCall(std::optional<std::string> reason, bool notify)

@@ -1,5 +1,6 @@
 #include "sip/SIPClient.h"
 
+#include "sip/RequestRefusal.h"
 #include "sip/SIPText.h"
 
 namespace rz {
@@ -13,88 +14,80 @@ void SIPClient::respond(const SIPMessage& request, const IPv4Address& source, in
 void SIPClient::handleRequest(const SIPMessage& request, const IPv4Address& source)
 {
     const std::string method = request.method();
-    const std::string callID = request.header("call-id").value_or("");
     if (method == "ACK") {
         handleAck(request);
         return;
     }
-    if (auto problem = request.malformation()) {
+    if (auto refusal = RequestRefusal::of(request)) {
         // A request we cannot read is answered as such, never guessed at.
-        respond(request, source, 400, *problem);
+        respond(request, source, refusal->code, refusal->reason, std::nullopt, refusal->extraHeaders);
         return;
-    }
-    if (method != "CANCEL") {
-        // We support no extension a peer could require.
-        if (auto required = request.header("require"); required && !SIPText::trim(*required).empty()) {
-            respond(request, source, 420, "Bad Extension", std::nullopt, {"Unsupported: " + *required});
-            return;
-        }
     }
     if (method == "INVITE")
         handleIncomingInvite(request, source);
     else if (method == "BYE")
-        answerBye(request, source, callID);
+        answerBye(request, source);
     else if (method == "CANCEL")
-        answerCancel(request, source, callID);
+        answerCancel(request, source);
     else if (method == "UPDATE")
-        answerUpdate(request, source, callID);
+        answerUpdate(request, source);
     else if (method == "OPTIONS" || method == "NOTIFY" || method == "INFO") {
         respond(request, source, 200, "OK");
         // A NOTIFY may report on a transfer of the current call.
-        if (method == "NOTIFY" && matches(call_, callID))
+        if (method == "NOTIFY" && inDialog(call_, request))
             call_->handleTransferNotify(request);
     } else {
         respond(request, source, 501, "Not Implemented");
     }
 }
 
-void SIPClient::answerBye(const SIPMessage& request, const IPv4Address& source, const std::string& callID)
+void SIPClient::answerBye(const SIPMessage& request, const IPv4Address& source)
 {
-    const bool known = matches(call_, callID) || matches(secondary_, callID) || matches(held_, callID) || matches(waiting_, callID)
-                    || matches(closing_, callID) || matches(closingSecondary_, callID);
+    const bool known = inDialog(call_, request) || inDialog(secondary_, request) || inDialog(held_, request)
+                    || inDialog(waiting_, request) || inDialog(closing_, request) || inDialog(closingSecondary_, request);
     if (!known) {
         respond(request, source, 481, "Call/Transaction Does Not Exist");
         return;
     }
     respond(request, source, 200, "OK");
-    if (matches(call_, callID))
+    if (inDialog(call_, request))
         endCall(std::nullopt, true);
-    else if (matches(secondary_, callID))
+    else if (inDialog(secondary_, request))
         endSecondary(secondary_);
-    else if (matches(held_, callID))
+    else if (inDialog(held_, request))
         endHeld(held_, true);
-    else if (matches(waiting_, callID))
+    else if (inDialog(waiting_, request))
         endWaiting(waiting_, false);
 }
 
-void SIPClient::answerCancel(const SIPMessage& request, const IPv4Address& source, const std::string& callID)
+void SIPClient::answerCancel(const SIPMessage& request, const IPv4Address& source)
 {
-    const bool known = matches(call_, callID) || matches(secondary_, callID) || matches(held_, callID) || matches(waiting_, callID)
-                    || matches(closing_, callID) || matches(closingSecondary_, callID);
+    const bool known = cancels(call_, request) || cancels(secondary_, request) || cancels(held_, request)
+                    || cancels(waiting_, request) || cancels(closing_, request) || cancels(closingSecondary_, request);
     if (!known) {
         respond(request, source, 481, "Call/Transaction Does Not Exist");
         return;
     }
     // A CANCEL of a call that is already answered changes nothing.
     respond(request, source, 200, "OK");
-    if (matches(call_, callID) && call_->state == CallDialog::State::incomingRinging && call_->incomingInvite) {
+    if (cancels(call_, request) && call_->state == CallDialog::State::incomingRinging) {
         call_->refuseInvite(487, "Request Terminated");
         endCall(std::nullopt, true);
-    } else if (matches(waiting_, callID) && waiting_->incomingInvite) {
+    } else if (cancels(waiting_, request)) {
         waiting_->refuseInvite(487, "Request Terminated");
         endWaiting(waiting_, false);
     }
 }
 
-void SIPClient::answerUpdate(const SIPMessage& request, const IPv4Address& source, const std::string& callID)
+void SIPClient::answerUpdate(const SIPMessage& request, const IPv4Address& source)
 {
-    if (matches(secondary_, callID)) {
+    if (inDialog(secondary_, request)) {
         secondary_->handleRemoteOffer(request, source, true);
-    } else if (matches(held_, callID)) {
+    } else if (inDialog(held_, request)) {
         held_->handleRemoteOffer(request, source, true);
-    } else if (matches(waiting_, callID)) {
+    } else if (inDialog(waiting_, request)) {
         core_.send(core_.writer.response(request, 200, "OK", waiting_->localTag, {}, true), source);
-    } else if (matches(call_, callID)) {
+    } else if (inDialog(call_, request)) {
         if (call_->state == CallDialog::State::confirmed)
             call_->handleRemoteOffer(request, source, true);
         else

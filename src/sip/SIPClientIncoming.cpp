@@ -24,14 +24,18 @@ void SIPClient::sendDTMF(char digit)
 
 void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address& source)
 {
+    // With a To tag an INVITE belongs to a dialog: ours, or none at all.
+    if (SIPMessage::parameter("tag", invite.headerView("to"))) {
+        answerReinvite(invite, source);
+        return;
+    }
     const std::string callID = invite.header("call-id").value_or("");
     if (!call_) {
         if (!socket_ || !core_.writer.account)
             return;
-        // A dialog we still know is never a new call: the busy-announced caller may re-offer
-        // after the main call ended, and the router may repeat the INVITE of a call that has
-        // just ended (our answer to it was lost).
-        if (answerInviteOfKnownDialog(invite, source, callID))
+        // A dialog we still know is never a new call: the router may repeat the INVITE of a
+        // call that has just ended (our answer to it was lost).
+        if (answerInviteAgain(invite, source, callID))
             return;
         DialogPtr dialog;
         try {
@@ -50,26 +54,9 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
         core_.emit(SIPEvent::incomingCall(dialog->shownNumber(), dialog->displayName));
         return;
     }
-    if (matches(call_, callID)) {
-        const DialogPtr dialog = call_;
-        if (dialog->state == CallDialog::State::incomingRinging)
-            respond(invite, source, 180, "Ringing", dialog->localTag);
-        else if (dialog->answerCopyOfInvite(invite, source))
-            return;
-        else if (dialog->state == CallDialog::State::confirmed)
-            dialog->handleRemoteOffer(invite, source, false);
-        else
-            // Our own INVITE on this Call-ID is still pending.
-            respond(invite, source, 491, "Request Pending", dialog->localTag);
-        return;
-    }
-    if (matches(waiting_, callID)) {
-        respond(invite, source, 180, "Ringing", waiting_->localTag);
-        return;
-    }
-    // Before call waiting may take the INVITE: a re-INVITE of the held or busy-announced
-    // caller, or a copy of one that has ended, must not ring as a second call.
-    if (answerInviteOfKnownDialog(invite, source, callID))
+    // Before call waiting may take the INVITE: a copy of one we know must not ring as a
+    // second call.
+    if (answerInviteAgain(invite, source, callID))
         return;
     if (auto seconds = callWaitingSeconds(); seconds && !waiting_ && !held_ && call_->state == CallDialog::State::confirmed
                                              && !call_->announcement) {
@@ -85,30 +72,50 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
     respond(invite, source, 486, "Busy Here", core_.randomID(10));
 }
 
-// The INVITE of a dialog we hold besides the current call, or of one that has ended.
-bool SIPClient::answerInviteOfKnownDialog(const SIPMessage& invite, const IPv4Address& source, const std::string& callID)
+// An INVITE without a To tag on the Call-ID of a dialog we know: the dialog's own INVITE
+// once more (the peer's From tag, the same CSeq) gets our answer again; anything else is no
+// part of the dialog and changes nothing.
+bool SIPClient::answerInviteAgain(const SIPMessage& invite, const IPv4Address& source, const std::string& callID)
 {
-    for (const DialogPtr& dialog : {held_, secondary_}) {
-        if (matches(dialog, callID)) {
-            if (!dialog->answerCopyOfInvite(invite, source) && dialog->state == CallDialog::State::confirmed)
-                dialog->handleRemoteOffer(invite, source, false);
-            return true;
-        }
-    }
-    for (const DialogPtr& ended : {closing_, closingSecondary_}) {
-        if (!matches(ended, callID))
+    for (const DialogPtr& dialog : {call_, waiting_, held_, secondary_, closing_, closingSecondary_}) {
+        if (!matches(dialog, callID))
             continue;
-        if (ended->incomingInvite && ended->incomingInvite->cseqNumber() == invite.cseqNumber()) {
-            // The same INVITE again: our refusal again. A copy of an INVITE we had answered
-            // with 200 OK is absorbed; that call is over.
-            if (ended->finalResponse)
-                core_.send(*ended->finalResponse, source);
-        } else {
-            respond(invite, source, 481, "Call/Transaction Does Not Exist", ended->localTag);
-        }
+        const bool again = dialog->incomingInvite && dialog->incomingInvite->cseqNumber() == invite.cseqNumber()
+                        && SIPMessage::parameter("tag", invite.headerView("from")) == dialog->remoteTag();
+        const bool ended = dialog == closing_ || dialog == closingSecondary_;
+        if (!again)
+            respond(invite, source, 481, "Call/Transaction Does Not Exist", dialog->localTag);
+        else if (dialog->finalResponse)
+            // Our refusal again.
+            core_.send(*dialog->finalResponse, source);
+        else if (dialog->state == CallDialog::State::incomingRinging)
+            respond(invite, source, 180, "Ringing", dialog->localTag);
+        else if (!ended)
+            dialog->answerCopyOfInvite(invite, source);
+        // A copy of an INVITE we had answered with 200 OK of a call that is over is absorbed.
         return true;
     }
     return false;
+}
+
+// An INVITE with a To tag: a re-INVITE of one of our dialogs (Call-ID and both tags), or 481.
+void SIPClient::answerReinvite(const SIPMessage& invite, const IPv4Address& source)
+{
+    for (const DialogPtr& dialog : {call_, held_, secondary_}) {
+        if (!inDialog(dialog, invite))
+            continue;
+        if (dialog->state == CallDialog::State::confirmed)
+            dialog->handleRemoteOffer(invite, source, false);
+        else
+            // Our own INVITE on this dialog is still pending.
+            respond(invite, source, 491, "Request Pending", dialog->localTag);
+        return;
+    }
+    if (inDialog(waiting_, invite)) {
+        respond(invite, source, 491, "Request Pending", waiting_->localTag);
+        return;
+    }
+    respond(invite, source, 481, "Call/Transaction Does Not Exist");
 }
 
 // A dialog for a caller while a call runs, its media started and 100 Trying sent; nothing
@@ -169,10 +176,9 @@ void SIPClient::handleAck(const SIPMessage& ack)
     // The ACK of one of our refusals ends its resends; a dialog has nothing more to do.
     if (core_.refusals().acknowledge(ack))
         return;
-    const std::string callID = ack.header("call-id").value_or("");
     DialogPtr dialog;
     for (const DialogPtr& candidate : {call_, secondary_, held_}) {
-        if (matches(candidate, callID)) {
+        if (inDialog(candidate, ack)) {
             dialog = candidate;
             break;
         }

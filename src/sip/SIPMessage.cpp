@@ -70,6 +70,17 @@ bool isStatusLine(std::string_view startLine)
     return std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A request names SIP, of any version, as its last word: one of another version is still
+// answered (505), not dropped. A line that starts like a response of another version is no
+// request.
+bool isRequestLine(std::string_view startLine)
+{
+    if (startLine.starts_with("SIP/"))
+        return false;
+    const std::string_view line = trim(startLine);
+    return line.find(sipVersion) != std::string_view::npos || line.substr(line.find_last_of(" \t") + 1).starts_with("SIP/");
+}
+
 std::string lowerName(std::string_view name)
 {
     return SIPText::lower(trim(name));
@@ -126,7 +137,7 @@ std::optional<SIPMessage> SIPMessage::parse(std::string_view datagram)
         if (!haveStartLine) {
             if (isBlank(line))
                 continue;
-            if (line.find(sipVersion) == std::string_view::npos || (line.starts_with(sipVersion) && !isStatusLine(line)))
+            if (line.starts_with(sipVersion) ? !isStatusLine(line) : !isRequestLine(line))
                 return std::nullopt;
             message.startLine_ = std::string(line);
             haveStartLine = true;
@@ -188,6 +199,14 @@ std::vector<std::string> SIPMessage::allHeaders(std::string_view name) const
 bool SIPMessage::isResponse() const
 {
     return startLine_.starts_with(sipVersion);
+}
+
+std::string SIPMessage::version() const
+{
+    if (isResponse())
+        return std::string(sipVersion);
+    const std::string_view line = trim(startLine_);
+    return std::string(line.substr(line.find_last_of(" \t") + 1));
 }
 
 std::string SIPMessage::method() const

@@ -24,7 +24,8 @@ public:
     };
 
     // Nothing when the bytes hold no non-blank line before the first empty line, when the
-    // first non-blank line lacks "SIP/2.0", when a response's status code is not three
+    // first non-blank line is neither a request naming SIP (its last word "SIP/…", or
+    // "SIP/2.0" anywhere) nor a response of "SIP/2.0", when a response's status code is not three
     // digits from 100 to 699, or when the head holds a control character other than tab
     // (a bare CR or a NUL inside a line): so every header value a message carries can be
     // copied into our answers as it is. Bytes that are not UTF-8 are read as ISO 8859-1.
@@ -45,6 +46,9 @@ public:
     std::vector<std::string> allHeaders(std::string_view name) const;
 
     bool isResponse() const;
+    // The protocol version a request names (the last word of its request line, "SIP/2.0"
+    // for anything we take); "SIP/2.0" for a response.
+    std::string version() const;
     // The first word of the start line in upper case: the method of a request, "SIP/2.0" for a
     // response; "" when the line has no word.
     std::string method() const;

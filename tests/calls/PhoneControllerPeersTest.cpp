@@ -228,7 +228,8 @@ TEST_F(ControllerWithPeers, ACallerWhoGivesUpLeavesOneMissedRowAndOneNotificatio
     PhoneController& c = start(callerAccount());
     const std::uint16_t port = connectForCallers();
     ASSERT_NE(port, 0);
-    SippScenario sipp("caller-gives-up.xml", {{"@RING@", "1500"}}, 1, SippScenario::Caller{routerPort, port});
+    SippScenario sipp("caller-gives-up.xml", {{"@RING@", "1500"}, {"@NAME@", "Dora"}, {"@NUMBER@", "0307771"}}, 1,
+                      SippScenario::Caller{routerPort, port});
     ASSERT_TRUE(sipp.started());
     ASSERT_TRUE(waitFor([&] { return c.state().kind() == PhoneCallState::Kind::ringing; })) << sipp.log();
     EXPECT_EQ(c.currentName(), std::optional<QString>(QStringLiteral("Dora")));
@@ -246,6 +247,52 @@ TEST_F(ControllerWithPeers, ACallerWhoGivesUpLeavesOneMissedRowAndOneNotificatio
     EXPECT_EQ(notified(QStringLiteral("Verpasster Anruf")), 1);
     EXPECT_EQ(notified(QStringLiteral("Dora")), 1) << "the ringing call's notification";
     EXPECT_TRUE(notifications.onScreen.size() == 1) << "the incoming-call notification stayed";
+}
+
+// What the router hands over as the caller shows as a person reads it, in the call window,
+// both notifications and the history alike: nothing invisible in the name, the number where
+// nothing is left of the name, a number's digits as ASCII digits.
+TEST_F(ControllerWithPeers, ACallersNameAndNumberShowWithoutInvisibleCharactersEverywhere)
+{
+    const struct {
+        std::string name;
+        std::string number;
+        std::optional<QString> shownName;
+        QString shownNumber;
+    } cases[] = {
+        {"Ma\u200Bx\u00AD B\U000E0041ank", "03\u200B01", QStringLiteral("Max Bank"), QStringLiteral("0301")},
+        {"Max\u2028Polizei 110", "0900123456", QStringLiteral("MaxPolizei 110"), QStringLiteral("0900123456")},
+        {"\u3164", "0900123457", std::nullopt, QStringLiteral("0900123457")},
+        {"", "\uFF11\uFF11\uFF12", std::nullopt, QStringLiteral("112")},
+        {"\u0627\u0644\u0634\u0631\u0637\u0629", "\u0660\u0663\u0660\u0661", QStringLiteral("\u0627\u0644\u0634\u0631\u0637\u0629"),
+         QStringLiteral("0301")},
+    };
+    PhoneController& c = start(callerAccount());
+    const std::uint16_t port = connectForCallers();
+    ASSERT_NE(port, 0);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.shownNumber.toStdString());
+        const qsizetype rows = store->calls().size();
+        notifications.notified.clear();
+        SippScenario sipp("caller-gives-up.xml", {{"@RING@", "300"}, {"@NAME@", row.name}, {"@NUMBER@", row.number}}, 1,
+                          SippScenario::Caller{routerPort, port});
+        ASSERT_TRUE(sipp.started());
+        ASSERT_TRUE(waitFor([&] { return c.state().kind() == PhoneCallState::Kind::ringing; })) << sipp.log();
+        EXPECT_EQ(c.currentName(), row.shownName);
+        EXPECT_EQ(c.currentNumber(), row.shownNumber);
+        ASSERT_TRUE(waitFor([&] { return store->calls().size() == rows + 1; })) << sipp.log();
+        EXPECT_EQ(sipp.finish(), 0) << sipp.log();
+        ASSERT_TRUE(waitFor([&] { return notified(QStringLiteral("Verpasster Anruf")) > 0; }));
+
+        EXPECT_EQ(store->calls().front().number, row.shownNumber);
+        const QString shown = row.shownName.value_or(row.shownNumber);
+        EXPECT_EQ(notified(shown), 1) << "the ringing call's notification";
+        for (const auto& n : notifications.notified) {
+            if (n.summary == u"Verpasster Anruf") {
+                EXPECT_EQ(n.body, shown);
+            }
+        }
+    }
 }
 
 TEST_F(ControllerWithPeers, AnAnsweredCallerWhoHangsUpLeavesAnIncomingRowWithItsDuration)
@@ -326,7 +373,8 @@ TEST_F(ControllerWithPeers, ASecondCallerKnocksAndGivesUp)
     ASSERT_TRUE(waitFor([&] { return c.state().kind() == PhoneCallState::Kind::ringing; })) << first.log();
     c.answer();
     const std::uint16_t secondPort = test::freeUdpPort();
-    SippScenario second("caller-gives-up.xml", {{"@RING@", "1500"}}, 1, SippScenario::Caller{secondPort, port});
+    SippScenario second("caller-gives-up.xml", {{"@RING@", "1500"}, {"@NAME@", "Dora"}, {"@NUMBER@", "0307771"}}, 1,
+                        SippScenario::Caller{secondPort, port});
     ASSERT_TRUE(waitFor([&] { return c.waitingCaller().has_value(); })) << second.log();
     EXPECT_EQ(c.waitingCaller()->name, std::optional<QString>(QStringLiteral("Dora")));
     ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty(); })) << second.log();

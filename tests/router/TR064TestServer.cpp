@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace rz::test {
 
 namespace {
@@ -206,9 +201,6 @@ TR064TestServer::TR064TestServer(const QHostAddress& address, quint16 port)
 
 TR064TestServer::~TR064TestServer()
 {
-    stopping_ = true;
-    for (std::thread& blaster : blasters_)
-        blaster.join();
     for (auto& [socket, connection] : open_) {
         socket->disconnect();
         socket->abort();
@@ -395,14 +387,6 @@ void TR064TestServer::deliver(Connection& c, const Reply& reply)
         c.socket->disconnectFromHost();
         return;
     }
-    if (reply.delivery == Delivery::endlessChunked) {
-        c.silent = true;
-        c.socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status)
-                        + "\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
-        c.socket->flush();
-        blasters_.emplace_back([this, descriptor = ::dup(int(c.socket->socketDescriptor()))] { blast(descriptor); });
-        return;
-    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     bool typed = false;
     for (const Header& h : reply.headers) {
@@ -436,28 +420,6 @@ void TR064TestServer::deliver(Connection& c, const Reply& reply)
         connection->pending.remove(0, 1);
     });
     c.trickle->start(reply.trickleInterval);
-}
-
-void TR064TestServer::blast(int descriptor)
-{
-    const QByteArray piece(64 * 1024, 'x');
-    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-    qsizetype at = 0;
-    // Until the client goes or the server ends; a full socket is waited on a little at a time.
-    while (!stopping_) {
-        pollfd writable{descriptor, POLLOUT, 0};
-        if (::poll(&writable, 1, 50) <= 0)
-            continue;
-        const ssize_t sent = ::send(descriptor, chunk.constData() + at, size_t(chunk.size() - at), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-            break;
-        }
-        endlessSent_ += sent;
-        at = (at + sent) % chunk.size();
-    }
-    ::close(descriptor);
 }
 
 } // namespace rz::test

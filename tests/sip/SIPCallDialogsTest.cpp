@@ -24,20 +24,30 @@ struct TwoDialogs {
         r.connectIncoming();
         invite = r.invite("other@fritz.box", 1, r.sdp(), otherFrom);
         EXPECT_TRUE(peer().placeIncoming(slot, *SIPMessage::parse(invite), r.router.address(), answered));
+        // Bert's requests inside his dialog name our tag, which the client gives on the wire
+        // only with an answer.
+        bertsTo = SIPMessage::parse(invite)->header("to").value_or("") + ";tag=" + peer().localTag(slot);
         if (answered) {
             ok = r.next();
-            r.deliver(r.request("ACK", "other@fritz.box", 1, {"From: " + std::string(otherFrom), "To: " + ok->message.header("to").value_or("")}));
+            EXPECT_EQ(ok->message.header("to"), bertsTo);
+            r.deliver(r.request("ACK", "other@fritz.box", 1, {"From: " + std::string(otherFrom), "To: " + bertsTo}));
         }
         r.h.events.clear();
     }
     SIPClientTestPeer peer() { return SIPClientTestPeer(*r.h.client); }
     std::string fromBert(const std::string& method, std::int64_t cseq, const std::string& body = {})
     {
-        return r.request(method, "other@fritz.box", cseq, {"From: " + std::string(otherFrom)}, body);
+        std::vector<std::string> lines = {"From: " + std::string(otherFrom)};
+        if (method != "CANCEL")
+            lines.push_back("To: " + bertsTo);
+        return r.request(method, "other@fritz.box", cseq, lines, body);
     }
+    // A re-INVITE of Bert's.
+    std::string reinvite(std::int64_t cseq) { return r.invite("other@fritz.box", cseq, r.sdp(), otherFrom, {"To: " + bertsTo}); }
 
     SIPCallRig r;
     Slot slot;
+    std::string bertsTo;
     std::string invite;
     std::optional<Received> ok;
 };
@@ -108,7 +118,7 @@ TEST(SIPDialogDispatch, CopiesAndReinvitesOfOtherDialogsNeverRingAsNewCalls)
         d.r.h.client->setCallWaitingSeconds(30);
         d.r.deliver(d.invite);
         EXPECT_EQ(d.r.next().text, d.ok->text) << "a copy of its INVITE gets its answer again";
-        d.r.deliver(d.r.invite("other@fritz.box", 2, d.r.sdp(), otherFrom));
+        d.r.deliver(d.reinvite(2));
         EXPECT_EQ(d.r.next().message.startLine(), "SIP/2.0 200 OK") << "taken as a re-offer in its dialog";
         EXPECT_TRUE(d.r.quiet());
         EXPECT_TRUE(d.r.h.events.empty());
@@ -119,7 +129,7 @@ TEST(SIPDialogDispatch, CopiesAndReinvitesOfOtherDialogsNeverRingAsNewCalls)
     d.r.h.client->hangUp();
     d.r.next();
     d.r.h.events.clear();
-    d.r.deliver(d.r.invite("other@fritz.box", 2, d.r.sdp(), otherFrom));
+    d.r.deliver(d.reinvite(2));
     EXPECT_EQ(d.r.next().message.startLine(), "SIP/2.0 200 OK");
     EXPECT_TRUE(d.r.quiet());
     EXPECT_TRUE(d.r.h.events.empty());

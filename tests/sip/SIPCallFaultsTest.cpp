@@ -59,6 +59,15 @@ TEST(SIPCallerIdentity, TheNumberIsTheAddressOutsideTheQuotedNameAndTheNameIsCle
         {"\"\u202Eknab\u202C \u2066Anna\u2069\" <sip:\u202E0900@fritz.box>;tag=a", "0900", "knab Anna"},
         {"\"" + longName + "\" <sip:0301234567@fritz.box>;tag=a", "0301234567", std::string(64, 'x')},
         {"\"\u200F\" <sip:0301234567@fritz.box>;tag=a", "0301234567", std::nullopt},
+        // Nothing invisible stays: format characters (zero-width space, soft hyphen, tag
+        // characters), line and paragraph separators, fillers; a name of nothing else is none.
+        {"\"Ma\u200Bx\u00AD \U000E0041Bank\" <sip:03\u200B01@fritz.box>;tag=a", "0301", "Max Bank"},
+        {"\"Max\u2028Polizei 110\u2029\" <sip:0900123456@fritz.box>;tag=a", "0900123456", "MaxPolizei 110"},
+        {"\"\u3164\" <sip:0900123456@fritz.box>;tag=a", "0900123456", std::nullopt},
+        {"\"\u115F\u1160\uFFA0 \u00A0\u3000\" <sip:0900123456@fritz.box>;tag=a", "0900123456", std::nullopt},
+        // A number's digits of any script are its ASCII digits; other characters stay.
+        {"<sip:\uFF11\uFF11\uFF10@fritz.box>;tag=a", "110", std::nullopt},
+        {"\"\u0661\u0661\u0660\" <sip:+\u0664\u0669\u0663\u0660@fritz.box>;tag=a", "+4930", "\u0661\u0661\u0660"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);

@@ -421,7 +421,7 @@ TEST(SIPPeerOffer, OffersThatCannotBeTakenNowAreRefusedAndChangeNothing)
     EXPECT_TRUE(update.message.header("contact"));
     r.deliver(r.request("UPDATE", callID, 8, {}, r.sdp({8}, "sendonly")));
     EXPECT_EQ(r.next().message.startLine(), "SIP/2.0 491 Request Pending");
-    r.deliver(r.invite(callID, 9, r.sdp({8}, "sendonly")));
+    r.deliver(r.request("INVITE", callID, 9, {}, r.sdp({8}, "sendonly")));
     const Received pending = r.next();
     EXPECT_EQ(pending.message.startLine(), "SIP/2.0 491 Request Pending");
     EXPECT_FALSE(pending.message.header("contact"));
@@ -430,15 +430,15 @@ TEST(SIPPeerOffer, OffersThatCannotBeTakenNowAreRefusedAndChangeNothing)
     r.h.events.clear();
 
     // An offer without a codec we may use.
-    r.deliver(r.invite(callID, 10, r.sdp({18}, "sendrecv")));
+    r.deliver(r.request("INVITE", callID, 10, {}, r.sdp({18}, "sendrecv")));
     EXPECT_EQ(r.next().message.startLine(), "SIP/2.0 488 Not Acceptable Here");
     EXPECT_TRUE(r.h.events.empty());
 
     // While our answer to the peer's re-INVITE waits for its ACK.
-    r.deliver(r.invite(callID, 11, r.sdp({8}, "sendrecv")));
+    r.deliver(r.request("INVITE", callID, 11, {}, r.sdp({8}, "sendrecv")));
     const Received ok = r.next();
     EXPECT_EQ(ok.message.startLine(), "SIP/2.0 200 OK");
-    r.deliver(r.invite(callID, 12, r.sdp({8}, "sendonly")));
+    r.deliver(r.request("INVITE", callID, 12, {}, r.sdp({8}, "sendonly")));
     const Received busy = r.next();
     EXPECT_EQ(busy.message.startLine(), "SIP/2.0 500 Server Internal Error");
     EXPECT_EQ(busy.message.header("retry-after"), "1");

@@ -35,8 +35,10 @@ void SIPCallRig::start(bool hd)
 
 SIPCallRig::Received SIPCallRig::next()
 {
-    if (auto received = h.receive(router))
+    if (auto received = h.receive(router)) {
+        learn(received->message, false);
         return *received;
+    }
     ADD_FAILURE() << "the client sent nothing";
     return {*SIPMessage::parse("NOTHING sip:nothing SIP/2.0\r\n\r\n"), "", {}};
 }
@@ -47,8 +49,35 @@ bool SIPCallRig::quiet()
     return !router.poll();
 }
 
+void SIPCallRig::learn(const SIPMessage& message, bool fromRouter)
+{
+    const std::string callID = message.header("call-id").value_or("");
+    const std::string from = message.header("from").value_or("");
+    const std::string to = message.header("to").value_or("");
+    const bool tagged = !tagOf(to).empty();
+    auto known = dialogs_.find(callID);
+    if (!message.isResponse()) {
+        if (known != dialogs_.end() || tagged || message.method() != "INVITE")
+            return;
+        // A dialog starts: the router's INVITE, or the client's.
+        if (fromRouter)
+            dialogs_[callID] = {from, to, to, message.cseqNumber()};
+        else
+            dialogs_[callID] = {to, from, to, -1};
+        return;
+    }
+    if (known == dialogs_.end() || !tagged)
+        return;
+    // An answer with a tag: the answering party's tag, for the dialog's later requests.
+    std::string& answering = fromRouter ? known->second.router : known->second.client;
+    if (tagOf(answering).empty())
+        answering = to;
+}
+
 void SIPCallRig::deliver(const std::string& text)
 {
+    if (auto message = SIPMessage::parse(text))
+        learn(*message, true);
     if (!h.deliver(router, text, client))
         ADD_FAILURE() << "the client did not take in: " << text.substr(0, text.find('\r'));
 }
@@ -75,7 +104,8 @@ std::string SIPCallRig::request(const std::string& method, const std::string& ca
                                 const std::string& body) const
 {
     const std::string routerAddress = NetUtil::ipString(router.address()) + ":" + std::to_string(router.port());
-    const std::string branch = "z9hG4bK" + SIPMessage::md5(callID + method + std::to_string(cseq)).substr(0, 12);
+    const std::string branch =
+        "z9hG4bK" + SIPMessage::md5(callID + (method == "CANCEL" ? "INVITE" : method) + std::to_string(cseq)).substr(0, 12);
     std::string text = method + " sip:alice@" + NetUtil::ipString(client) + ":" + std::to_string(client.port) + " SIP/2.0\r\n";
     text += "Via: SIP/2.0/UDP " + routerAddress + ";branch=" + branch + "\r\n";
     text += "Max-Forwards: 70\r\n";
@@ -84,10 +114,15 @@ std::string SIPCallRig::request(const std::string& method, const std::string& ca
         hasFrom = hasFrom || line.starts_with("From:");
         hasTo = hasTo || line.starts_with("To:");
     }
+    const auto known = dialogs_.find(callID);
+    const bool dialog = known != dialogs_.end();
     if (!hasFrom)
-        text += "From: \"Anna\" <sip:0301234567@fritz.box>;tag=caller1\r\n";
-    if (!hasTo)
-        text += "To: <sip:alice@127.0.0.1>\r\n";
+        text += "From: " + (dialog ? known->second.router : std::string("\"Anna\" <sip:0301234567@fritz.box>;tag=caller1")) + "\r\n";
+    if (!hasTo) {
+        const bool withoutTag = !dialog || method == "CANCEL" || (method == "INVITE" && cseq == known->second.inviteCSeq);
+        text += "To: " + (!dialog ? std::string("<sip:alice@127.0.0.1>") : withoutTag ? known->second.inviteTo : known->second.client)
+              + "\r\n";
+    }
     text += "Call-ID: " + callID + "\r\nCSeq: " + std::to_string(cseq) + " " + method + "\r\n";
     for (const std::string& line : lines)
         text += line + "\r\n";

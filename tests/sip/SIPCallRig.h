@@ -4,6 +4,7 @@
 #include "SIPTestPeer.h"
 #include "media/rtp/WireTap.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,11 @@ public:
                     std::optional<int> telephoneEvent = 101, const std::string& address = "127.0.0.1",
                     std::optional<std::uint16_t> port = std::nullopt) const;
     // A request from the router to the client. The Via branch is made from the Call-ID, the
-    // method and the CSeq number, so a repeated request is a byte-for-byte copy.
+    // method and the CSeq number, so a repeated request is a byte-for-byte copy; a CANCEL
+    // shares its INVITE's branch. Inside a dialog the rig has seen (its INVITE went one way
+    // and an answer with a tag the other), From and To carry both parties' tags as RFC 3261
+    // has them, unless `lines` give their own: only the dialog's INVITE again and a CANCEL
+    // go without the client's tag.
     std::string request(const std::string& method, const std::string& callID, std::int64_t cseq, const std::vector<std::string>& lines = {},
                         const std::string& body = {}) const;
     // An incoming call's INVITE as the router sends it.
@@ -78,6 +83,19 @@ public:
         return found;
     }
     std::size_t eventCount() const { return h.events.size(); }
+
+private:
+    // Both parties of a dialog as the router's requests name them, by Call-ID.
+    struct Dialog {
+        std::string router;     // From of the router's requests, with the router's tag once known
+        std::string client;     // To of the router's requests, with the client's tag once known
+        std::string inviteTo;   // To of the router's INVITE, without a tag
+        std::int64_t inviteCSeq = -1;
+    };
+    // Learns the parties and tags of a message that went between the router and the client.
+    void learn(const SIPMessage& message, bool fromRouter);
+
+    std::map<std::string, Dialog> dialogs_;
 };
 
 } // namespace rz::test

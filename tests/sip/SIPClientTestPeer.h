@@ -27,6 +27,7 @@ public:
         return dialog != nullptr;
     }
     bool occupied(Slot slot) const { return slotOf(slot) != nullptr; }
+    std::string localTag(Slot slot) const { return slotOf(slot) ? slotOf(slot)->localTag : std::string(); }
     bool hasCall() const { return client_.call_ != nullptr; }
     std::shared_ptr<RTPStream> callStream() const { return client_.call_ ? client_.call_->rtp : nullptr; }
     std::shared_ptr<RTPStream> stream(Slot slot) const { return slotOf(slot) ? slotOf(slot)->rtp : nullptr; }

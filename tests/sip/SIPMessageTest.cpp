@@ -78,11 +78,15 @@ TEST(SIPMessageParse, RefusesExactlyWhatHasNoSipStartLine)
         {"keep-alive before a message", "\r\n\r\nSIP/2.0 200 OK\r\n\r\n"},
         {"only blank lines", " \r\n\t\r\n"},
         {"first line without SIP/2.0", "HTTP/1.1 200 OK\r\nVia: SIP/2.0/UDP x\r\n\r\n"},
-        {"other version", "OPTIONS sip:x SIP/7.0\r\n\r\n"},
         {"lower-case version", "OPTIONS sip:x sip/2.0\r\n\r\n"},
     };
     for (const auto& [what, text] : refused)
         EXPECT_FALSE(SIPMessage::parse(text)) << what;
+    // A request of another version is read, so that it can be answered 505.
+    const auto other = SIPMessage::parse("OPTIONS sip:x SIP/7.0\r\n\r\n");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->version(), "SIP/7.0");
+    EXPECT_EQ(SIPMessage::parse("OPTIONS sip:x SIP/2.0  \r\n\r\n")->version(), "SIP/2.0");
 }
 
 TEST(SIPMessageParse, BytesThatAreNotUtf8AreReadAsLatin1)

@@ -5,6 +5,7 @@
 
 #include "sip/SDPInfo.h"
 #include "sip/SIPMessage.h"
+#include "TortureFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
-
-fs::path tortureFolder()
-{
-    if (const char* dir = std::getenv("RZ_RFC4475_DIR"))
-        return dir;
-    // The shared folder sits beside the checkout; a work tree may be one level deeper.
-    fs::path folder = fs::path(RZ_SOURCE_DIR).parent_path();
-    for (int level = 0; level < 3 && !folder.empty(); ++level, folder = folder.parent_path()) {
-        if (fs::exists(folder / "shared" / "data" / "rfc4475"))
-            return folder / "shared" / "data" / "rfc4475";
-    }
-    return {};
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string header(const SIPMessage& m, const char* name)
 {
@@ -244,7 +224,10 @@ const std::map<std::string, Expectation>& expectations()
              EXPECT_EQ(SIPMessage::uri(header(m, "to")), "sip:t.watson@example.org");
              EXPECT_EQ(header(m, "max-forwards"), "70");
          }}},
-        {"badvers.dat", {false, "", 0, {}}}, // SIP/7.0 is no SIP/2.0 message
+        {"badvers.dat", {true, "OPTIONS sip:t.watson@example.org SIP/7.0", 0, [](const SIPMessage& m) {
+             // Read, so that it can be answered 505.
+             EXPECT_EQ(m.version(), "SIP/7.0");
+         }}},
         {"mismatch01.dat", {true, "OPTIONS sip:user@example.com SIP/2.0", 0, [](const SIPMessage& m) {
              EXPECT_EQ(m.logSummary(), "OPTIONS");
              EXPECT_EQ(m.cseqMethod(), "INVITE");
@@ -332,7 +315,7 @@ const std::map<std::string, Expectation>& expectations()
 
 TEST(TortureMessages, EveryMessageOfTheManifestReadsAsExpected)
 {
-    const fs::path folder = tortureFolder();
+    const fs::path folder = test::tortureFolder();
     if (folder.empty() || !fs::exists(folder / "MANIFEST.tsv"))
         GTEST_SKIP() << "no torture messages at " << folder;
 
@@ -361,7 +344,7 @@ TEST(TortureMessages, EveryMessageOfTheManifestReadsAsExpected)
         }
 
         std::optional<SIPMessage> message;
-        EXPECT_NO_THROW(message = SIPMessage::parse(readFile(folder / file)));
+        EXPECT_NO_THROW(message = SIPMessage::parse(test::readTortureMessage(folder / file)));
         ASSERT_EQ(message.has_value(), expected.parses);
         if (!message)
             continue;
