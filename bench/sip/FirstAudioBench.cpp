@@ -131,8 +131,8 @@ std::optional<double> answered(rz::test::RealTimeClient& phone, SIPTestPeer& pee
     far.speakTo(std::uint16_t(sdp->port));
     const std::string to = ok->message.header("to").value_or("");
     peer.send(request("ACK", uri, peer.address(), callID, 1, to), client);
-    std::this_thread::sleep_for(1500ms);
-    const auto heard = ear.firstAfter(answeredAt, 1500ms);
+    std::this_thread::sleep_for(3000ms);
+    const auto heard = ear.firstAfter(answeredAt, 3000ms);
     peer.send(request("BYE", uri, peer.address(), callID, 2, to), client);
     router.nextWith("BYE");
     phone.waitFor([](const auto& events) {
@@ -162,8 +162,8 @@ std::optional<double> placed(rz::test::RealTimeClient& phone, SIPTestPeer& peer,
               invite->from);
     const auto answeredAt = Clock::now();
     far.speakTo(std::uint16_t(sdp->port));
-    std::this_thread::sleep_for(1500ms);
-    const auto heard = ear.firstAfter(answeredAt, 1500ms);
+    std::this_thread::sleep_for(3000ms);
+    const auto heard = ear.firstAfter(answeredAt, 3000ms);
     phone.client->hangUp();
     if (auto bye = router.nextWith("BYE sip:"))
         peer.send(SIPTestPeer::response(bye->message, 200, "OK"), bye->from);

@@ -244,7 +244,13 @@ void AudioIO::startChains(const AudioSettings& settings)
     }
     applyPlan(plan, route);
     startCapture(route);
-    scheduleOutputRebuild(600ms);
+    // The speaker is built at once: the caller's first words must not wait for it. A rebuild
+    // still scheduled for the chain before is superseded.
+    {
+        std::lock_guard guard(lock_);
+        ++outputGeneration_;
+    }
+    startOutput(route);
 }
 
 AudioRoute AudioIO::resolveRoute(const AudioSettings& settings) const
@@ -379,7 +385,21 @@ void AudioIO::stopOutput()
 void AudioIO::restartChains(const AudioSettings& settings)
 {
     stopCapture();
-    stopOutput();
+    // The speaker plays on until the new chain's speaker takes its place (each start swaps
+    // the output and stops the previous one), so a device change costs the caller's voice a
+    // moment at most. Only the old chain's microphone tap stops now, and changes of its
+    // streams no longer count.
+    if (configObserver_) {
+        configObserver_->store(false);
+        configObserver_.reset();
+    }
+    std::shared_ptr<Output> playing;
+    {
+        std::lock_guard guard(lock_);
+        playing = output_;
+    }
+    if (playing && playing->tap)
+        playing->tap->stop();
     startChains(settings);
 }
 

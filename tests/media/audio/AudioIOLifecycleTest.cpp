@@ -96,18 +96,19 @@ TEST_F(AudioIOLifecycle, StopRightAfterStartOpensNothing)
     EXPECT_FALSE(audio->stats().running);
 }
 
-TEST_F(AudioIOLifecycle, StopBeforeTheFirstOutputBuildCancelsIt)
+TEST_F(AudioIOLifecycle, StopClosesMicrophoneAndSpeaker)
 {
     startWith(plainCapture());
     EXPECT_EQ(sound->openCaptures().size(), 1u);
-    settle(300ms);
+    EXPECT_EQ(sound->openOutputs().size(), 1u);
     audio->stop();
     settle(5s);
     EXPECT_TRUE(sound->openCaptures().empty());
-    EXPECT_EQ(sound->outputStarts(), 0);
+    EXPECT_TRUE(sound->openOutputs().empty());
+    EXPECT_EQ(sound->outputStarts(), 1);
 }
 
-TEST_F(AudioIOLifecycle, CaptureChainRecordsAtOnceAndBuildsItsOutputSixTenthsOfASecondLater)
+TEST_F(AudioIOLifecycle, CaptureChainRecordsAndPlaysAtOnce)
 {
     startWith(plainCapture());
     const auto captures = sound->openCaptures();
@@ -117,13 +118,11 @@ TEST_F(AudioIOLifecycle, CaptureChainRecordsAtOnceAndBuildsItsOutputSixTenthsOfA
     EXPECT_TRUE(audio->stats().captureRunning);
     EXPECT_FALSE(audio->stats().voiceProcessing);
 
+    // The caller's first words are not lost to a speaker still being built.
     const AudioIO::Frame frame{8000, std::vector<std::int16_t>(160, 1000)};
-    audio->play(frame); // no output yet
-    EXPECT_EQ(audio->stats().buffersDropped, 1);
-
-    settle(599ms);
-    EXPECT_TRUE(sound->openOutputs().empty());
-    settle(1ms);
+    audio->play(frame);
+    EXPECT_EQ(audio->stats().buffersDropped, 0);
+    EXPECT_EQ(audio->stats().buffersPlayed, 1);
     ASSERT_EQ(sound->openOutputs().size(), 1u);
     EXPECT_EQ(sound->openOutputs()[0].sink, "fake_speaker");
     EXPECT_EQ(audio->stats().outputDevice, "Lautsprecher");
@@ -191,7 +190,8 @@ TEST_F(AudioIOLifecycle, MissingChosenDevicesWithoutDefaultsNameTheSystemDefault
     EXPECT_EQ(takeNotices(), (std::vector<std::string>{
                                  "Das gewählte Mikrofon ist nicht verfügbar – verwende „Systemstandard“.",
                                  "Der gewählte Lautsprecher ist nicht verfügbar – verwende „Systemstandard“."}));
-    EXPECT_EQ(audio->stats().lastError, "Kein Mikrofon gefunden.");
+    // The speaker is tried right after the microphone; its failure is the latest.
+    EXPECT_EQ(audio->stats().lastError, "Lautsprecher konnte nicht gestartet werden: Gerät nicht vorhanden");
     EXPECT_TRUE(audio->stats().running);
 }
 
@@ -277,7 +277,7 @@ TEST_F(AudioIOLifecycle, TheThirdRetryCanStillBringTheOutput)
 {
     sound->failNextOutputs(3);
     startWith(plainCapture());
-    settle(600ms + 2s);
+    settle(2s);
     EXPECT_TRUE(sound->openOutputs().empty());
     settle(999ms);
     EXPECT_TRUE(sound->openOutputs().empty());
@@ -482,7 +482,6 @@ TEST_F(AudioIOLifecycle, WithoutASoundServerTheEngineKeepsRunningAndSaysWhy)
     settle();
     EXPECT_EQ(takeNotices(), std::vector<std::string>{
                                  "Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser Kombination nicht verfügbar."});
-    EXPECT_EQ(audio->stats().lastError, "Kein Mikrofon gefunden.");
     settle(10s);
     const AudioIO::Stats stats = audio->stats();
     EXPECT_TRUE(stats.running);

@@ -99,7 +99,6 @@ TEST_F(AudioIOOutputQueue, AtMostSevenFramesWaitForTheDevice)
 TEST_F(AudioIOOutputQueue, AnOutputThatTakesNothingForASecondIsRebuilt)
 {
     startWith(plainCapture());
-    settle(600ms);
     ASSERT_EQ(sound->outputStarts(), 1);
     for (int i = 0; i < 7; ++i)
         audio->play(ramp(0));
@@ -117,6 +116,43 @@ TEST_F(AudioIOOutputQueue, AnOutputThatTakesNothingForASecondIsRebuilt)
     EXPECT_EQ(sound->queuedBlocks(), 0u);
     audio->play(ramp(0));
     EXPECT_EQ(sound->queuedBlocks(), 1u);
+}
+
+TEST_F(AudioIOOutputQueue, AMicrophoneAppearingMidCallCostsTheSpeakerAMomentAtMost)
+{
+    // In either chain the engine restarts onto the new microphone; the speaker plays on until
+    // the new chain's speaker takes over, so the caller's voice breaks for 100 ms at most.
+    for (const bool voiceProcessing : {false, true}) {
+        SCOPED_TRACE(voiceProcessing ? "voice processing" : "capture chain");
+        sound->remove("fake_mic");
+        startWith(voiceProcessing ? AudioSettings{} : plainCapture());
+        std::vector<float> heard;
+        for (int tick = 0; tick < 100; ++tick) {
+            if (tick == 40) {
+                sound->addMicrophone("usb_mic", "USB-Mikrofon");
+                sound->setDefaultMicrophone("usb_mic");
+                ASSERT_TRUE(audio->followSystemDevices());
+            }
+            audio->play(AudioIO::Frame{8000, std::vector<std::int16_t>(160, 8000)});
+            settle();
+            const auto played = sound->render(160);
+            heard.insert(heard.end(), played.begin(), played.end());
+            settle(20ms);
+        }
+        EXPECT_TRUE(audio->stats().captureRunning);
+        std::size_t gap = 0;
+        std::size_t longest = 0;
+        // From the first sound on.
+        const auto first = std::find_if(heard.begin(), heard.end(), [](float x) { return x != 0; });
+        for (auto it = first; it != heard.end(); ++it) {
+            gap = *it == 0 ? gap + 1 : 0;
+            longest = std::max(longest, gap);
+        }
+        EXPECT_LE(longest, 800u) << "a gap of " << longest / 8 << " ms";
+        audio->stop();
+        settle();
+        sound->remove("usb_mic");
+    }
 }
 
 // ---- The test chime
