@@ -81,20 +81,11 @@ bool GuardedFile::readMapped(const std::function<void(QByteArrayView)>& use)
 
 QString GuardedFile::setAside()
 {
-    if (!StoredFileRead::readable(path_, maxBytes_))
-        return movedAside();
-    if (std::optional<QString> copy = AtomicFile::copyAside(path_, unixSecondsNow_()))
-        return keptAside(*copy);
-    unsafeToOverwrite_ = true;
-    Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung fehlgeschlagen").arg(name()) + wording_.keptUnchanged);
-    return QStringLiteral("Die Datei „%1“ ist beschädigt und konnte nicht gesichert werden. Sie bleibt unverändert, "
-                          "bis eine Sicherung gelingt.")
-        .arg(path_);
-}
-
-QString GuardedFile::movedAside()
-{
-    if (std::optional<QString> aside = AtomicFile::moveAside(path_, unixSecondsNow_()))
+    // A file that would not be read is moved rather than copied: copying could wait for ever
+    // or fill the disk.
+    std::optional<QString> aside = StoredFileRead::readable(path_, maxBytes_) ? AtomicFile::copyAside(path_, unixSecondsNow_())
+                                                                             : AtomicFile::moveAside(path_, unixSecondsNow_());
+    if (aside)
         return keptAside(*aside);
     unsafeToOverwrite_ = true;
     Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung fehlgeschlagen").arg(name()) + wording_.keptUnchanged);
@@ -114,12 +105,9 @@ bool GuardedFile::write(const QByteArray& bytes, const QString& folder, bool pri
     if (unsafeToOverwrite_) {
         if (QFileInfo::exists(path_) || QFileInfo(path_).isSymLink()) {
             // A file that would not be read is moved aside rather than copied.
-            std::optional<QString> copy;
-            if (StoredFileRead::readable(path_, maxBytes_)) {
-                copy = AtomicFile::copyAside(path_, unixSecondsNow_());
-            } else {
-                copy = AtomicFile::moveAside(path_, unixSecondsNow_());
-            }
+            std::optional<QString> copy = StoredFileRead::readable(path_, maxBytes_)
+                ? AtomicFile::copyAside(path_, unixSecondsNow_())
+                : AtomicFile::moveAside(path_, unixSecondsNow_());
             if (!copy) {
                 Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): ").arg(name()) + wording_.notOverwritten);
                 return false;

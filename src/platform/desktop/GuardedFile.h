@@ -57,7 +57,6 @@ public:
 
 private:
     QString name() const;
-    QString movedAside();
     QString keptAside(const QString& copy);
 
     QString path_;
