@@ -248,6 +248,19 @@ void EditContactAmong10000(benchmark::State& state)
 }
 BENCHMARK(EditContactAmong10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// A switch of the settings set, with the store at its full size: the preference is in
+// memory (and its journal) at once, the file follows on the preferences' writer.
+void SetPreferenceWith10000ContactsAnd100000Calls(benchmark::State& state)
+{
+    LargeStore large(10000, 100000);
+    timeEachChange(state, *large.store, [&](int round) {
+        large.store->setSeparateCallWindow(round % 2 == 0);
+        large.prefs.setInteger(QStringLiteral("benchRound"), round);
+    });
+    large.prefs.flush();
+}
+BENCHMARK(SetPreferenceWith10000ContactsAnd100000Calls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
 // A new contact among 10,000: the number index and the merged list are made anew.
 void AddContactAmong10000(benchmark::State& state)
 {

@@ -20,6 +20,12 @@
 #include <QImage>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace rz {
@@ -435,6 +441,81 @@ TEST_F(ShellOnX, WithoutADisplayItSaysSoInGermanAndEndsWithoutACrash)
         QString output;
         EXPECT_EQ(startAndWait({}, std::nullopt, &output, display), 1) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("ReziziRiza kann nicht starten"))) << output.toStdString();
+    }
+}
+
+// What a start finds in place of a stored file may be something it must not read: a FIFO
+// (opening it would wait for a writer), a link to /dev/zero (endless), a file far larger
+// than such a file can be. Each is set aside as a damaged file is, and the window appears
+// with the memory of an ordinary start.
+TEST_F(ShellOnX, SpecialFilesInPlaceOfTheStoredFilesAreSetAsideAndTheWindowAppears)
+{
+    const QString data = xdg.dataFolder();
+    const QStringList stored = {
+        Preferences::domainPath(Preferences::standardDomain()),
+        data + QStringLiteral("/calls.json"),
+        data + QStringLiteral("/contacts.json"),
+        data + QStringLiteral("/messages.json"),
+        data + QStringLiteral("/greetings.json"),
+        data + QStringLiteral("/blocked.json"),
+        data + QStringLiteral("/fritzbox-telefonbuch.json"),
+        data + QStringLiteral("/calls.json.journal"),
+    };
+    struct Kind {
+        const char* name;
+        std::function<bool(const QByteArray& path)> make;
+        std::function<bool(const struct stat&)> isIt;
+    };
+    const Kind kinds[] = {
+        {"FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; },
+         [](const struct stat& info) { return S_ISFIFO(info.st_mode); }},
+        {"link to /dev/zero", [](const QByteArray& path) { return ::symlink("/dev/zero", path.constData()) == 0; },
+         [](const struct stat& info) { return S_ISLNK(info.st_mode); }},
+        // Sparse: a file far beyond any limit that costs no disk.
+        {"oversized file",
+         [](const QByteArray& path) {
+             int fd = ::creat(path.constData(), 0600);
+             bool made = fd >= 0 && ::ftruncate(fd, qint64(600) << 20) == 0;
+             if (fd >= 0)
+                 ::close(fd);
+             return made;
+         },
+         [](const struct stat& info) { return S_ISREG(info.st_mode) && info.st_size == qint64(600) << 20; }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QDir(data).removeRecursively();
+        QFile::remove(stored.first());
+        for (const QString& path : stored) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            ASSERT_TRUE(kind.make(QFile::encodeName(path))) << path.toStdString();
+        }
+        test::ProgramRun& run = start();
+        const QString window = x.waitForWindow(mainTitle, 30s);
+        ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+        // The peak of the resident memory so far.
+        QFile status(QStringLiteral("/proc/%1/status").arg(run.pid()));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        const QString peak = QString::fromLatin1(status.readAll()).section(QStringLiteral("VmHWM:"), 1).section(u'k', 0, 0);
+        EXPECT_LT(peak.trimmed().toLongLong(), 600 * 1024) << "kB";
+        for (const QString& path : stored) {
+            QDir folder(QFileInfo(path).absolutePath());
+            const QStringList aside = folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".sicherung-*")},
+                                                       QDir::AllEntries | QDir::System | QDir::Hidden);
+            ASSERT_EQ(aside.size(), 1) << path.toStdString();
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder.filePath(aside.first())).constData(), &info), 0);
+            EXPECT_TRUE(kind.isIt(info)) << aside.first().toStdString();
+            EXPECT_TRUE(run.output().contains(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt").arg(QFileInfo(path).fileName())))
+                << run.output().toStdString();
+        }
+        run.terminate();
+        ASSERT_TRUE(x.waitUntilGone(mainTitle));
+        for (const QString& path : stored) {
+            QDir folder(QFileInfo(path).absolutePath());
+            for (const QString& aside : folder.entryList({QStringLiteral("*.sicherung-*")}, QDir::AllEntries | QDir::System | QDir::Hidden))
+                QFile::remove(folder.filePath(aside));
+        }
     }
 }
 

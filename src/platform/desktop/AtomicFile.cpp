@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace rz {
 
 namespace {
@@ -59,9 +61,26 @@ std::optional<QString> AtomicFile::makeFolder(const QString& path, bool privateF
     return std::nullopt;
 }
 
+namespace {
+
+QString asideName(const QString& path, qint64 unixSeconds)
+{
+    return path + QStringLiteral(".sicherung-") + QString::number(unixSeconds);
+}
+
+} // namespace
+
+std::optional<QString> AtomicFile::moveAside(const QString& path, qint64 unixSeconds)
+{
+    QString aside = asideName(path, unixSeconds);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return std::nullopt;
+    return aside;
+}
+
 std::optional<QString> AtomicFile::copyAside(const QString& path, qint64 unixSeconds)
 {
-    QString copy = path + QStringLiteral(".sicherung-") + QString::number(unixSeconds);
+    QString copy = asideName(path, unixSeconds);
     if (!QFile::copy(path, copy))
         return std::nullopt;
     return copy;

@@ -23,6 +23,9 @@ public:
     // Copies the file beside itself as "<name>.sicherung-<unixSeconds>". Returns the full
     // path of the copy, or nothing when the copy could not be made.
     static std::optional<QString> copyAside(const QString& path, qint64 unixSeconds);
+    // Moves it there instead (for what cannot or should not be copied: a FIFO, a device, a
+    // huge file). Returns the full path of the new name, or nothing when the move failed.
+    static std::optional<QString> moveAside(const QString& path, qint64 unixSeconds);
 };
 
 } // namespace rz

@@ -2,17 +2,23 @@
 
 #include "platform/desktop/AtomicFile.h"
 #include "platform/desktop/Console.h"
+#include "platform/desktop/StoredFileRead.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rz {
 
-GuardedFile::GuardedFile(QString path, std::function<qint64()> unixSecondsNow, Wording wording)
+GuardedFile::GuardedFile(QString path, std::function<qint64()> unixSecondsNow, Wording wording, qint64 maxBytes)
     : path_(std::move(path))
     , unixSecondsNow_(std::move(unixSecondsNow))
     , wording_(std::move(wording))
+    , maxBytes_(maxBytes)
 {
     if (!unixSecondsNow_)
         unixSecondsNow_ = [] { return QDateTime::currentSecsSinceEpoch(); };
@@ -25,47 +31,62 @@ QString GuardedFile::name() const
 
 std::optional<QByteArray> GuardedFile::read()
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Missing is the normal first start. A file that is there but cannot be opened is
-        // not replaced by an empty value at the next write.
-        if (file.exists())
-            unsafeToOverwrite_ = true;
-        return std::nullopt;
-    }
-    return file.readAll();
+    std::optional<QByteArray> bytes;
+    readMapped([&](QByteArrayView view) { bytes = view.toByteArray(); });
+    return bytes;
 }
 
 bool GuardedFile::readMapped(const std::function<void(QByteArrayView)>& use)
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.exists())
-            unsafeToOverwrite_ = true;
+    refused_ = false;
+    StoredFileRead::Status status = StoredFileRead::Status::missing;
+    qint64 size = 0;
+    int fd = StoredFileRead::open(path_, maxBytes_, status, size);
+    if (status == StoredFileRead::Status::missing)
+        return false;
+    if (status == StoredFileRead::Status::refused) {
+        // Set aside by the caller, like a file that did not parse.
+        refused_ = true;
+        return true;
+    }
+    if (fd < 0) {
+        // A file that is there but cannot be opened is not replaced by an empty value at
+        // the next write.
+        unsafeToOverwrite_ = true;
         return false;
     }
-    qint64 size = file.size();
     if (size == 0) {
+        ::close(fd);
         use(QByteArrayView());
         return true;
     }
-    if (uchar* pages = file.map(0, size)) {
-        use(QByteArrayView(reinterpret_cast<const char*>(pages), size));
-        file.unmap(pages);
+    void* pages = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (pages != MAP_FAILED) {
+        ::close(fd);
+        use(QByteArrayView(static_cast<const char*>(pages), size));
+        ::munmap(pages, std::size_t(size));
         return true;
     }
     // Not every file system maps files.
-    QByteArray bytes = file.readAll();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        unsafeToOverwrite_ = true;
+        return false;
+    }
+    QByteArray bytes = file.read(size);
     use(bytes);
     return true;
 }
 
 QString GuardedFile::setAside()
 {
-    if (std::optional<QString> copy = AtomicFile::copyAside(path_, unixSecondsNow_())) {
-        Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(name(), *copy));
-        return QStringLiteral("Die Datei „%1“ war beschädigt und wurde beiseitegelegt als „%2“.").arg(name(), *copy);
-    }
+    // A file that would not be read is moved rather than copied: copying could wait for ever
+    // or fill the disk.
+    std::optional<QString> aside = StoredFileRead::readable(path_, maxBytes_) ? AtomicFile::copyAside(path_, unixSecondsNow_())
+                                                                             : AtomicFile::moveAside(path_, unixSecondsNow_());
+    if (aside)
+        return keptAside(*aside);
     unsafeToOverwrite_ = true;
     Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung fehlgeschlagen").arg(name()) + wording_.keptUnchanged);
     return QStringLiteral("Die Datei „%1“ ist beschädigt und konnte nicht gesichert werden. Sie bleibt unverändert, "
@@ -73,11 +94,20 @@ QString GuardedFile::setAside()
         .arg(path_);
 }
 
+QString GuardedFile::keptAside(const QString& copy)
+{
+    Console::printLine(QStringLiteral("Datei %1 nicht lesbar – Sicherung angelegt: %2").arg(name(), copy));
+    return QStringLiteral("Die Datei „%1“ war beschädigt und wurde beiseitegelegt als „%2“.").arg(name(), copy);
+}
+
 bool GuardedFile::write(const QByteArray& bytes, const QString& folder, bool privateFolder)
 {
     if (unsafeToOverwrite_) {
-        if (QFile::exists(path_)) {
-            std::optional<QString> copy = AtomicFile::copyAside(path_, unixSecondsNow_());
+        if (QFileInfo::exists(path_) || QFileInfo(path_).isSymLink()) {
+            // A file that would not be read is moved aside rather than copied.
+            std::optional<QString> copy = StoredFileRead::readable(path_, maxBytes_)
+                ? AtomicFile::copyAside(path_, unixSecondsNow_())
+                : AtomicFile::moveAside(path_, unixSecondsNow_());
             if (!copy) {
                 Console::printLine(QStringLiteral("Speichern fehlgeschlagen (%1): ").arg(name()) + wording_.notOverwritten);
                 return false;

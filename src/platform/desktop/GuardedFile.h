@@ -26,20 +26,30 @@ public:
         bool announceLateCopy = false;
     };
 
-    // The clock gives the seconds of the backup's name; the system clock when empty.
-    GuardedFile(QString path, std::function<qint64()> unixSecondsNow, Wording wording);
+    // The largest file read when nothing else is said.
+    static constexpr qint64 defaultMaxBytes = qint64(256) << 20;
+
+    // The clock gives the seconds of the backup's name; the system clock when empty. A file
+    // larger than `maxBytes` is not read.
+    GuardedFile(QString path, std::function<qint64()> unixSecondsNow, Wording wording, qint64 maxBytes = defaultMaxBytes);
 
     const QString& path() const { return path_; }
 
-    // The whole file; nothing when it is missing or cannot be opened.
+    // The whole file; nothing when it is missing, cannot be opened or is refused.
     std::optional<QByteArray> read();
     // The same, handed to `use` as the file's pages mapped into memory rather than as a copy
     // (a large file then costs no memory of its own). False when it is missing or cannot be
-    // opened.
+    // opened; true when it was refused, without calling `use`.
     bool readMapped(const std::function<void(QByteArrayView)>& use);
+    // Whether the last read found something in the file's place that it would not read: no
+    // regular file (a FIFO, a device, a link to one) or one larger than allowed. Such a file
+    // is to be set aside like one that did not parse.
+    bool refused() const { return refused_; }
     // For a file that was read but not understood: copies it beside itself as
     // "<name>.sicherung-<seconds>" and says so; when the copy fails, it is not overwritten.
-    // Returns the German sentence for the user, which names the copy (or says there is none).
+    // A refused file is moved there instead, since copying it could wait for ever or fill the
+    // disk. Returns the German sentence for the user, which names the copy (or says there is
+    // none).
     QString setAside();
     // Creates the folder (mode 0700 when private), then replaces the file with the bytes.
     // Whether the bytes are in the file now.
@@ -47,11 +57,14 @@ public:
 
 private:
     QString name() const;
+    QString keptAside(const QString& copy);
 
     QString path_;
     std::function<qint64()> unixSecondsNow_;
     Wording wording_;
+    qint64 maxBytes_;
     bool unsafeToOverwrite_ = false;
+    bool refused_ = false;
 };
 
 } // namespace rz

@@ -28,7 +28,9 @@ QString Preferences::domainPath(const QString& domain)
 Preferences::Preferences(QString filePath, std::function<qint64()> unixSecondsNow, std::chrono::milliseconds delay)
     : file_(std::move(filePath), std::move(unixSecondsNow),
             {QStringLiteral(", die Datei bleibt unverändert"),
-             QStringLiteral("Die unlesbare alte Datei konnte nicht gesichert werden und wird nicht überschrieben."), false}),
+             QStringLiteral("Die unlesbare alte Datei konnte nicht gesichert werden und wird nicht überschrieben."), false},
+            maxFileBytes),
+      journal_(file_.path() + QStringLiteral(".journal"), QFileInfo(file_.path()).absolutePath(), false),
       delay_(delay)
 {
     load();
@@ -58,19 +60,66 @@ void Preferences::flush()
 void Preferences::load()
 {
     std::optional<QByteArray> bytes = file_.read();
-    if (!bytes)
-        return;
-    QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject())
-        values_ = document.object();
-    else
-        damagedNotice_ = file_.setAside();
+    if (bytes || file_.refused()) {
+        QJsonParseError error{};
+        QJsonDocument document = QJsonDocument::fromJson(bytes.value_or(QByteArray()), &error);
+        if (bytes && error.error == QJsonParseError::NoError && document.isObject())
+            values_ = document.object();
+        else
+            noteDamage(file_.setAside());
+    }
+    replayJournal();
 }
 
-void Preferences::changedLocked()
+void Preferences::noteDamage(const QString& notice)
 {
+    damagedNotice_ = damagedNotice_ ? *damagedNotice_ + u'\n' + notice : notice;
+}
+
+// Changes whose write had not happened when the process ended, applied in order. A line that
+// does not read ends the replay: the journal is set aside and kept up to it.
+void Preferences::replayJournal()
+{
+    Journal::Contents contents = journal_.read(maxFileBytes);
+    if (contents.unreadable) {
+        noteDamage(GuardedFile(journal_.path(), {}, {}, maxFileBytes).setAside());
+        return;
+    }
+    qint64 whole = 0;
+    for (const QByteArray& line : contents.lines) {
+        QJsonParseError error{};
+        QJsonObject change = QJsonDocument::fromJson(line, &error).object();
+        QJsonValue key = change.value(QLatin1StringView("k"));
+        if (error.error != QJsonParseError::NoError || !key.isString()) {
+            noteDamage(GuardedFile(journal_.path(), {}, {}, maxFileBytes).setAside());
+            journal_.keepFirst(whole);
+            break;
+        }
+        QJsonValue value = change.value(QLatin1StringView("v"));
+        if (value.isUndefined())
+            values_.remove(key.toString());
+        else
+            values_.insert(key.toString(), value);
+        whole += line.size() + 1;
+    }
+    if (contents.cutTail && whole == contents.wholeLength)
+        journal_.keepFirst(whole);
+    // Folded into the file at once, which empties the journal.
+    if (whole > 0) {
+        ++changes_;
+        startWriterLocked();
+    }
+}
+
+void Preferences::changedLocked(const QJsonObject& line)
+{
+    journal_.append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     ++changes_;
+    startWriterLocked();
+}
+
+void Preferences::startWriterLocked()
+{
     if (writing_)
         return;
     // The thread of the last burst has written everything and is ending, if not gone.
@@ -81,7 +130,9 @@ void Preferences::changedLocked()
         writing_ = true;
     } catch (const std::system_error&) {
         // No thread to be had: written at once, as the only writer.
-        file_.write(QJsonDocument(values_).toJson(QJsonDocument::Compact), QFileInfo(file_.path()).absolutePath(), false);
+        const qint64 held = journal_.length();
+        if (file_.write(QJsonDocument(values_).toJson(QJsonDocument::Compact), QFileInfo(file_.path()).absolutePath(), false))
+            journal_.discard(held);
         written_ = changes_;
     }
 }
@@ -96,8 +147,11 @@ void Preferences::writeBursts()
         const quint64 upTo = changes_;
         // Shares the values' data; the next change copies them for itself.
         const QJsonObject values = values_;
+        // Every line in the journal now belongs to a change these values hold.
+        const qint64 held = journal_.length();
         lock.unlock();
-        file_.write(QJsonDocument(values).toJson(QJsonDocument::Compact), folder, false);
+        if (file_.write(QJsonDocument(values).toJson(QJsonDocument::Compact), folder, false))
+            journal_.discard(held);
         lock.lock();
         written_ = upTo;
         done_.notify_all();
@@ -199,14 +253,14 @@ void Preferences::setValue(const QString& key, const QJsonValue& value)
         return;
     std::lock_guard lock(mutex_);
     values_.insert(key, value);
-    changedLocked();
+    changedLocked({{QStringLiteral("k"), key}, {QStringLiteral("v"), value}});
 }
 
 void Preferences::remove(const QString& key)
 {
     std::lock_guard lock(mutex_);
     values_.remove(key);
-    changedLocked();
+    changedLocked({{QStringLiteral("k"), key}});
 }
 
 } // namespace rz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/GuardedFile.h"
+#include "platform/desktop/Journal.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -29,11 +30,18 @@ namespace rz {
 // written keeps the values in memory and says so on standard output, like the data files of
 // the store; the next change tries again.
 //
+// A change is safe before the call returns all the same: it is appended to the file's
+// journal ("<file>.journal", a line `{"k":key,"v":value}`, without "v" for a removal) with
+// one write, which the kernel keeps when the process dies; the writer empties the journal of
+// what the file then holds, and the constructor replays what it still holds.
+//
 // Never two objects on one file: each would rewrite it with its own values.
 class Preferences {
 public:
     // How long after the first change of a burst the file is written.
     static constexpr std::chrono::milliseconds writeDelay{50};
+    // The largest preference file (and journal) read: a few hundred keys take kilobytes.
+    static constexpr qint64 maxFileBytes = qint64(8) << 20;
 
     // The application's standard domain and the suite of the presentation mode.
     static QString standardDomain();
@@ -79,11 +87,15 @@ public:
 
 private:
     void load();
-    void changedLocked();
+    void replayJournal();
+    void noteDamage(const QString& notice);
+    void changedLocked(const QJsonObject& line);
+    void startWriterLocked();
     void writeBursts();
 
     // Read in the constructor, then written only by the writer thread.
     GuardedFile file_;
+    Journal journal_;
     const std::chrono::milliseconds delay_;
     std::optional<QString> damagedNotice_;
 

@@ -34,7 +34,7 @@ BlockList::BlockList(PhoneStore& store)
 
 void BlockList::load()
 {
-    numbers_->assign(store_.dataFiles().load<BlockedNumber>(blockedFile).value_or(QList<BlockedNumber>()));
+    store_.dataFiles().load(blockedFile, *numbers_);
     reindex();
 }
 
@@ -48,7 +48,7 @@ void BlockList::reindex()
 // After every assignment of the list, also an unchanged one: the file, then the index.
 void BlockList::stored(bool changed)
 {
-    store_.dataFiles().save(blockedFile, numbers());
+    store_.dataFiles().save(blockedFile, *numbers_);
     if (!changed)
         return;
     reindex();

@@ -92,8 +92,8 @@ ContactBook::~ContactBook() = default;
 void ContactBook::load()
 {
     Preferences& prefs = store_.preferences();
-    own_->assign(store_.dataFiles().load<Contact>(contactsFile).value_or(sampleContacts()));
-    box_->assign(store_.dataFiles().load<Contact>(boxContactsFile).value_or(QList<Contact>()));
+    store_.dataFiles().load(contactsFile, *own_, sampleContacts());
+    store_.dataFiles().load(boxContactsFile, *box_);
     showAppleContacts_ = prefs.boolValue(QStringLiteral("showAppleContacts")).value_or(false);
     saveToAppleContacts_ = prefs.boolValue(QStringLiteral("saveToAppleContacts")).value_or(false);
     ownIndex_.rebuild(own());

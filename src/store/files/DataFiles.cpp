@@ -33,7 +33,8 @@ void DataFiles::removeStaleTemporaries()
     const QString random = QStringLiteral("\\.[A-Za-z0-9]{6}$");
     const std::pair<QString, QRegularExpression> leftovers[] = {
         {folder_,
-         QRegularExpression(QStringLiteral("^(contacts|calls|greetings|messages|blocked|fritzbox-telefonbuch)\\.json") + random)},
+         QRegularExpression(QStringLiteral("^(contacts|calls|greetings|messages|blocked|fritzbox-telefonbuch)\\.json(\\.journal)?")
+                            + random)},
         {folder_ + QStringLiteral("/Nachrichten"), QRegularExpression(QStringLiteral("^\\.nachricht-.+\\.wav") + random)},
         {folder_ + QStringLiteral("/Ansagen"), QRegularExpression(QStringLiteral("^qt_temp") + random)},
     };
@@ -47,7 +48,7 @@ void DataFiles::removeStaleTemporaries()
     }
 }
 
-GuardedFile& DataFiles::file(const QString& name)
+DataFiles::Stored& DataFiles::file(const QString& name)
 {
     auto found = files_.find(name);
     if (found != files_.end())
@@ -56,7 +57,35 @@ GuardedFile& DataFiles::file(const QString& name)
     GuardedFile::Wording wording{
         QStringLiteral(": %1 bleibt unverändert, bis eine Sicherung gelingt.").arg(filePath),
         QStringLiteral("Die unlesbare Datei konnte nicht gesichert werden und wird deshalb nicht überschrieben."), true};
-    return files_.try_emplace(name, filePath, unixSecondsNow_, std::move(wording)).first->second;
+    return files_.try_emplace(name, filePath, unixSecondsNow_, std::move(wording), folder_).first->second;
+}
+
+bool DataFiles::replay(Stored& stored, const std::function<bool(const QByteArray&)>& apply)
+{
+    Journal& journal = stored.journal;
+    Journal::Contents contents = journal.read(GuardedFile::defaultMaxBytes);
+    if (contents.unreadable) {
+        GuardedFile aside(journal.path(), unixSecondsNow_, {});
+        if (damaged_)
+            damaged_(aside.setAside());
+        return false;
+    }
+    qint64 whole = 0;
+    for (const QByteArray& line : contents.lines) {
+        if (!apply(line)) {
+            GuardedFile aside(journal.path(), unixSecondsNow_, {});
+            QString notice = aside.setAside();
+            if (damaged_)
+                damaged_(notice);
+            journal.keepFirst(whole);
+            return whole > 0;
+        }
+        whole += line.size() + 1;
+    }
+    // A write cut short when the process died: its operation never returned.
+    if (contents.cutTail)
+        journal.keepFirst(whole);
+    return whole > 0;
 }
 
 void DataFiles::setAside(GuardedFile& guarded)
@@ -124,7 +153,12 @@ void DataFiles::run()
             beforeRemoving = beforeRemoving_;
         }
         if (task.file) {
-            written_[task.name] = task.file->write(task.serialise(), folder_, true);
+            // Every line in the journal now belongs to a change the list already holds.
+            qint64 held = task.file->journal.length();
+            bool written = task.file->file.write(task.serialise(), folder_, true);
+            written_[task.name] = written;
+            if (written)
+                task.file->journal.discard(held);
         } else if (written_[task.name]) {
             if (beforeRemoving)
                 beforeRemoving(task.remove);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/desktop/GuardedFile.h"
+#include "platform/desktop/Journal.h"
 #include "store/files/JsonRecordReader.h"
 #include "store/files/JsonWriter.h"
+#include "store/files/ListJournal.h"
+#include "store/models/RecordList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,9 +23,6 @@
 
 namespace rz {
 
-template <typename T>
-class RecordList;
-
 // The store's JSON files in its data folder: each one an array of records, read once at
 // start and then rewritten whole on every change.
 //
@@ -37,6 +37,11 @@ class RecordList;
 // overtakes it. flush() waits for everything asked
 // for; it runs when the store goes away and when the application quits, so nothing is lost
 // at the end.
+//
+// What a change did is safe before the operation returns all the same: save() appends the
+// list's changes to the file's journal ("<name>.journal", see ListJournal) with one write,
+// the writer empties the journal of what the file then holds, and load() replays what the
+// journal still holds. A process killed between the two loses nothing that it had done.
 //
 // A file that does not read is set aside as "<name>.sicherung-<seconds>" and reported once
 // through `damaged` (a German sentence naming the copy); it is not overwritten until a copy
@@ -59,43 +64,49 @@ public:
     template <typename T>
     void preload(const QString& name)
     {
-        GuardedFile* guarded = &file(name);
+        GuardedFile* guarded = &file(name).file;
         preloads_[name] = std::async(std::launch::async, [guarded] { return std::any(read<T>(*guarded)); });
     }
 
-    // Nothing when the file is missing, cannot be read or does not decode as a whole. On the
-    // main thread, before the first write of the file.
+    // The file's rows (`whenMissing` when there is none or it did not read) with the changes
+    // its journal kept replayed onto them, given to `adjust` and then to the list, which from
+    // then on keeps its changes for the journal. A journal that held changes is folded into
+    // the file at once. On the main thread, before the first write of the file.
     template <typename T>
-    std::optional<QList<T>> load(const QString& name)
+    void load(const QString& name, RecordList<T>& list, QList<T> whenMissing = {},
+              const std::function<void(QList<T>&)>& adjust = {})
     {
-        GuardedFile& guarded = file(name);
+        Stored& stored = file(name);
         Read<T> result;
         auto preloaded = preloads_.find(name);
         if (preloaded != preloads_.end()) {
             result = std::any_cast<Read<T>>(preloaded->second.get());
             preloads_.erase(preloaded);
         } else {
-            result = read<T>(guarded);
+            result = read<T>(stored.file);
         }
-        if (!result.present)
-            return std::nullopt;
-        if (!result.rows)
-            setAside(guarded);
-        return result.rows;
+        if (result.present && !result.rows)
+            setAside(stored.file);
+        QList<T> rows = result.rows ? std::move(*result.rows) : std::move(whenMissing);
+        bool replayed = replay(stored, [&rows](const QByteArray& line) { return ListJournal::apply(rows, line); });
+        if (adjust)
+            adjust(rows);
+        list.assign(rows);
+        list.recordChanges();
+        if (replayed)
+            write(name, [&list] { return JsonWriter::array(list.snapshot()); });
     }
 
-    // Writes the whole list (creating the data folder, mode 0700), soon.
+    // Keeps the list's changes in the file's journal at once and writes the whole list soon:
+    // its rows as they are when the write starts. The list must outlive the writes (flush()
+    // before it goes).
     template <typename T>
-    void save(const QString& name, const QList<T>& rows)
+    void save(const QString& name, RecordList<T>& list)
     {
-        write(name, [rows] { return JsonWriter::array(rows); });
-    }
-
-    // The same for a record list the store keeps: its rows as they are when the write
-    // starts. The list must outlive the writes (flush() before it goes).
-    template <typename T>
-    void save(const QString& name, const RecordList<T>& list)
-    {
+        Stored& stored = file(name);
+        QList<typename RecordList<T>::Change> changes = list.takeChanges();
+        if (!changes.isEmpty())
+            stored.journal.append(ListJournal::lines<T>(changes));
         write(name, [&list] { return JsonWriter::array(list.snapshot()); });
     }
 
@@ -117,6 +128,17 @@ private:
         std::optional<QList<T>> rows;
     };
 
+    // A data file and its journal.
+    struct Stored {
+        Stored(const QString& path, const std::function<qint64()>& clock, GuardedFile::Wording wording, const QString& folder)
+            : file(path, clock, std::move(wording))
+            , journal(path + QStringLiteral(".journal"), folder, true)
+        {
+        }
+        GuardedFile file;
+        Journal journal;
+    };
+
     template <typename T>
     static Read<T> read(GuardedFile& guarded)
     {
@@ -127,12 +149,15 @@ private:
 
     struct Task {
         QString name;                          // the data file written, or the list a removal waits for
-        GuardedFile* file = nullptr;           // a write
+        Stored* file = nullptr;                // a write
         std::function<QByteArray()> serialise; // a write
         QString remove;                        // a removal
     };
 
-    GuardedFile& file(const QString& name);
+    Stored& file(const QString& name);
+    // Applies the journal's whole lines in order; whether there were any. A damaged line ends
+    // the replay, and the journal is set aside and kept up to it.
+    bool replay(Stored& stored, const std::function<bool(const QByteArray&)>& apply);
     void write(const QString& name, std::function<QByteArray()> serialise);
     void setAside(GuardedFile& guarded);
     void enqueue(Task task);
@@ -142,7 +167,7 @@ private:
     std::function<qint64()> unixSecondsNow_;
     std::function<void(const QString&)> damaged_;
     // Only the main thread adds files; the writer keeps pointers to them, which stay valid.
-    std::map<QString, GuardedFile> files_;
+    std::map<QString, Stored> files_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

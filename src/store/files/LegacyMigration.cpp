@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Console.h"
 #include "platform/desktop/Preferences.h"
+#include "platform/desktop/StoredFileRead.h"
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"
 
@@ -32,10 +33,10 @@ const QString copyPrefix = QStringLiteral(".ReziziRiza-uebernahme-");
 // The file is only read, never repaired or moved aside: it belongs to the former name.
 std::optional<QJsonObject> readFormerDomain(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    StoredFileRead::Bytes file = StoredFileRead::readAll(path, Preferences::maxFileBytes);
+    if (file.status != StoredFileRead::Status::ok)
         return std::nullopt;
-    QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QJsonDocument document = QJsonDocument::fromJson(file.bytes);
     if (!document.isObject())
         return std::nullopt;
     return document.object();

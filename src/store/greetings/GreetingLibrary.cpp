@@ -82,7 +82,7 @@ GreetingLibrary::GreetingLibrary(PhoneStore& store)
 
 void GreetingLibrary::load()
 {
-    greetings_->assign(store_.dataFiles().load<Greeting>(greetingsFile).value_or(QList<Greeting>()));
+    store_.dataFiles().load(greetingsFile, *greetings_);
 }
 
 QString GreetingLibrary::folder() const
@@ -92,7 +92,7 @@ QString GreetingLibrary::folder() const
 
 void GreetingLibrary::stored(bool changed)
 {
-    store_.dataFiles().save(greetingsFile, greetings());
+    store_.dataFiles().save(greetingsFile, *greetings_);
     if (changed)
         emit greetingsChanged();
 }

@@ -124,7 +124,7 @@ void CallHistory::preload()
 void CallHistory::load()
 {
     Preferences& prefs = store_.preferences();
-    calls_->assign(store_.dataFiles().load<CallRecord>(callsFile).value_or(QList<CallRecord>()));
+    store_.dataFiles().load(callsFile, *calls_);
     rebuildWanted();
     std::optional<double> seen = prefs.doubleValue(QStringLiteral("historySeenAt"));
     historySeenAt_ = seen && *seen > 0 ? TimePoint::fromUnix(*seen) : store_.now();

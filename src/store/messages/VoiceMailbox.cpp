@@ -59,12 +59,12 @@ VoiceMailbox::VoiceMailbox(PhoneStore& store)
 void VoiceMailbox::load()
 {
     Preferences& prefs = store_.preferences();
-    QList<VoiceMessage> loaded = store_.dataFiles().load<VoiceMessage>(messagesFile).value_or(QList<VoiceMessage>());
     // No transcription runs yet at start: a flag left by one whose answer was lost when the
     // program quit would otherwise show the message as being transcribed for ever.
-    for (VoiceMessage& message : loaded)
-        message.transcribing = std::nullopt;
-    messages_->assign(loaded);
+    store_.dataFiles().load<VoiceMessage>(messagesFile, *messages_, {}, [](QList<VoiceMessage>& loaded) {
+        for (VoiceMessage& message : loaded)
+            message.transcribing = std::nullopt;
+    });
     transcribeMessages_ = prefs.boolValue(QStringLiteral("transcribeMessages")).value_or(true);
     forwardEmail_ = prefs.stringValue(QStringLiteral("forwardEmail")).value_or(QString());
     updateCount();
@@ -78,7 +78,7 @@ QString VoiceMailbox::folder() const
 // After every assignment of the list, also an unchanged one: the file, then the counts.
 void VoiceMailbox::stored(bool changed)
 {
-    store_.dataFiles().save(messagesFile, messages());
+    store_.dataFiles().save(messagesFile, *messages_);
     if (changed)
         emit messagesChanged();
     updateCount();

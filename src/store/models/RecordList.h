@@ -36,6 +36,23 @@ public:
 
     const QList<T>& rows() const { return rows_; }
 
+    // --- The changes the store's journal keeps, from the moment the list was loaded: each
+    // in a form that can be applied twice (a row put at its place, a row removed by id,
+    // every row at once).
+    struct Change {
+        enum class Kind { put, remove, all };
+        Kind kind = Kind::put;
+        qsizetype at = 0; // put: the row's place
+        QList<T> rows;    // put: the row; all: every row
+        QUuid id;         // remove
+    };
+    void recordChanges()
+    {
+        recording_ = true;
+        changes_.clear();
+    }
+    QList<Change> takeChanges() { return std::exchange(changes_, {}); }
+
     // A copy of the rows of its own, from any thread. It is made whole under the lock: a
     // change that comes meanwhile waits for the rest of this copy instead of making a copy
     // of its own from the start (the rows are shared until this one is done).
@@ -61,6 +78,7 @@ public:
 
     void insert(qsizetype at, const T& row)
     {
+        notePut(at, row);
         beginInsertRows({}, int(at), int(at));
         {
             std::lock_guard lock(rowsLock_);
@@ -77,6 +95,7 @@ public:
     {
         if (rows_.at(at) == row)
             return false;
+        notePut(at, row);
         {
             std::lock_guard lock(rowsLock_);
             rows_[at] = row;
@@ -87,6 +106,7 @@ public:
 
     void removeAt(qsizetype at)
     {
+        noteRemove(rows_.at(at).id);
         beginRemoveRows({}, int(at), int(at));
         {
             std::lock_guard lock(rowsLock_);
@@ -136,7 +156,13 @@ public:
         qsizetype oldSize = rows_.size();
         qsizetype newSize = rows.size();
         if (oldSize == newSize && sameIds(rows, 0, 0, newSize)) {
-            bool changed = rows_ != rows;
+            bool changed = false;
+            for (qsizetype i = 0; i < newSize; ++i) {
+                if (!(rows.at(i) == rows_.at(i))) {
+                    changed = true;
+                    notePut(i, rows.at(i));
+                }
+            }
             setRows(rows);
             if (changed)
                 refreshDerived();
@@ -145,6 +171,7 @@ public:
         if (newSize == oldSize + 1) {
             qsizetype at = firstDifference(rows);
             if (sameRecords(rows, at + 1, at, oldSize - at)) {
+                notePut(at, rows.at(at));
                 beginInsertRows({}, int(at), int(at));
                 setRows(rows);
                 endInsertRows();
@@ -155,6 +182,7 @@ public:
         if (newSize + 1 == oldSize) {
             qsizetype at = firstDifference(rows);
             if (sameRecords(rows, at, at + 1, newSize - at)) {
+                noteRemove(rows_.at(at).id);
                 beginRemoveRows({}, int(at), int(at));
                 setRows(rows);
                 endRemoveRows();
@@ -162,6 +190,8 @@ public:
                 return;
             }
         }
+        if (recording_)
+            changes_.append({Change::Kind::all, 0, rows, {}});
         beginResetModel();
         setRows(rows);
         endResetModel();
@@ -229,12 +259,25 @@ private:
         std::optional<T> changed = change(rows_.at(i));
         if (!changed || *changed == rows_.at(i))
             return;
+        notePut(i, *changed);
         {
             std::lock_guard lock(rowsLock_);
             rows_[i] = std::move(*changed);
         }
         span.first = span.first < 0 ? i : std::min(span.first, i);
         span.last = std::max(span.last, i);
+    }
+
+    void notePut(qsizetype at, const T& row)
+    {
+        if (recording_)
+            changes_.append({Change::Kind::put, at, {row}, {}});
+    }
+
+    void noteRemove(const QUuid& id)
+    {
+        if (recording_)
+            changes_.append({Change::Kind::remove, 0, {}, id});
     }
 
     void setRows(const QList<T>& rows)
@@ -257,6 +300,8 @@ private:
     // Held while rows_ changes and while the writer's snapshot shares it.
     mutable std::mutex rowsLock_;
     QList<Role> getters_;
+    bool recording_ = false;
+    QList<Change> changes_;
 };
 
 } // namespace rz

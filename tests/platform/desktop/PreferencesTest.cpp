@@ -87,6 +87,55 @@ TEST(Preferences, ADamagedFileIsCopiedAsideBeforeItIsReplaced)
     EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("showDockBadge"), true);
 }
 
+// What a process killed before its writer ran leaves: the file of an earlier write and the
+// changes since in the journal, the last one cut short when the kill came during its write.
+TEST(Preferences, TheJournalOfAKilledProcessIsReplayedUpToItsLastWholeLineAndThenEmptied)
+{
+    test::XdgSandbox xdg;
+    QString path = Preferences::domainPath(Preferences::standardDomain());
+    writeFile(path, R"({"a":1,"gone":true})");
+    writeFile(path + QStringLiteral(".journal"), "{\"k\":\"a\",\"v\":900001}\n{\"k\":\"gone\"}\n{\"k\":\"b\",\"v\":\"x\"}\n{\"k\":\"a\",\"v");
+    {
+        Preferences prefs(path);
+        EXPECT_EQ(prefs.integerValue(QStringLiteral("a")), 900001);
+        EXPECT_FALSE(prefs.contains(QStringLiteral("gone")));
+        EXPECT_EQ(prefs.stringValue(QStringLiteral("b")), QStringLiteral("x"));
+        EXPECT_FALSE(prefs.damagedNotice().has_value());
+        prefs.flush();
+        EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object(), (QJsonObject{{"a", 900001}, {"b", "x"}}));
+        EXPECT_EQ(readFile(path + QStringLiteral(".journal")), "");
+        // Every change from now on is in the journal before the call returns.
+        prefs.setInteger(QStringLiteral("a"), 2);
+        EXPECT_EQ(readFile(path + QStringLiteral(".journal")), "{\"k\":\"a\",\"v\":2}\n");
+    }
+    EXPECT_EQ(readFile(path + QStringLiteral(".journal")), "");
+    EXPECT_EQ(Preferences(path).integerValue(QStringLiteral("a")), 2);
+}
+
+TEST(Preferences, ADamagedJournalIsSetAsideAndTheStartGoesOn)
+{
+    test::XdgSandbox xdg;
+    QString path = Preferences::domainPath(Preferences::standardDomain());
+    QString journal = path + QStringLiteral(".journal");
+    const QByteArray damaged = "{\"k\":\"a\",\"v\":2}\nnot a change\n{\"k\":\"a\",\"v\":3}\n";
+    writeFile(journal, damaged);
+    Preferences prefs(path);
+    // The changes before the damage count; the rest is in the copy.
+    EXPECT_EQ(prefs.integerValue(QStringLiteral("a")), 2);
+    ASSERT_TRUE(prefs.damagedNotice().has_value());
+    EXPECT_TRUE(prefs.damagedNotice()->contains(QStringLiteral("de.local.ReziziRiza.json.journal"))) << prefs.damagedNotice()->toStdString();
+    QStringList copies = QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.journal.sicherung-*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + u'/' + copies.first()), damaged);
+    prefs.setInteger(QStringLiteral("c"), 4);
+    prefs.flush();
+    EXPECT_EQ(readFile(journal), "");
+    Preferences again(path);
+    EXPECT_EQ(again.integerValue(QStringLiteral("a")), 2);
+    EXPECT_EQ(again.integerValue(QStringLiteral("c")), 4);
+    EXPECT_FALSE(again.damagedNotice().has_value());
+}
+
 TEST(Preferences, AFileThatCannotBeCopiedAsideIsNotOverwritten)
 {
     test::XdgSandbox xdg;
