@@ -4,6 +4,7 @@
 #include "media/sound/TelephoneAudio.h"
 #include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
+#include "store/greetings/GreetingImportCheck.h"
 #include "support/qt/EnforcedFilePermissions.h"
 #include "support/qt/FilesAndOutput.h"
 #include "support/qt/ProcessEventsUntil.h"
@@ -15,6 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
+
+#include <map>
+
+#include <sys/stat.h>
 
 namespace rz::test {
 namespace {
@@ -460,6 +465,81 @@ TEST_F(MessagesAndGreetings, ImportsConvertOffTheMainThreadAndReportBack)
     QThreadPool::globalInstance()->waitForDone(20000);
     QCoreApplication::processEvents();
     EXPECT_EQ(added.size(), 1u);
+}
+
+// What a user may pick that is no audio file is refused before anything is read or copied,
+// with a German sentence; a copy in progress never shows in the folder.
+TEST_F(MessagesAndGreetings, ImportsRefuseWhatIsNoAudioFileAndCopyNothing)
+{
+    auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(sources.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString fifo = sources.filePath(QStringLiteral("rohr.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString huge = write(QStringLiteral("riesig.wav"), {});
+    ASSERT_TRUE(QFile(huge).resize(qint64(GreetingImportCheck::maximumBytes) + 1));  // sparse
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {fifo, QStringLiteral("„rohr.mp3“ ist keine gewöhnliche Datei – bitte eine Audiodatei wählen.")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("„zero“ ist keine gewöhnliche Datei – bitte eine Audiodatei wählen.")},
+        {sources.path(), QStringLiteral("„quellen“ ist keine gewöhnliche Datei – bitte eine Audiodatei wählen.")},
+        {huge, QStringLiteral("Die Datei „riesig.wav“ ist größer als 200 MB – für eine Ansage bitte eine kürzere Datei wählen.")},
+        {write(QStringLiteral("liste.m3u"), "musik.mp3\n"), QStringLiteral("„liste.m3u“ ist eine Wiedergabeliste, keine Audiodatei.")},
+        {write(QStringLiteral("getarnt.mp3"), "#EXTM3U\n#EXTINF:1,x\n/etc/passwd\n"),
+         QStringLiteral("„getarnt.mp3“ ist eine Wiedergabeliste, keine Audiodatei.")},
+        {write(QStringLiteral("text.mp3"), QByteArray("Das ist kein Ton, nur Text.\n").repeated(200)),
+         QStringLiteral("Dieses Audioformat kann nicht umgewandelt werden.")},
+    };
+    std::map<int, QString> failed;
+    QObject::connect(store->greetingLibrary(), &GreetingLibrary::greetingFailed, [&](int r, const QString& m) { failed[r] = m; });
+    std::map<int, QString> expected;
+    for (const Case& c : cases)
+        expected[store->addGreetingInBackground(c.file, QString(), Greeting::Source::imported, std::nullopt, false)] = c.message;
+    ASSERT_TRUE(processEventsUntil([&] { return store->greetingImportsRunning() == 0; }, 20s));
+    EXPECT_EQ(failed, expected);
+    EXPECT_TRUE(store->greetings().isEmpty());
+    EXPECT_TRUE(folderEntries(QStringLiteral("Ansagen")).isEmpty());
+}
+
+// Leaving the page during an import gives it up: no row, no file, no report; so does a store
+// that goes, and a copy an ended program left behind is gone at the next start.
+TEST_F(MessagesAndGreetings, AGivenUpImportLeavesNeitherFileNorRow)
+{
+    int reports = 0;
+    auto count = [&] { ++reports; };
+    QObject::connect(store->greetingLibrary(), &GreetingLibrary::greetingAdded, count);
+    QObject::connect(store->greetingLibrary(), &GreetingLibrary::greetingFailed, count);
+    // A file the store has seen creates the folder, so that a leftover would show.
+    store->addGreeting(sourceFile(QStringLiteral("da.wav"), 800), QStringLiteral("Da"), Greeting::Source::imported, std::nullopt, false);
+    const QStringList before = folderEntries(QStringLiteral("Ansagen"));
+
+    const QString source = sourceFile(QStringLiteral("lang.wav"), 8000 * 120);
+    int request = store->addGreetingInBackground(source, QString(), Greeting::Source::imported, std::nullopt, false);
+    store->greetingLibrary()->cancelImport(request);
+    EXPECT_EQ(store->greetingImportsRunning(), 0);
+    QThreadPool::globalInstance()->waitForDone(20000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(store->greetings().size(), 1);
+    EXPECT_EQ(folderEntries(QStringLiteral("Ansagen")), before);
+    EXPECT_TRUE(QFileInfo::exists(source));
+
+    store->addGreetingInBackground(source, QString(), Greeting::Source::imported, std::nullopt, false);
+    store.reset();
+    QThreadPool::globalInstance()->waitForDone(20000);
+    QCoreApplication::processEvents();
+    QFile leftover(dataPath(QStringLiteral("Ansagen/.import-abgebrochen.part")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    store = makeStore();
+    EXPECT_EQ(store->greetings().size(), 1);
+    EXPECT_EQ(folderEntries(QStringLiteral("Ansagen")), before);
 }
 
 TEST_F(MessagesAndGreetings, GreetingsThatSettingsPlayAreConvertedAheadOfUse)

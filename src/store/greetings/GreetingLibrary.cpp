@@ -10,9 +10,11 @@
 #include "store/files/InBackground.h"
 #include "store/files/JsonFields.h"
 #include "store/files/LocalPath.h"
+#include "store/greetings/GreetingImportCheck.h"
 #include "store/records/FormatDuration.h"
 #include "store/records/RawEnum.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,6 +25,21 @@ namespace rz {
 namespace {
 
 const QString greetingsFile = QStringLiteral("greetings.json");
+// A copy the worker made that is not yet a greeting: hidden, beside the greetings.
+const QString copyPrefix = QStringLiteral(".import-");
+const QString copySuffix = QStringLiteral(".part");
+
+QString extensionOf(const QString& path)
+{
+    QString extension = QFileInfo(path).suffix().toLower();
+    return extension.isEmpty() ? QStringLiteral("audio") : extension;
+}
+
+QString notPlaced(const QString& path, bool move)
+{
+    return QStringLiteral("„%1“ konnte nicht in den Ordner „Ansagen“ %2 werden.")
+        .arg(QFileInfo(path).fileName(), move ? QStringLiteral("verschoben") : QStringLiteral("kopiert"));
+}
 
 // Converts the file on a worker thread and hands the samples, or the reason there are none,
 // to `done` on the main thread, unless the library is gone by then.
@@ -80,8 +97,15 @@ GreetingLibrary::GreetingLibrary(PhoneStore& store)
 {
 }
 
+GreetingLibrary::~GreetingLibrary()
+{
+    for (const std::shared_ptr<std::atomic_bool>& cancelled : std::as_const(imports_))
+        *cancelled = true;
+}
+
 void GreetingLibrary::load()
 {
+    removeInterruptedCopies();
     store_.dataFiles().load(greetingsFile, *greetings_);
 }
 
@@ -149,23 +173,20 @@ Greeting GreetingLibrary::addGreeting(const QString& path, const QString& name, 
 }
 
 Greeting GreetingLibrary::storeGreeting(const QString& path, const QString& name, Greeting::Source kind,
-                                   const std::optional<QString>& text, bool move, Samples samples)
+                                   const std::optional<QString>& text, bool move, Samples samples, const QString& placed)
 {
-    QString extension = QFileInfo(path).suffix().toLower();
-    if (extension.isEmpty())
-        extension = QStringLiteral("audio");
-    const QString fileName = QStringLiteral("ansage-") + JsonFields::uuidText(QUuid::createUuid()) + u'.' + extension;
+    const QString fileName = QStringLiteral("ansage-") + JsonFields::uuidText(QUuid::createUuid()) + u'.' + extensionOf(path);
     std::optional<QString> failure = AtomicFile::makeFolder(store_.dataFolder(), true);
     if (!failure)
         failure = AtomicFile::makeFolder(folder(), true);
     if (failure)
         throw SIPError(failure->toStdString());
     const QString target = folder() + u'/' + fileName;
-    bool placed = move ? QFile::rename(path, target) : QFile::copy(path, target);
-    if (!placed) {
-        throw SIPError(QStringLiteral("„%1“ konnte nicht in den Ordner „Ansagen“ %2 werden.")
-                           .arg(QFileInfo(path).fileName(), move ? QStringLiteral("verschoben") : QStringLiteral("kopiert"))
-                           .toStdString());
+    bool done = !placed.isEmpty() ? QFile::rename(placed, target) : move ? QFile::rename(path, target) : QFile::copy(path, target);
+    if (!done) {
+        if (!placed.isEmpty())
+            QFile::remove(placed);
+        throw SIPError(notPlaced(path, move).toStdString());
     }
 
     Greeting greeting;
@@ -187,24 +208,103 @@ Greeting GreetingLibrary::storeGreeting(const QString& path, const QString& name
 int GreetingLibrary::addGreetingInBackground(const QString& path, const QString& name, Greeting::Source kind,
                                         const std::optional<QString>& text, bool move)
 {
+    struct Imported {
+        std::optional<Samples> samples;
+        QString error;
+        QString copy;  // the hidden copy, when one was made
+    };
     const int request = nextGreetingRequest_++;
-    ++greetingImportsRunning_;
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    imports_.insert(request, cancelled);
     emit greetingImportsRunningChanged();
-    convertInBackground(this, path, [request, path, name, kind, text, move](GreetingLibrary& library, std::optional<Samples> samples, const QString& error) {
-        --library.greetingImportsRunning_;
-        emit library.greetingImportsRunningChanged();
-        if (!samples) {
-            emit library.greetingFailed(request, error);
-            return;
-        }
-        try {
-            Greeting added = library.storeGreeting(path, name, kind, text, move, std::move(*samples));
-            emit library.greetingAdded(request, JsonFields::uuidText(added.id));
-        } catch (const SIPError& e) {
-            emit library.greetingFailed(request, QString::fromStdString(e.message()));
-        }
-    });
+    // A moved file (a take of the program's own) is renamed on the main thread; a user's file
+    // is copied here, hidden, so that a slow disk never holds up the window.
+    const QString copy = move ? QString()
+                              : folder() + u'/' + copyPrefix + JsonFields::uuidText(QUuid::createUuid()) + copySuffix;
+    const QString dataFolder = store_.dataFolder();
+    const QString greetingsFolder = folder();
+    inBackground<Imported>(
+        this,
+        [path, copy, cancelled, dataFolder, greetingsFolder] {
+            Imported result;
+            if (std::optional<QString> refused = GreetingImportCheck::refusal(path)) {
+                result.error = *refused;
+                return result;
+            }
+            try {
+                result.samples = TelephoneAudio::telephoneSamples(localPath(path));
+            } catch (const SIPError& e) {
+                result.error = QString::fromStdString(e.message());
+                return result;
+            }
+            if (copy.isEmpty() || *cancelled)
+                return result;
+            std::optional<QString> failure = AtomicFile::makeFolder(dataFolder, true);
+            if (!failure)
+                failure = AtomicFile::makeFolder(greetingsFolder, true);
+            if (failure) {
+                result.samples.reset();
+                result.error = *failure;
+            } else if (!QFile::copy(path, copy)) {
+                result.samples.reset();
+                result.error = notPlaced(path, false);
+            } else if (*cancelled) {
+                // The library may be gone: nobody else would remove it.
+                QFile::remove(copy);
+            } else {
+                result.copy = copy;
+            }
+            return result;
+        },
+        [request, path, name, kind, text, move](GreetingLibrary* library, Imported result) {
+            if (!library->importEnded(request)) {
+                if (!result.copy.isEmpty())
+                    QFile::remove(result.copy);
+                return;
+            }
+            if (!result.samples) {
+                emit library->greetingFailed(request, result.error);
+                return;
+            }
+            if (!move && result.copy.isEmpty()) {
+                emit library->greetingFailed(request, notPlaced(path, false));
+                return;
+            }
+            try {
+                Greeting added = library->storeGreeting(path, name, kind, text, move, std::move(*result.samples), result.copy);
+                emit library->greetingAdded(request, JsonFields::uuidText(added.id));
+            } catch (const SIPError& e) {
+                emit library->greetingFailed(request, QString::fromStdString(e.message()));
+            }
+        });
     return request;
+}
+
+bool GreetingLibrary::importEnded(int request)
+{
+    std::shared_ptr<std::atomic_bool> cancelled = imports_.take(request);
+    if (!cancelled)
+        return false;
+    emit greetingImportsRunningChanged();
+    return !*cancelled;
+}
+
+void GreetingLibrary::cancelImport(int request)
+{
+    std::shared_ptr<std::atomic_bool> cancelled = imports_.take(request);
+    if (!cancelled)
+        return;
+    *cancelled = true;
+    emit greetingImportsRunningChanged();
+}
+
+// Copies of imports that the end of the program cut short.
+void GreetingLibrary::removeInterruptedCopies() const
+{
+    QDir dir(folder());
+    const QStringList copies = dir.entryList({copyPrefix + u'*' + copySuffix}, QDir::Files | QDir::Hidden);
+    for (const QString& copy : copies)
+        dir.remove(copy);
 }
 
 void GreetingLibrary::renameGreeting(const Greeting& greeting, const QString& name)

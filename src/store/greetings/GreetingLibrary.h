@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace rz {
@@ -35,6 +37,8 @@ public:
     using Samples = TelephoneAudio::Samples;
 
     explicit GreetingLibrary(PhoneStore& store);
+    // Imports still converting or copying are given up: none of them leaves a file.
+    ~GreetingLibrary() override;
 
     void load();
 
@@ -51,11 +55,14 @@ public:
     // moves it into "Ansagen" and appends the record. Slow: views use importGreeting.
     Greeting addGreeting(const QString& path, const QString& name, Greeting::Source kind, const std::optional<QString>& text,
                          bool move);
-    // addGreeting with the conversion on a worker thread; the rest follows on the main thread
-    // and ends in greetingAdded or greetingFailed with the returned request number.
+    // addGreeting with the check of the file (GreetingImportCheck), the conversion and a copy
+    // on a worker thread; the record follows on the main thread and it ends in greetingAdded
+    // or greetingFailed with the returned request number. The copy lies hidden beside its
+    // place until the record is stored, so a cancelled or interrupted import leaves neither a
+    // file nor a row.
     int addGreetingInBackground(const QString& path, const QString& name, Greeting::Source kind,
                                 const std::optional<QString>& text, bool move);
-    int greetingImportsRunning() const { return greetingImportsRunning_; }
+    int greetingImportsRunning() const { return int(imports_.size()); }
     // Greetings that settings refer to are still being converted ahead of use.
     bool preparingGreetings() const { return greetingsPreparing_ || !greetingsConverting_.isEmpty(); }
     void renameGreeting(const Greeting& greeting, const QString& name);
@@ -78,6 +85,8 @@ public:
     // means none. Returns the request number of greetingAdded or greetingFailed.
     Q_INVOKABLE int importGreeting(const QString& file, const QString& name, const QString& kind, const QString& text,
                                    bool move);
+    // Gives up an import: it reports nothing and leaves nothing behind.
+    Q_INVOKABLE void cancelImport(int request);
     Q_INVOKABLE void renameGreeting(const QString& greetingId, const QString& name);
     Q_INVOKABLE void deleteGreeting(const QString& greetingId);
     // Empty when the record is unknown or its file name is refused.
@@ -98,8 +107,12 @@ signals:
 
 private:
     void stored(bool changed);
+    // `placed` is the hidden copy the worker made, else empty: the file is copied or moved here.
     Greeting storeGreeting(const QString& path, const QString& name, Greeting::Source kind,
-                           const std::optional<QString>& text, bool move, Samples samples);
+                           const std::optional<QString>& text, bool move, Samples samples, const QString& placed = {});
+    // Whether the import was still wanted; it no longer runs either way.
+    bool importEnded(int request);
+    void removeInterruptedCopies() const;
     void prepareGreetings();
 
     PhoneStore& store_;
@@ -109,7 +122,8 @@ private:
     QSet<QUuid> greetingsConverting_;
     bool greetingsPreparing_ = false;
     int nextGreetingRequest_ = 1;
-    int greetingImportsRunning_ = 0;
+    // The running imports by request, each with the flag that gives it up.
+    QHash<int, std::shared_ptr<std::atomic_bool>> imports_;
 };
 
 } // namespace rz
