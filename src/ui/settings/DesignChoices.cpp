@@ -10,8 +10,13 @@ namespace rz {
 
 QString DesignChoices::appearanceLabel(AppearanceMode mode)
 {
+    return appearanceLabel(mode, DistributionName::current());
+}
+
+QString DesignChoices::appearanceLabel(AppearanceMode mode, const QString& distribution)
+{
     switch (mode) {
-    case AppearanceMode::system: return QStringLiteral("Wie ") + DistributionName::current();
+    case AppearanceMode::system: return QStringLiteral("Wie ") + distribution;
     case AppearanceMode::light: return QStringLiteral("Hell");
     case AppearanceMode::dark: return QStringLiteral("Dunkel");
     }

@@ -27,8 +27,10 @@ class DesignChoices : public QObject {
 public:
     using QObject::QObject;
 
-    // "Wie <Distribution>", "Hell", "Dunkel".
+    // "Wie <distribution>", "Hell", "Dunkel"; the first names this system's distribution
+    // unless one is given.
     static QString appearanceLabel(AppearanceMode mode);
+    static QString appearanceLabel(AppearanceMode mode, const QString& distribution);
     static QString designTitle(ButtonDesign design);
     static QString designDescription(ButtonDesign design);
 

@@ -160,6 +160,8 @@ ScreenshotTestCase {
 
     function test_contactsAndNotificationPagesWithTheTelLinkRowInBothStates() {
         setUpLine()
+        Harness.writeCard("anna.vcf", "Anna", ["030 1111111", "0171 2222222"])
+        Harness.writeCard("bernd.vcf", "Bernd", ["089 3333333"])
         Store.contacts.showAppleContacts = true
         Store.contacts.saveToAppleContacts = true
         const view = makeRegistered()
@@ -169,6 +171,7 @@ ScreenshotTestCase {
         shoot(view, "kontakte")
         Store.contacts.showAppleContacts = false
         Store.contacts.saveToAppleContacts = false
+        Harness.clearCards()
         findChild(view, "backButton").clicked()
         tryCompare(stackOf(view), "busy", false)
 
