@@ -1,7 +1,7 @@
 // The settings over large data (10,000 contacts, 500 of them VIPs, 5,000 router phone book
 // entries, 100,000 history rows), offscreen with Qt Quick's software renderer: the settings
-// section to the home's first frame (target: at most 50 ms, a section change), the telephone
-// page opened from the home to its first frame (target: at most 50 ms), and one keystroke in
+// section to the home's first frame (target: at most 50 ms, a section change), each page
+// opened from the home to its first frame (target: at most 50 ms), and one keystroke in
 // a field of the account while the home with its summaries lives below the page (target:
 // inside one frame, 16 ms).
 #include "UiBenchRig.h"
@@ -99,7 +99,8 @@ void BM_SettingsHomeToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsHomeToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_PhonePageToFirstFrame(benchmark::State& state)
+// A page opened from the home to its first frame; `form` is the page's object name.
+void pageToFirstFrame(benchmark::State& state, rz::SettingsPage page, const QString& form)
 {
     world();
     QQmlApplicationEngine engine;
@@ -122,16 +123,29 @@ void BM_PhonePageToFirstFrame(benchmark::State& state)
         }
         QElapsedTimer clock;
         clock.start();
-        QMetaObject::invokeMethod(home, "openPage", Q_ARG(QVariant, QVariant(int(rz::SettingsPage::phone))));
-        if (!waitForFrame(window) || !findItem(window->contentItem(), QStringLiteral("phoneSettings"))) {
-            state.SkipWithError("the telephone page showed no frame");
+        QMetaObject::invokeMethod(home, "openPage", Q_ARG(QVariant, QVariant(int(page))));
+        if (!waitForFrame(window) || !findItem(window->contentItem(), form)) {
+            state.SkipWithError("the page showed no frame");
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["target_ms"] = 50;
 }
-BENCHMARK(BM_PhonePageToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+#define RZ_PAGE_BENCHMARK(name, page, form)                                                                             \
+    BENCHMARK_CAPTURE(pageToFirstFrame, name, rz::SettingsPage::page, QStringLiteral(form))                           \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Iterations(30)
+RZ_PAGE_BENCHMARK(phone, phone, "phoneSettings");
+RZ_PAGE_BENCHMARK(audio, audio, "audioSettings");
+RZ_PAGE_BENCHMARK(ringtone, ringtone, "ringtoneSettings");
+RZ_PAGE_BENCHMARK(design, design, "designSettings");
+RZ_PAGE_BENCHMARK(contacts, contacts, "contactsSettings");
+RZ_PAGE_BENCHMARK(notifications, notifications, "notificationSettings");
+RZ_PAGE_BENCHMARK(permissions, permissions, "permissionsSettings");
+RZ_PAGE_BENCHMARK(troubleshooting, troubleshooting, "troubleshootingSettings");
 
 // One keystroke in the account's user name: the account stored (in memory; the preference
 // file follows on its writer thread, once per burst) and, with the home alive below the page,

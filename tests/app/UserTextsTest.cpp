@@ -14,7 +14,7 @@ namespace {
 // The glossary's left column, as words.
 const QRegularExpression otherPlatform(
     QStringLiteral("(?<![\\p{L}\\p{N}])(Mac|macOS|Apple|FaceTime|iPhone|Finder|Safari|Submarine|AVAudioConverter|"
-                   "Systemeinstellungen|Menüleiste)(?![\\p{L}\\p{N}])|⌘"));
+                   "Systemeinstellungen|Menüleiste|Dock)(?![\\p{L}\\p{N}])|⌘"));
 // A literal without blanks made only of these is a key, a raw value, a name or a path, which
 // never change ("iPhone", "showAppleContacts", "-TamberShowcase").
 const QRegularExpression rawValue(QStringLiteral("^[-A-Za-z0-9_.:/#@]*$"));

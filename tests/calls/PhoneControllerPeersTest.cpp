@@ -20,11 +20,13 @@
 #include "sounds/SystemSound.h"
 #include "sounds/Transcriber.h"
 #include "support/KamailioConfig.h"
+#include "support/MonitorRecording.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
 #include "support/qt/ProcessEventsUntil.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <regex>
@@ -190,6 +192,39 @@ protected:
     std::unique_ptr<PhoneStore> store;
     std::unique_ptr<PhoneController> phone;
 };
+
+// The ringtone page's preview: a tap on a row is heard on the speaker, and the stop that
+// leaving the page calls silences it within 100 ms.
+TEST_F(ControllerWithPeers, ARingtonePreviewIsHeardAndLeavingThePageSilencesItAtOnce)
+{
+    PhoneController& controller = start(callerAccount());
+    test::MonitorRecording recording(pulse, temporary, "speaker.monitor");
+    ASSERT_TRUE(recording.running());
+    // warmRing's first burst lasts 0.95 s; the preview is stopped in the middle of it.
+    controller.selectRingtone(Ringtone::warmRing);
+    ASSERT_EQ(controller.previewingTone(), Ringtone::warmRing);
+    QElapsedTimer played;
+    played.start();
+    waitFor([] { return false; }, 500ms);
+    controller.stopPreview();
+    const double stoppedAfter = double(played.elapsed()) / 1000;
+    EXPECT_FALSE(controller.previewingTone());
+    waitFor([] { return false; }, 800ms);
+
+    constexpr std::size_t window = 160; // 10 ms
+    const std::vector<double> levels = test::MonitorRecording::levels(recording.stop(), window);
+    std::ptrdiff_t first = -1, last = -1;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] >= -50) {
+            first = first < 0 ? std::ptrdiff_t(i) : first;
+            last = std::ptrdiff_t(i);
+        }
+    }
+    ASSERT_GE(first, 0) << "the preview was not heard";
+    const double heard = double(last - first + 1) * window / test::MonitorRecording::rate;
+    EXPECT_GT(heard, 0.25);
+    EXPECT_LE(heard, stoppedAfter + 0.1) << "still heard after the stop";
+}
 
 TEST_F(ControllerWithPeers, KamailioRegistersTheRightPasswordAndNeverRetriesAWrongOne)
 {

@@ -39,6 +39,7 @@ constexpr SymbolMap::Entry entries[] = {
     {"chevron.down", "expand_more", 0xe5cf},
     {"chevron.left", "chevron_left", 0xe5cb},
     {"chevron.right", "chevron_right", 0xe5cc},
+    {"circle", "radio_button_unchecked", 0xe836},
     {"circle.grid.3x3", "dialpad", 0xe0bc},
     {"circle.grid.3x3.fill", "dialpad", 0xe0bc},
     {"clock", "schedule", 0xe8b5},

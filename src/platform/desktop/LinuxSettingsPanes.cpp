@@ -40,6 +40,11 @@ QList<Candidate> candidatesFor(SettingsPanes::Pane pane)
     case Pane::firewall:
         return kde("kcm_firewall")
                + QList<Candidate>{{{QStringLiteral("firewall-config")}}, {{QStringLiteral("gufw")}}};
+    case Pane::notifications:
+        return QList<Candidate>{gnome("notifications")} + kde("kcm_notifications");
+    case Pane::defaultApplications:
+        return QList<Candidate>{gnome("default-apps")} + kde("kcm_componentchooser")
+               + QList<Candidate>{{{QStringLiteral("xfce4-mime-settings")}}};
     }
     return {};
 }

@@ -11,6 +11,8 @@ public:
         network,
         privacy,    // the microphone's privacy switch, where the desktop has one
         firewall,
+        notifications,       // which programs may show notifications, and how
+        defaultApplications, // which program opens which kind of link
     };
 
     virtual ~SettingsPanes() = default;

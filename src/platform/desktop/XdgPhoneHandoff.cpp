@@ -129,10 +129,24 @@ XdgPhoneHandoff::XdgPhoneHandoff(QString skippedDesktopId) : skipped_(std::move(
 
 QStringList XdgPhoneHandoff::handlers(const QString& mimeType) const
 {
+    QStringList paths;
+    for (const Handler& handler : handlerEntries(mimeType))
+        paths.append(handler.path);
+    return paths;
+}
+
+QString XdgPhoneHandoff::defaultHandler(const QString& mimeType) const
+{
+    const QList<Handler> found = handlerEntries(mimeType);
+    return found.isEmpty() ? QString() : found.constFirst().desktopId;
+}
+
+QList<XdgPhoneHandoff::Handler> XdgPhoneHandoff::handlerEntries(const QString& mimeType) const
+{
     QStringList installedOrder;
     const std::map<QString, QString> installed = installedEntries(applicationFolders(), installedOrder);
 
-    QStringList result;
+    QList<Handler> result;
     QSet<QString> considered;
     auto consider = [&](const QString& id) {
         if (id == skipped_ || considered.contains(id))
@@ -143,7 +157,7 @@ QStringList XdgPhoneHandoff::handlers(const QString& mimeType) const
             return;
         const auto entry = DesktopEntry::read(it->second);
         if (entry && entry->isLaunchable())
-            result.append(it->second);
+            result.append({id, it->second});
     };
 
     QList<Associations> lists;

@@ -23,8 +23,17 @@ public:
     // The desktop entry files of the handlers of `mimeType` that could start, best first,
     // the skipped one left out. Reads the XDG folders anew each time.
     QStringList handlers(const QString& mimeType) const;
+    // The desktop id of the first of them ("" when none), as "xdg-mime query default" names
+    // the default application.
+    QString defaultHandler(const QString& mimeType) const;
 
 private:
+    struct Handler {
+        QString desktopId;
+        QString path;
+    };
+    QList<Handler> handlerEntries(const QString& mimeType) const;
+
     QString skipped_;
 };
 

@@ -35,6 +35,9 @@ bool CallNoteDraft::start(const QString& callId)
 void CallNoteDraft::start(const CallRecord& row)
 {
     row_ = row;
+    setRowGone(false);
+    if (store_ && !historyWatch_)
+        historyWatch_ = connect(store_->history(), &CallHistory::callsChanged, this, &CallNoteDraft::checkRowStillThere);
     PhoneStore* store = store_;
     const HistoryCalendar calendar([store] { return store->now(); });
     subtitle_ = HistoryTexts::rowName(row, store->history()->contactName(row.number)) + QStringLiteral(" · ")
@@ -44,9 +47,28 @@ void CallNoteDraft::start(const CallRecord& row)
     emit startedChanged();
 }
 
+void CallNoteDraft::checkRowStillThere()
+{
+    if (!row_ || rowGone_)
+        return;
+    for (const CallRecord& r : store_->history()->calls()) {
+        if (r.id == row_->id)
+            return;
+    }
+    setRowGone(true);
+}
+
+void CallNoteDraft::setRowGone(bool gone)
+{
+    if (gone == rowGone_)
+        return;
+    rowGone_ = gone;
+    emit rowGoneChanged();
+}
+
 void CallNoteDraft::save()
 {
-    if (!store_ || !row_)
+    if (!store_ || !row_ || rowGone_)
         return;
     CallHistory& history = *store_->history();
     history.updateCall(row_->id, memo_, callback_);

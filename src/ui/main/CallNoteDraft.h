@@ -16,7 +16,10 @@ class PhoneStore;
 // row, as the row was when the editor opened (it never reads the row again). Saving writes
 // both through the store in one go: the memo (trimmed by the store; none when nothing is
 // left) and the callback wish; when an open callback was switched off, every open callback
-// of the same number is marked done as well, so the number leaves the list.
+// of the same number is marked done as well, so the number leaves the list. A row that leaves
+// the history while the editor is open (deleted, or the history emptied) is gone for good:
+// `rowGone` tells the editor to close, and saving writes nothing, so that a switched-off
+// callback never marks the rows of that number that came after it.
 class CallNoteDraft : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +28,7 @@ class CallNoteDraft : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY startedChanged)
     Q_PROPERTY(QString memo READ memo WRITE setMemo NOTIFY memoChanged)
     Q_PROPERTY(bool callback READ callback WRITE setCallback NOTIFY callbackChanged)
+    Q_PROPERTY(bool rowGone READ rowGone NOTIFY rowGoneChanged)
 
 public:
     // Saves into the shared store, unless a test hands another.
@@ -43,14 +47,21 @@ public:
     void setMemo(const QString& memo);
     bool callback() const { return callback_; }
     void setCallback(bool on);
+    bool rowGone() const { return rowGone_; }
 
 signals:
     void startedChanged();
     void memoChanged();
     void callbackChanged();
+    void rowGoneChanged();
 
 private:
+    void setRowGone(bool gone);
+    void checkRowStillThere();
+
     PhoneStore* store_;
+    QMetaObject::Connection historyWatch_;
+    bool rowGone_ = false;
     std::optional<CallRecord> row_;
     QString subtitle_;
     QString memo_;

@@ -34,6 +34,8 @@ Sheet {
 
     CallNoteDraft {
         id: draft
+        // The row left the history (deleted, or the history emptied): nothing is left to edit.
+        onRowGoneChanged: if (rowGone) editor.close()
     }
 
     FocusScope {

@@ -178,19 +178,19 @@ SettingsForm {
                 font.pixelSize: TextStyles.caption
             }
         }
-        CountRow {
+        ValueRow {
             objectName: "phonebookCount"
             visible: FritzBox.enabled
             label: "Telefonbuch"
             value: Store.contacts.box.count + " Nummern"
         }
-        CountRow {
+        ValueRow {
             objectName: "callCount"
             visible: FritzBox.enabled
             label: "Anrufliste"
             value: FritzBox.calls.count + " Anrufe"
         }
-        CountRow {
+        ValueRow {
             objectName: "messageCount"
             visible: FritzBox.enabled
             label: "Anrufbeantworter"
@@ -236,25 +236,6 @@ SettingsForm {
                 Layout.fillWidth: true
                 Layout.topMargin: index === 0 ? 4 : 0
             }
-        }
-    }
-
-    // A label and its value, as the form shows read-only facts.
-    component CountRow: RowLayout {
-        id: countRow
-        property string label
-        property string value
-        spacing: 12
-        Layout.fillWidth: true
-
-        Label {
-            text: countRow.label
-            Layout.fillWidth: true
-        }
-        Label {
-            objectName: "value"
-            text: countRow.value
-            color: palette.placeholderText
         }
     }
 }

@@ -21,6 +21,13 @@ Page {
             switch (view.page) {
             case SettingsPage.Value.phone: return phonePage
             case SettingsPage.Value.fritzData: return fritzDataPage
+            case SettingsPage.Value.audio: return audioPage
+            case SettingsPage.Value.ringtone: return ringtonePage
+            case SettingsPage.Value.design: return designPage
+            case SettingsPage.Value.contacts: return contactsPage
+            case SettingsPage.Value.notifications: return notificationPage
+            case SettingsPage.Value.permissions: return permissionsPage
+            case SettingsPage.Value.troubleshooting: return troubleshootingPage
             }
             return null
         }
@@ -33,5 +40,33 @@ Page {
     Component {
         id: fritzDataPage
         FritzDataSettingsPage {}
+    }
+    Component {
+        id: audioPage
+        AudioSettingsPage {}
+    }
+    Component {
+        id: ringtonePage
+        RingtoneSettingsPage {}
+    }
+    Component {
+        id: designPage
+        DesignSettingsPage {}
+    }
+    Component {
+        id: contactsPage
+        ContactsSettingsPage {}
+    }
+    Component {
+        id: notificationPage
+        NotificationSettingsPage {}
+    }
+    Component {
+        id: permissionsPage
+        PermissionsSettingsPage {}
+    }
+    Component {
+        id: troubleshootingPage
+        TroubleshootingSettingsPage {}
     }
 }

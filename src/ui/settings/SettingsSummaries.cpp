@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsSummaries.h"
 
+#include "ui/settings/DesignChoices.h"
+
 #include <QStringList>
 
 namespace rz {
@@ -13,29 +15,6 @@ QString count(qsizetype n)
     return QString::number(n);
 }
 
-QString designName(ButtonDesign design)
-{
-    switch (design) {
-    case ButtonDesign::classic: return QStringLiteral("Standard");
-    case ButtonDesign::tiles: return QStringLiteral("Kacheln");
-    case ButtonDesign::circles: return QStringLiteral("Kreise");
-    case ButtonDesign::capsules: return QStringLiteral("Pillen");
-    case ButtonDesign::outline: return QStringLiteral("Umriss");
-    case ButtonDesign::minimal: return QStringLiteral("Nur Symbole");
-    case ButtonDesign::large: return QStringLiteral("Groß");
-    }
-    return QString();
-}
-
-QString appearanceName(AppearanceMode appearance, const QString& distribution)
-{
-    switch (appearance) {
-    case AppearanceMode::system: return QStringLiteral("Wie ") + distribution;
-    case AppearanceMode::light: return QStringLiteral("Hell");
-    case AppearanceMode::dark: return QStringLiteral("Dunkel");
-    }
-    return QString();
-}
 
 QString sideName(QuickPanelSide side)
 {
@@ -99,7 +78,7 @@ QString SettingsSummaries::ringtone(Ringtone tone)
 
 QString SettingsSummaries::design(ButtonDesign design, AppearanceMode appearance, const QString& distribution)
 {
-    return QStringLiteral("Knöpfe: ") + designName(design) + separator + appearanceName(appearance, distribution);
+    return QStringLiteral("Knöpfe: ") + DesignChoices::designTitle(design) + separator + DesignChoices::appearanceLabel(appearance, distribution);
 }
 
 QString SettingsSummaries::announcements(const AnnouncementSettings& settings, qsizetype greetings)

@@ -3,7 +3,6 @@
 #include "SharedObjects.h"
 #include "platform/desktop/DistributionName.h"
 #include "platform/desktop/LinuxMicrophoneAccess.h"
-#include "platform/desktop/LinuxSettingsPanes.h"
 #include "platform/desktop/MicrophoneAccess.h"
 #include "platform/desktop/SettingsPanes.h"
 #include "store/contacts/ContactBook.h"
@@ -54,16 +53,10 @@ MicrophoneAccess* microphoneOrLinux(MicrophoneAccess* given)
     return given ? given : &linux;
 }
 
-SettingsPanes* panesOrLinux(SettingsPanes* given)
-{
-    static LinuxSettingsPanes linux;
-    return given ? given : &linux;
-}
-
 } // namespace
 
 PermissionsModel::PermissionsModel(QObject* parent)
-    : PermissionsModel(microphoneOrLinux(SharedObjects::get().microphone), panesOrLinux(SharedObjects::get().settingsPanes), parent)
+    : PermissionsModel(microphoneOrLinux(SharedObjects::get().microphone), &SharedObjects::settingsPanes(), parent)
 {
 }
 

@@ -1,5 +1,7 @@
 #include "SharedObjects.h"
 
+#include "platform/desktop/LinuxSettingsPanes.h"
+
 namespace rz {
 
 namespace {
@@ -20,6 +22,12 @@ void SharedObjects::set(const Instances& shared)
 const SharedObjects::Instances& SharedObjects::get()
 {
     return instances();
+}
+
+SettingsPanes& SharedObjects::settingsPanes()
+{
+    static LinuxSettingsPanes desktop;
+    return instances().settingsPanes ? *instances().settingsPanes : desktop;
 }
 
 } // namespace rz

@@ -28,6 +28,8 @@ public:
 
     static void set(const Instances& instances);
     static const Instances& get();
+    // The settings panes handed over, else the desktop's own.
+    static SettingsPanes& settingsPanes();
 };
 
 } // namespace rz

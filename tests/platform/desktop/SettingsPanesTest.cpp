@@ -38,6 +38,12 @@ TEST(LinuxSettingsPanes, StartsTheDesktopsOwnProgramElseOneForTheConcern)
         {{"gufw", "firewall-config"}, "GNOME", Pane::firewall, "firewall-config"},
         {{"gnome-control-center"}, "GNOME", Pane::firewall, ""},
         {{}, "GNOME", Pane::sound, ""},
+        {{"gnome-control-center", "systemsettings"}, "GNOME", Pane::notifications, "gnome-control-center notifications"},
+        {{"gnome-control-center", "systemsettings"}, "KDE", Pane::notifications, "systemsettings kcm_notifications"},
+        {{"pavucontrol"}, "XFCE", Pane::notifications, ""},
+        {{"gnome-control-center"}, "GNOME", Pane::defaultApplications, "gnome-control-center default-apps"},
+        {{"systemsettings5"}, "KDE", Pane::defaultApplications, "systemsettings5 kcm_componentchooser"},
+        {{"xfce4-mime-settings"}, "XFCE", Pane::defaultApplications, "xfce4-mime-settings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.installed.join(',').toStdString() + " " + c.desktop + " " + std::to_string(int(c.pane)));

@@ -13,9 +13,17 @@
 #include "store/showcase/Showcase.h"
 #include "support/calls/TestPhone.h"
 #include "support/ui/SharedObjectsSetup.h"
+#include "platform/desktop/XdgPhoneHandoff.h"
+#include "media/sound/TelephoneAudio.h"
+#include "store/history/CallRecord.h"
+#include "store/messages/VoiceMailbox.h"
+#include "ui/main/SystemCardFile.h"
 #include "ui/shared/AppPalette.h"
 
 #include <QDBusConnection>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
 
 #include <QtQuickTest>
 
@@ -40,7 +48,83 @@ bool realKeychain()
 class SettingsSetup : public SharedObjectsSetup {
     Q_OBJECT
 public:
-    ~SettingsSetup() override { app_.reset(); }
+    SettingsSetup()
+    {
+        // Only the test's own applications and associations count for "tel" links.
+        const QString folder = QString::fromStdString(desktop_.path().string());
+        ::setenv("XDG_DATA_DIRS", (folder + "/share").toUtf8().constData(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (folder + "/etc").toUtf8().constData(), 1);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "fileOpened");
+    }
+    ~SettingsSetup() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        app_.reset();
+    }
+
+    // --- The desktop.
+    // Who takes "tel" links: "ours" (this program's entry is the default), "other" (another
+    // program's is) or "none" (no program takes them).
+    Q_INVOKABLE void setTelHandler(const QString& who)
+    {
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        const QString list = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list");
+        QDir(applications).removeRecursively();
+        QFile::remove(list);
+        if (who == QLatin1String("none"))
+            return;
+        QDir().mkpath(applications);
+        for (const QString& id : {XdgPhoneHandoff::ownDesktopId(), QStringLiteral("kdeconnect-handler.desktop")}) {
+            QFile entry(applications + u'/' + id);
+            entry.open(QIODevice::WriteOnly);
+            entry.write(QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Telefon\nExec=/bin/true %u\n"
+                                          "MimeType=x-scheme-handler/tel;\n"));
+        }
+        QFile associations(list);
+        associations.open(QIODevice::WriteOnly);
+        const QString chosen = who == QLatin1String("ours") ? XdgPhoneHandoff::ownDesktopId() : QStringLiteral("kdeconnect-handler.desktop");
+        associations.write(("[Default Applications]\nx-scheme-handler/tel=" + chosen + ";\n").toUtf8());
+    }
+    // The application becomes the active one again, as after switching back to it.
+    Q_INVOKABLE void reportApplicationActive() { emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); }
+    // The local files handed to the desktop to open since the last call.
+    Q_INVOKABLE QStringList takeOpenedFiles() { return std::exchange(openedFiles_, {}); }
+
+    // --- The history, the voice messages and the system contacts.
+    Q_INVOKABLE void addCalls(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            CallRecord row;
+            row.number = QStringLiteral("030 %1").arg(5550100 + i);
+            row.direction = CallDirection::incoming;
+            row.startedAt = store().now();
+            store().insertCall(row);
+        }
+    }
+    // Voice messages recorded here, each with its audio file in "Nachrichten".
+    Q_INVOKABLE void addVoiceMessages(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            store().addVoiceMessage(QStringLiteral("030 %1").arg(4440100 + i), std::nullopt, TelephoneAudio::tone(440, 0.5, 0.3),
+                                    false);
+    }
+    // The files in the folder of the voice messages, and one more there that no message lists.
+    Q_INVOKABLE QStringList messageFiles() const
+    {
+        return QDir(dataFolder() + QStringLiteral("/Nachrichten")).entryList(QDir::Files, QDir::Name);
+    }
+    Q_INVOKABLE void writeForeignMessageFile(const QString& name)
+    {
+        QFile file(dataFolder() + QStringLiteral("/Nachrichten/") + name);
+        QDir().mkpath(dataFolder() + QStringLiteral("/Nachrichten"));
+        file.open(QIODevice::WriteOnly);
+        file.write("nicht von uns");
+    }
+    Q_INVOKABLE void writeCard(const QString& fileName, const QString& first, const QStringList& phones)
+    {
+        SystemCardFile::write(fileName, fileName, first, QStringLiteral("Test"), phones);
+    }
+    Q_INVOKABLE void clearCards() { QDir(VCardFolder::defaultPath()).removeRecursively(); }
 
     // A preference of the whole program (Showcase::defaults()).
     Q_INVOKABLE void setPreference(const QString& key, const QVariant& value)
@@ -225,7 +309,12 @@ protected:
                                                });
     }
 
+private slots:
+    void fileOpened(const QUrl& url) { openedFiles_.append(url.toLocalFile()); }
+
 private:
+    TempDir desktop_{"rz-settings-desktop"};
+    QStringList openedFiles_;
     std::unique_ptr<ReziziRizaApp> app_;
     std::unique_ptr<TR064TestServer> router_;
     QString routerKeyring_;

@@ -7,8 +7,9 @@ import ReziziRiza.Shared
 import ReziziRiza.Testing
 
 // The settings in the main window as a user sees them, light and dark, with the presentation's
-// sample data: the home, the telephone page in each mode, and the router page with a test
-// result and with an error.
+// sample data: the home, the telephone page in each mode, the router page with a test result
+// and with an error, and the pages of sound, ringtone, design, contacts, notifications (with
+// the telephone-link row in both states), permissions and troubleshooting.
 ScreenshotTestCase {
     id: testCase
     name: "SettingsScreenshots"
@@ -119,5 +120,84 @@ ScreenshotTestCase {
         waitForRendering(view)
         shoot(view, "start-mit-fehler")
         FritzBox.enabled = false
+    }
+
+    function scrollTo(page, formName, fraction) {
+        const form = findChild(page, formName)
+        form.ScrollBar.vertical.position = fraction * (1 - form.ScrollBar.vertical.size)
+    }
+
+    function test_audioAndRingtonePages() {
+        setUpLine()
+        const view = makeRegistered()
+        open(view, "audio")
+        shoot(view, "mikrofon-lautsprecher")
+        findChild(view, "backButton").clicked()
+        tryCompare(stackOf(view), "busy", false)
+        const page = open(view, "ringtone")
+        Phone.previewRingtone(Ringtone.Value.harp)
+        waitForRendering(view)
+        shoot(view, "klingelton")
+        scrollTo(page, "ringtoneSettings", 1)
+        waitForRendering(view)
+        shoot(view, "klingelton-lautstaerke")
+        Phone.stopPreview()
+    }
+
+    function test_designPageWithTheDefaultsAndACustomAccent() {
+        setUpLine()
+        const view = makeRegistered()
+        const page = open(view, "design")
+        shoot(view, "design")
+        Theme.accentHex = "#B0479A"
+        Theme.buttonDesign = ButtonDesign.Value.capsules
+        scrollTo(page, "designSettings", 0.6)
+        waitForRendering(view)
+        shoot(view, "design-eigene-akzentfarbe")
+        Theme.resetColors()
+        Theme.buttonDesign = ButtonDesign.Value.classic
+    }
+
+    function test_contactsAndNotificationPagesWithTheTelLinkRowInBothStates() {
+        setUpLine()
+        Harness.writeCard("anna.vcf", "Anna", ["030 1111111", "0171 2222222"])
+        Harness.writeCard("bernd.vcf", "Bernd", ["089 3333333"])
+        Store.contacts.showAppleContacts = true
+        Store.contacts.saveToAppleContacts = true
+        const view = makeRegistered()
+        open(view, "contacts")
+        tryVerify(() => !Store.contacts.appleContactsLoading, 5000)
+        waitForRendering(view)
+        shoot(view, "kontakte")
+        Store.contacts.showAppleContacts = false
+        Store.contacts.saveToAppleContacts = false
+        Harness.clearCards()
+        findChild(view, "backButton").clicked()
+        tryCompare(stackOf(view), "busy", false)
+
+        Harness.setTelHandler("other")
+        let page = open(view, "notifications")
+        scrollTo(page, "notificationSettings", 1)
+        waitForRendering(view)
+        shoot(view, "mitteilungen-tel-nicht-eingestellt")
+        Harness.setTelHandler("ours")
+        Harness.reportApplicationActive()
+        waitForRendering(view)
+        shoot(view, "mitteilungen-tel-eingestellt")
+        scrollTo(page, "notificationSettings", 0)
+        waitForRendering(view)
+        shoot(view, "mitteilungen")
+        Harness.setTelHandler("none")
+    }
+
+    function test_permissionsAndTroubleshootingPages() {
+        setUpLine()
+        const view = makeRegistered()
+        open(view, "permissions")
+        shoot(view, "zugriffe")
+        findChild(view, "backButton").clicked()
+        tryCompare(stackOf(view), "busy", false)
+        open(view, "troubleshooting")
+        shoot(view, "fehlersuche")
     }
 }

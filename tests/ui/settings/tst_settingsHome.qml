@@ -194,9 +194,9 @@ RzTestCase {
         verify(findChild(stack.currentItem, "phoneSettings") !== null)
         stack.pop(StackView.Immediate)
 
-        mouseClick(findChild(home, "row-ringtone"))
+        mouseClick(findChild(home, "row-schedule"))
         tryCompare(stack, "busy", false)
-        compare(stack.currentItem.title, "Klingelton")
+        compare(stack.currentItem.title, "Geschäftszeiten & Urlaub")
         compare(findChild(stack.currentItem, "pageContent").item, null, "a page not built yet shows its title only")
         stack.pop(StackView.Immediate)
 

@@ -98,6 +98,34 @@ TEST_F(HistoryTest, TheNoteEditorNamesTheCallerAndIgnoresRowsThatAreGone)
     EXPECT_FALSE(draft.start(QStringLiteral("kein-id")));
 }
 
+// The history emptied while the editor is open on a row that wanted a callback: the row is
+// gone, and saving the switched-off callback leaves the number's newer row open.
+TEST_F(HistoryTest, TheNoteEditorOfARowEmptiedAwayWritesNothing)
+{
+    CallRecord row = missedCall(QStringLiteral("030 1234567"), clock - 60);
+    row.callbackNeeded = true;
+    store().setCalls({row});
+    CallNoteDraft draft;
+    draft.setStore(&store());
+    ASSERT_TRUE(draft.start(JsonFields::uuidText(row.id)));
+    int gone = 0;
+    QObject::connect(&draft, &CallNoteDraft::rowGoneChanged, [&] { ++gone; });
+    draft.setCallback(false);
+
+    store().history()->clear();
+    EXPECT_TRUE(draft.rowGone());
+    EXPECT_EQ(gone, 1);
+    CallRecord newer = missedCall(QStringLiteral("+49 30 1234567"), clock);
+    newer.callbackNeeded = true;
+    store().insertCall(newer);
+    draft.save();
+    ASSERT_EQ(store().calls().size(), 1);
+    EXPECT_TRUE(store().calls().at(0).needsCallback());
+
+    ASSERT_TRUE(draft.start(JsonFields::uuidText(newer.id)));
+    EXPECT_FALSE(draft.rowGone()) << "another row opened afresh";
+}
+
 TEST_F(HistoryTest, TheSeenMarkerFollowsShowingAndOnlyAnActiveProgram)
 {
     clock = berlinTime(2025, 3, 5, 12, 0);

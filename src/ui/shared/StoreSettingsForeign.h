@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/messages/VoiceMailbox.h"
+#include "store/settings/StoreSettings.h"
+
+#include <QtQml/qqml.h>
+
+namespace rz {
+
+// The store's settings and voice mailbox as QML reaches them (Store.settings,
+// Store.messages): known to QML and qmllint by their properties, never made in QML.
+struct StoreSettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(rz::StoreSettings)
+    QML_ANONYMOUS
+};
+
+struct VoiceMailboxForeign {
+    Q_GADGET
+    QML_FOREIGN(rz::VoiceMailbox)
+    QML_ANONYMOUS
+};
+
+} // namespace rz
