@@ -15,12 +15,15 @@
 
 namespace rz {
 
+struct IncomingCallPlan;
+
 // The one object that runs calls, one instance on the main thread for the life of the
 // process; every window reaches it, QML as Phone. It owns the objects of its concerns: the
 // calls (CurrentCall, Phone.call), the line at the router (PhoneLine, Phone.line) and the
 // audio side (PhoneAudio, Phone.audio), whose values its flat face (PhoneFace) also shows one
-// by one. Itself it keeps the mode and the account, meets incoming calls with the rules,
-// leaves each call's history row and notifications, and keeps the settings of calls.
+// by one. Itself it keeps the mode and the account, carries out what meets an incoming call
+// (IncomingCallPlan), leaves each call's history row and notifications, and keeps the
+// settings of calls.
 //
 // Everything from elsewhere reaches the main thread first: the SIP client's events through
 // its hand-off (one at a time, in order), wake-ups, network changes and timers. Every delay
@@ -229,8 +232,11 @@ private:
     std::optional<QString> contactName(const QString& number) const;
 
     // --- Call commands (PhoneControllerCommands.cpp).
-    // A new current call with its party (the store's contact gives name and VIP flag).
+    // A new current call with its party (the store's contact, looked up here when not given,
+    // gives name and VIP flag).
     void beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name);
+    void beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name,
+                   const std::optional<Contact>& contact);
     void callViaSIP(const QString& number);
     void callViaIPhone(const QString& number);
     void startDemoCall(const QString& number);
@@ -242,13 +248,8 @@ private:
     void handleNotificationAction(const CallNotifier::Action& action);
 
     // --- Incoming calls and quick actions (PhoneControllerRules.cpp).
-    struct TimedPlan {
-        AnnouncementPlan plan;
-        std::optional<QString> reason;
-    };
-    void handleIncomingRules(const QString& number);
-    void handleBlockedCall(PhoneStore& store);
-    std::optional<TimedPlan> timeBasedPlan(PhoneStore& store);
+    void carryOut(const IncomingCallPlan& plan, const QString& number);
+    void startNoAnswerTimer(const QString& number, int seconds);
     void refreshBusyPlan();
     void startWaitingTone();
     std::optional<QString> quickActionWhileRinging(const QuickAction& action, const QString& label, const QString& target,

@@ -189,6 +189,12 @@ void PhoneController::startDemoCall(const QString& number)
 void PhoneController::beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name)
 {
     const std::optional<Contact> contact = store_ ? store_->contact(state.number()) : std::nullopt;
+    beginCall(std::move(state), direction, name, contact);
+}
+
+void PhoneController::beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name,
+                                const std::optional<Contact>& contact)
+{
     call_->apply(Call::begun(std::move(state), direction, contact ? std::optional<QString>(contact->displayName()) : name,
                              contact && contact->isVip()));
 }

@@ -5,6 +5,8 @@
 
 #include "calls/PhoneController.h"
 
+#include "calls/CallTexts.h"
+#include "calls/IncomingCallPlan.h"
 #include "platform/desktop/CallNotifier.h"
 #include "platform/desktop/InputMute.h"
 #include "sounds/RingtonePlayer.h"
@@ -118,8 +120,23 @@ void PhoneController::incomingCall(const QString& number, const std::optional<QS
     // A second caller during a call arrives as callWaiting.
     if (!current().isIdle())
         return;
-    beginCall(PhoneCallState::ringing(number), CallDirection::incoming, name);
-    handleIncomingRules(number);
+    PhoneStore* store = store_.data();
+    // The number's one look-up in the contacts for this ring; the call keeps what it found.
+    const std::optional<Contact> contact = store ? store->contact(number) : std::nullopt;
+    beginCall(PhoneCallState::ringing(number), CallDirection::incoming, name, contact);
+    IncomingCaller caller{number, contact && contact->isVip(), false};
+    IncomingCallSettings settings;
+    settings.mode = mode_;
+    settings.callWaitingEnabled = callWaitingEnabled_;
+    if (store) {
+        // The store's answer counts anonymous callers too, which the plan judges itself.
+        caller.onBlockList = !CallFilterSettings::isAnonymous(number) && store->isBlocked(number);
+        settings.announcements = store->announcementSettings();
+        settings.vacation = store->vacation();
+        settings.businessHours = store->businessHours();
+        settings.callFilter = store->callFilter();
+    }
+    carryOut(planIncomingCall(caller, now(), settings, LineUse::idle), number);
 }
 
 void PhoneController::callEnded(const std::optional<QString>& reason)
@@ -203,8 +220,7 @@ void PhoneController::callWaiting(const QString& number, const std::optional<QSt
     call_->applyWaiting(waiting);
     startWaitingTone();
     if (notificationsEnabled_) {
-        env_.notifier->showIncoming(QStringLiteral("Anklopfen: ") + waiting.name.value_or(number), number,
-                                    QStringLiteral("„Annehmen“ hält dein aktuelles Gespräch"));
+        env_.notifier->showIncoming(CallTexts::waitingTitle(waiting), number, CallTexts::waitingHint());
     }
 }
 

@@ -6,8 +6,9 @@
 
 #include "calls/PhoneController.h"
 
-#include "calls/BusinessRules.h"
 #include "calls/CallNumber.h"
+#include "calls/CallTexts.h"
+#include "calls/IncomingCallPlan.h"
 #include "platform/desktop/CallNotifier.h"
 #include "sounds/RingtonePlayer.h"
 #include "sounds/SystemSound.h"
@@ -20,14 +21,10 @@ namespace rz {
 namespace {
 
 constexpr std::chrono::milliseconds knockPeriod{3000};
-// A no-answer rule never answers sooner: the user needs a moment to reach the call.
-constexpr int shortestNoAnswerSeconds = 5;
 // How long a blind transfer may go without an outcome before the call counts as not
 // transferred (the SIP client gives up after 20 s and says so; this covers a request it
 // never took up).
 constexpr std::chrono::milliseconds transferWatch{30000};
-
-const QString runningText = QStringLiteral("Ansage läuft …");
 
 QString quoted(const QString& label)
 {
@@ -59,17 +56,16 @@ QString forwardNumberMissingText()
     return QStringLiteral("Bitte die Nummer eingeben, an die weitergeleitet wird.");
 }
 
-QString incomingLabel(AnnouncementAction action)
+// A blocked caller's call answered and ended at once: 0.3 s of silence, no recording.
+AnnouncementPlan momentOfSilence()
 {
-    switch (action) {
-    case AnnouncementAction::record:
-        return QStringLiteral("Anrufbeantworter");
-    case AnnouncementAction::hangUp:
-        return QStringLiteral("Nur Ansage");
-    case AnnouncementAction::ringThrough:
-        return QStringLiteral("Durchstellen");
-    }
-    return QString();
+    AnnouncementPlan plan;
+    plan.samples.assign(2400, 0);
+    plan.action = AnnouncementAction::hangUp;
+    plan.maxRecordingSeconds = 30;
+    plan.beep = false;
+    plan.resumeAfter = false;
+    return plan;
 }
 
 std::optional<AnnouncementAction> announcementActionOf(QuickActionKind kind)
@@ -96,48 +92,51 @@ AnnouncementAction withoutRingThrough(AnnouncementAction action)
 
 } // namespace
 
-void PhoneController::handleIncomingRules(const QString& number)
+void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& number)
 {
+    if (plan.blocked)
+        editCall([](Call& c) { c.blocked = true; });
     PhoneStore* store = store_.data();
-    const AnnouncementSettings settings = store ? store->announcementSettings() : AnnouncementSettings();
-    const QString label = current().name.value_or(number);
-
-    if (store && store->isBlocked(number)) {
-        handleBlockedCall(*store);
+    for (const PlannedAnnouncement& planned : plan.announcements) {
+        std::optional<AnnouncementPlan> loaded = planned.rule ? (store ? store->plan(*planned.rule) : std::nullopt) : momentOfSilence();
+        if (!loaded)
+            continue;
+        editCall([&](Call& c) {
+            c.activeAnnouncement = planned.action;
+            c.announcementReason = planned.reason;
+            c.announcementStatus = planned.status;
+        });
+        sip().answerWithAnnouncement(std::move(*loaded));
+        if (plan.blocked)
+            return;
+        if (planned.action == AnnouncementAction::ringThrough) {
+            showMainWindow();
+            audio_->startRinging();
+        }
+        if (notificationsEnabled_)
+            env_.notifier->showIncoming(current().name.value_or(number), number, CallTexts::announcementAnswered(planned.action));
         return;
     }
-
-    if (mode_ == CallMode::sip && store && !currentIsVIP()) {
-        if (std::optional<TimedPlan> timed = timeBasedPlan(*store)) {
-            const AnnouncementAction action = timed->plan.action;
-            editCall([&](Call& c) {
-                c.activeAnnouncement = action;
-                c.announcementReason = timed->reason;
-                c.announcementStatus = timed->reason ? *timed->reason + QStringLiteral(" – ") + runningText : runningText;
-            });
-            sip().answerWithAnnouncement(std::move(timed->plan));
-            if (action == AnnouncementAction::ringThrough) {
-                showMainWindow();
-                audio_->startRinging();
-            }
-            if (notificationsEnabled_) {
-                env_.notifier->showIncoming(label, number,
-                                            QStringLiteral("Ansage läuft (") + incomingLabel(action)
-                                                + QStringLiteral(") – „Annehmen“ übernimmt das Gespräch"));
-            }
-            return;
-        }
+    switch (plan.otherwise) {
+    case IncomingCallPlan::Outcome::refuse:
+    case IncomingCallPlan::Outcome::busy:
+        reject();
+        return;
+    case IncomingCallPlan::Outcome::ring:
+    case IncomingCallPlan::Outcome::knock:
+        break;
     }
-
     // The computer rings.
     showMainWindow();
     audio_->startRinging();
     if (notificationsEnabled_)
-        env_.notifier->showIncoming(label, number, QStringLiteral("Eingehender Anruf"));
+        env_.notifier->showIncoming(current().name.value_or(number), number, CallTexts::incomingCall());
+    if (plan.noAnswerSeconds)
+        startNoAnswerTimer(number, *plan.noAnswerSeconds);
+}
 
-    if (mode_ != CallMode::sip || !settings.noAnswer.enabled)
-        return;
-    const int seconds = std::max(settings.noAnswerSeconds, shortestNoAnswerSeconds);
+void PhoneController::startNoAnswerTimer(const QString& number, int seconds)
+{
     cancel(noAnswerTimer_);
     noAnswerTimer_ = after(std::chrono::seconds(seconds), [this, number] {
         noAnswerTimer_.reset();
@@ -153,76 +152,10 @@ void PhoneController::handleIncomingRules(const QString& number)
         plan->action = withoutRingThrough(rule.action);
         editCall([&](Call& c) {
             c.activeAnnouncement = plan->action;
-            c.announcementStatus = runningText;
+            c.announcementStatus = CallTexts::announcementRunning();
         });
         sip().answerWithAnnouncement(std::move(*plan));
     });
-}
-
-void PhoneController::handleBlockedCall(PhoneStore& store)
-{
-    editCall([](Call& c) { c.blocked = true; });
-    if (mode_ != CallMode::sip) {
-        reject();
-        return;
-    }
-    const CallFilterSettings filter = store.callFilter();
-    switch (filter.action) {
-    case BlockAction::silentReject:
-        reject();
-        return;
-    case BlockAction::hangUp: {
-        editCall([](Call& c) {
-            c.activeAnnouncement = AnnouncementAction::hangUp;
-            c.announcementStatus = QStringLiteral("Gesperrte Nummer – wird beendet");
-        });
-        // 0.3 s of silence: the call is answered and ended at once.
-        AnnouncementPlan plan;
-        plan.samples.assign(2400, 0);
-        plan.action = AnnouncementAction::hangUp;
-        plan.maxRecordingSeconds = 30;
-        plan.beep = false;
-        plan.resumeAfter = false;
-        sip().answerWithAnnouncement(std::move(plan));
-        return;
-    }
-    case BlockAction::announcement: {
-        std::optional<AnnouncementPlan> plan = store.plan(AnnouncementRule{true, filter.greetingID, AnnouncementAction::hangUp});
-        if (!plan) {
-            reject();
-            return;
-        }
-        editCall([](Call& c) {
-            c.activeAnnouncement = AnnouncementAction::hangUp;
-            c.announcementStatus = QStringLiteral("Gesperrte Nummer – Ansage läuft");
-        });
-        sip().answerWithAnnouncement(std::move(*plan));
-        return;
-    }
-    }
-}
-
-std::optional<PhoneController::TimedPlan> PhoneController::timeBasedPlan(PhoneStore& store)
-{
-    const TimePoint moment = now();
-    if (BusinessRules::isActive(store.vacation(), moment)) {
-        // The vacation keeps a ring-through greeting: the caller may still reach the user.
-        AnnouncementRule rule = store.vacation().rule;
-        rule.enabled = true;
-        if (std::optional<AnnouncementPlan> plan = store.plan(rule))
-            return TimedPlan{std::move(*plan), QStringLiteral("Urlaub")};
-    }
-    const BusinessHours& hours = store.businessHours();
-    if (hours.enabled && !BusinessRules::isOpen(hours, moment)) {
-        AnnouncementRule rule = hours.closedRule;
-        rule.enabled = true;
-        rule.action = withoutRingThrough(rule.action);
-        if (std::optional<AnnouncementPlan> plan = store.plan(rule))
-            return TimedPlan{std::move(*plan), QStringLiteral("Außerhalb der Geschäftszeiten")};
-    }
-    if (std::optional<AnnouncementPlan> plan = store.plan(store.announcementSettings().immediate))
-        return TimedPlan{std::move(*plan), std::nullopt};
-    return std::nullopt;
 }
 
 void PhoneController::refreshBusyPlan()
@@ -330,7 +263,7 @@ std::optional<QString> PhoneController::quickActionWhileRinging(const QuickActio
     editCall([&](Call& c) {
         c.activeAnnouncement = announced;
         c.announcementReason = QStringLiteral("Aktionstaste ") + quoted(label);
-        c.announcementStatus = label + QStringLiteral(" – ") + runningText;
+        c.announcementStatus = CallTexts::announcementRunning(label);
     });
     // A ring-through greeting keeps the computer ringing while the caller listens.
     if (announced != AnnouncementAction::ringThrough)
@@ -395,7 +328,7 @@ std::optional<QString> PhoneController::quickActionInCall(const QuickAction& act
     }
     editCall([&](Call& c) {
         c.activeAnnouncement = announced;
-        c.announcementStatus = label + QStringLiteral(" – ") + runningText;
+        c.announcementStatus = CallTexts::announcementRunning(label);
         c.quickActionNote = note;
     });
     sip().playAnnouncementInCall(std::move(*plan));

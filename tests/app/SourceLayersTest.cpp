@@ -68,5 +68,19 @@ TEST(SourceLayers, NoFolderIncludesALayerAboveIt)
     }
 }
 
+// The phone controller only joins the objects of its concerns (the calls, the line, the audio
+// side, the incoming-call plan); a header that grows past this says a concern is moving back
+// into it instead of into an object of its own.
+TEST(SourceLayers, ThePhoneControllerStaysAJoinOfItsObjects)
+{
+    constexpr int mostLines = 300;
+    std::ifstream in(sources / "calls" / "PhoneController.h");
+    ASSERT_TRUE(in) << "src/calls/PhoneController.h";
+    int lines = 0;
+    for (std::string text; std::getline(in, text);)
+        ++lines;
+    EXPECT_LE(lines, mostLines) << "src/calls/PhoneController.h has " << lines << " lines";
+}
+
 } // namespace
 } // namespace rz

@@ -1,5 +1,7 @@
 #include "ui/call/CallViewRules.h"
 
+#include "calls/CallTexts.h"
+
 namespace rz {
 
 using Kind = PhoneCallState::Kind;
@@ -23,7 +25,7 @@ QString CallViewRules::statusText(const CallSituation& s)
     case Kind::calling:
         return s.remoteRinging ? QStringLiteral("Es klingelt …") : QStringLiteral("Wird gewählt …");
     case Kind::ringing:
-        return QStringLiteral("Eingehender Anruf");
+        return CallTexts::incomingCall();
     case Kind::connected:
     case Kind::idle:
         break;

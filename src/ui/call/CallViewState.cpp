@@ -1,5 +1,6 @@
 #include "ui/call/CallViewState.h"
 
+#include "calls/CallTexts.h"
 #include "calls/PhoneController.h"
 #include "store/PhoneStore.h"
 #include "store/records/RawEnum.h"
@@ -94,7 +95,7 @@ QString CallViewState::waitingTitle() const
 {
     if (!phone_ || !phone_->call()->waiting())
         return {};
-    return CallViewRules::partyTitle(QStringLiteral("Anklopfen: "), *phone_->call()->waiting(), true);
+    return CallViewRules::partyTitle(CallTexts::waitingLead(), *phone_->call()->waiting(), true);
 }
 
 QString CallViewState::waitingNumber() const
@@ -113,7 +114,7 @@ QString CallViewState::heldTitle() const
 {
     if (!phone_ || !phone_->call()->held())
         return {};
-    return CallViewRules::partyTitle(QStringLiteral("Gehalten: "), *phone_->call()->held(), false);
+    return CallViewRules::partyTitle(CallTexts::heldLead(), *phone_->call()->held(), false);
 }
 
 QDateTime CallViewState::heldSince() const

@@ -1,5 +1,6 @@
 #include "ui/overview/TrayPanelModel.h"
 
+#include "calls/CallTexts.h"
 #include "calls/PhoneController.h"
 #include "store/PhoneStore.h"
 #include "store/files/JsonFields.h"
@@ -54,16 +55,14 @@ QString TrayPanelModel::waitingTitle() const
 {
     if (!phone_ || !phone_->call()->waiting())
         return {};
-    const Call& party = *phone_->call()->waiting();
-    return QStringLiteral("Anklopfen: ") + (party.name && !party.name->isEmpty() ? *party.name : party.number);
+    return CallTexts::waitingTitle(*phone_->call()->waiting());
 }
 
 QString TrayPanelModel::heldTitle() const
 {
     if (!phone_ || !phone_->call()->held())
         return {};
-    const Call& party = *phone_->call()->held();
-    return QStringLiteral("Gehalten: ") + (party.name && !party.name->isEmpty() ? *party.name : party.number);
+    return CallTexts::heldTitle(*phone_->call()->held());
 }
 
 void TrayPanelModel::follow()
