@@ -1,10 +1,13 @@
 // A newcomer's first use of the program, clicked and typed as a user would, under Xvfb: the
 // real program on a session bus of the test's own with gnome-keyring and the accessibility
 // bus (which tells where its controls are), a private PulseAudio, and kamailio with digest
-// logins on 127.0.0.1 as the router. Settings → "Telefon & FRITZ!Box", the IP phone's user,
-// password and registrar typed in, "Verbinden": registered; started again, it registers by
-// itself with the password from the keyring, and a number typed on the dial pad reaches the
-// router.
+// logins on 127.0.0.1 as the router, from empty XDG folders. One newcomer leaves the setup
+// wizard and types the IP phone's user, password and registrar into Settings → "Telefon &
+// FRITZ!Box", "Verbinden": registered; started again, it registers by itself with the
+// password from the keyring, and a number typed on the dial pad reaches the router. Another
+// goes through the wizard with "Andere Telefonanlage": a wrong password shows the failure
+// with its hints, the right one registers, and after "Fertig" a restart shows no wizard and
+// registers by itself.
 #include "AccessibleTree.h"
 #include "ProgramRun.h"
 #include "platform/desktop/Preferences.h"
@@ -20,6 +23,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -120,6 +124,18 @@ protected:
     {
         const QRect place = control(name, role).extents;
         ASSERT_FALSE(place.isEmpty()) << name.toStdString();
+        // The same spot again (the wizard's "Weiter" on the next page): a user reads the page
+        // first, so it is no double click, and the pointer has moved a little meanwhile
+        // (xdotool's move to where the pointer already is would wait for a motion that never
+        // comes).
+        if (place.center() == lastClick_) {
+            if (clickTimer_.elapsed() < 800)
+                test::processEventsUntil([] { return false; }, std::chrono::milliseconds(800 - clickTimer_.elapsed()));
+            x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.center().x() + 3),
+                                              QString::number(place.center().y() + 2)});
+        }
+        lastClick_ = place.center();
+        clickTimer_.start();
         x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.center().x()),
                                           QString::number(place.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     }
@@ -154,7 +170,7 @@ protected:
                                               QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
             x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
             x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), typed});
-            const bool masked = field->role == u"password text" || label == u"Passwort";
+            const bool masked = field->role == u"password text" || label == u"Passwort" || label == u"Kennwort";
             const bool shows = test::processEventsUntil(
                 [&] {
                     const QString now = a11y.text(*field);
@@ -179,6 +195,11 @@ protected:
         for (const auto& node : nodes)
             if ((node.role == u"text" || node.role == u"password text") && node.extents.left() > place.right()
                 && node.extents.top() <= place.center().y() && node.extents.bottom() >= place.center().y())
+                return node;
+        // The wizard puts its fields right under their labels.
+        for (const auto& node : nodes)
+            if ((node.role == u"text" || node.role == u"password text") && node.extents.left() == place.left()
+                && node.extents.top() > place.bottom() && node.extents.top() <= place.bottom() + 12)
                 return node;
         return std::nullopt;
     }
@@ -224,6 +245,8 @@ protected:
     std::unique_ptr<test::PeerProcess> registrar;
     std::unique_ptr<test::ProgramRun> program;
     QString window;
+    QPoint lastClick_;
+    QElapsedTimer clickTimer_;
 };
 
 TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestartAndCallsGoThere)
@@ -270,6 +293,59 @@ TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestar
     x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("0301234567")});
     click(QStringLiteral("Anrufen (↩)"), QStringLiteral("push button"));
     EXPECT_TRUE(test::waitUntil([&] { return invitesAtKamailio() > 0; }, 10s, 200ms)) << invitesAtKamailio();
+}
+
+TEST_F(FirstUse, TheWizardLeadsANewcomerWithAnotherTelephoneSystemToARegisteredLine)
+{
+    const std::string wrong = "falsch-123";
+    startProgram();
+    // The wizard opens by itself.
+    click(QStringLiteral("Los geht’s"), QStringLiteral("push button"));
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    click(QStringLiteral("Andere Telefonanlage"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 4 von 7"), QStringLiteral("label")));
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Zugangsdaten eintragen und testen"), QStringLiteral("label")));
+
+    typeInto(QStringLiteral("Server-Adresse (Registrar)"), "127.0.0.1");
+    typeInto(QStringLiteral("Benutzername"), user);
+    typeInto(QStringLiteral("Kennwort"), wrong);
+    typeInto(QStringLiteral("Port"), std::to_string(kamailio.port));
+    click(QStringLiteral("Verbindung testen"), QStringLiteral("push button"));
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Meldung: Benutzername oder Passwort falsch."), QStringLiteral("label"), 15s))
+        << a11y.describe().toStdString();
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Das kannst du tun:"), QStringLiteral("label"), 1s));
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Überspringen"), QStringLiteral("push button"), 1s));
+
+    typeInto(QStringLiteral("Kennwort"), password);
+    click(QStringLiteral("Verbindung testen"), QStringLiteral("push button"));
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Super, es klappt! 🎉"), QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
+    EXPECT_TRUE(registeredAtKamailio()) << registrations();
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));  // the line is registered: "Weiter"
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 6 von 7"), QStringLiteral("label")));
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 7 von 7"), QStringLiteral("label"))) << a11y.describe().toStdString();
+    click(QStringLiteral("Fertig"), QStringLiteral("push button"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Fertig"), {}, 0ms); }, 5s));
+
+    const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
+    EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupCompleted\":true"))) << preferences.toStdString();
+    EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupRouter\":\"otherPBX\""))) << preferences.toStdString();
+    for (const std::string& secret : {password, wrong}) {
+        EXPECT_FALSE(preferences.contains(QString::fromStdString(secret)));
+        EXPECT_FALSE(program->output().contains(QString::fromStdString(secret)));
+    }
+
+    // Started again with a fresh router: no wizard, and the line registers by itself.
+    stopProgram();
+    registrar->stop();
+    registrar = test::PeerProcess::start(kamailio.command(run.path()), run / "kamailio.log");
+    ASSERT_TRUE(registrar && test::waitUntil([&] { return test::udpPortTaken(kamailio.port); }, 10s));
+    startProgram();
+    EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
+    EXPECT_TRUE(registeredAtKamailio()) << registrations();
+    EXPECT_FALSE(a11y.shows(QStringLiteral("Los geht’s"), {}, 0ms));
+    EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
 }
 
 } // namespace

@@ -111,7 +111,7 @@ ColumnLayout {
                 checkedAs: "port"
                 writeWhenDone: true
                 field.inputMethodHints: Qt.ImhDigitsOnly
-                Layout.preferredWidth: 120
+                Layout.maximumWidth: 120
                 onEdited: (value) => page.account.port = FormInput.portValue(value)
             }
         }

@@ -169,20 +169,14 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            Repeater {
-                model: wizardState.footerButtons
-                delegate: FooterButton {
-                    required property var modelData
-                    objectName: "footer-" + modelData.action
-                    text: modelData.label
-                    symbol: modelData.symbol
-                    command: modelData.action
-                    highlighted: modelData.prominent
-                }
-                onItemAdded: (index, item) => {
-                    const button = item as FooterButton
-                    button.clicked.connect(() => wizardState.trigger(button.command))
-                }
+            // A step offers two buttons at most: the same two show what each step offers.
+            FooterButton {
+                spec: wizardState.footerButtons.length > 1 ? wizardState.footerButtons[0] : undefined
+                onClicked: wizardState.trigger(command)
+            }
+            FooterButton {
+                spec: wizardState.footerButtons[wizardState.footerButtons.length - 1]
+                onClicked: wizardState.trigger(command)
             }
         }
     }
