@@ -18,7 +18,12 @@ QStringList styledAll(const QStringList& texts)
 
 QString GuideText::styled(const QString& text)
 {
-    const QStringList runs = text.split(QStringLiteral("**"));
+    // "\*" is an asterisk that marks nothing ("\*\*71" shows **71): held aside as a private
+    // character while the marks are found.
+    const QChar held(0xE000);
+    QString marked = text;
+    marked.replace(QStringLiteral("\\*"), QString(held));
+    const QStringList runs = marked.split(QStringLiteral("**"));
     // n marks give n + 1 runs; the odd runs are bold. With an odd number of marks the last
     // one has no partner and stays as text.
     const qsizetype pairs = (runs.size() - 1) / 2;
@@ -32,6 +37,7 @@ QString GuideText::styled(const QString& text)
         else
             out += escaped;
     }
+    out.replace(held, u'*');
     return out;
 }
 

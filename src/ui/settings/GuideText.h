@@ -23,7 +23,8 @@ public:
     using QObject::QObject;
 
     // Every character of the text stands as it is (<, > and & escaped); the text between a
-    // "**" and the next one is bold. A last "**" without a partner stays as written.
+    // "**" and the next one is bold. A last "**" without a partner stays as written; "\*" shows
+    // an asterisk that marks nothing.
     static QString styled(const QString& text);
 
     // The six steps for making the computer an IP telephone of the router, and the five for

@@ -9,13 +9,6 @@ ColumnLayout {
     required property SetupWizard wizard
     readonly property string title: {
         switch (wizard.step) {
-        case SetupStep.Value.login: return "Router-Einstellungen öffnen"
-        case SetupStep.Value.createPhone:
-            switch (wizard.routerKind) {
-            case RouterKind.Value.speedport: return "ReziziRiza im Speedport anmelden"
-            case RouterKind.Value.fritzbox: return "ReziziRiza in der FRITZ!Box anmelden"
-            default: return "Neues IP-Telefon in deiner Anlage anlegen"
-            }
         case SetupStep.Value.permissions: return "Erlaubnisse geben"
         case SetupStep.Value.fritzData: return "Telefonbuch & Anrufbeantworter holen (freiwillig)"
         case SetupStep.Value.done: return "Geschafft! 🎉"

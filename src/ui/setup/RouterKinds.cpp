@@ -112,4 +112,15 @@ QString RouterKinds::speedportHost()
     return QStringLiteral("speedport.ip");
 }
 
+QUrl RouterKinds::loginPage(RouterKind kind)
+{
+    const QString host = kind == RouterKind::fritzbox    ? fritzBoxHost()
+                         : kind == RouterKind::speedport ? speedportHost()
+                                                         : QString();
+    if (host.isEmpty())
+        return {};
+    const QUrl url(QStringLiteral("http://") + host, QUrl::StrictMode);
+    return url.isValid() && url.host() == host ? url : QUrl();
+}
+
 } // namespace rz

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     // registrars, and the addresses the login step opens.
     static QString fritzBoxHost();
     static QString speedportHost();
+    // The router's own settings page for the login step: http:// and the kind's host name,
+    // for the FRITZ!Box and the Speedport only; empty for the other kinds.
+    static QUrl loginPage(RouterKind kind);
 };
 
 } // namespace rz

@@ -9,6 +9,7 @@
 #include "ui/setup/RouterKinds.h"
 #include "ui/setup/SetupPassword.h"
 
+#include <QDesktopServices>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -304,6 +305,17 @@ void SetupWizard::quit()
 QString SetupWizard::makePassword() const
 {
     return SetupPassword::make();
+}
+
+void SetupWizard::renewSuggestedPassword()
+{
+    setSuggestedPassword(SetupPassword::make());
+}
+
+bool SetupWizard::openRouterPage() const
+{
+    const QUrl page = RouterKinds::loginPage(routerKind());
+    return !page.isEmpty() && QDesktopServices::openUrl(page);
 }
 
 QStringList SetupWizard::fixes(const QString& message) const

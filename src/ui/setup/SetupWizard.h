@@ -122,6 +122,11 @@ public:
     Q_INVOKABLE void quit();
 
     Q_INVOKABLE QString makePassword() const;
+    // "Neues Kennwort": a fresh proposal for the IP phone (the account keeps its own).
+    Q_INVOKABLE void renewSuggestedPassword();
+    // Opens the chosen router's settings page through the desktop's URL handler (never a
+    // shell); false when the kind has none.
+    Q_INVOKABLE bool openRouterPage() const;
     Q_INVOKABLE QStringList fixes(const QString& message) const;
     Q_INVOKABLE QString routerKindTitle(rz::RouterKindEnum::Value kind) const;
     Q_INVOKABLE QString routerKindSubtitle(rz::RouterKindEnum::Value kind) const;

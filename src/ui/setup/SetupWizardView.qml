@@ -30,6 +30,8 @@ Item {
         case SetupStep.Value.router: return "RouterStep.qml"
         case SetupStep.Value.routerHelp: return "RouterHelpStep.qml"
         case SetupStep.Value.unsupported: return "UnsupportedStep.qml"
+        case SetupStep.Value.login: return "LoginStep.qml"
+        case SetupStep.Value.createPhone: return "CreatePhoneStep.qml"
         case SetupStep.Value.credentials: return "CredentialsStep.qml"
         default: return "PendingStep.qml"
         }

@@ -24,6 +24,7 @@ TEST(GuideText, BoldRunsBecomeBoldAndEverythingElseStaysAsWritten)
         {u"****", u"<b></b>"},
         {u"", u""},
         {u"ohne Sterne * einzeln", u"ohne Sterne * einzeln"},
+        {u"**Nutzerkennung** (z. B. \\*\\*71)", u"<b>Nutzerkennung</b> (z. B. **71)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GuideText::styled(QString::fromUtf16(c.text)), QString::fromUtf16(c.styled)) << QString::fromUtf16(c.text).toStdString();

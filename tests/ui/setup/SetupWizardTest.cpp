@@ -343,5 +343,13 @@ TEST(RouterKinds, EveryKindIsKnownByItsExactRawValueOnly)
     }
 }
 
+TEST(RouterKinds, OnlyTheFritzBoxAndTheSpeedportHaveALoginPageOfTheirOwnName)
+{
+    EXPECT_EQ(RouterKinds::loginPage(RouterKind::fritzbox), QUrl(u"http://fritz.box"_qs));
+    EXPECT_EQ(RouterKinds::loginPage(RouterKind::speedport), QUrl(u"http://speedport.ip"_qs));
+    for (RouterKind kind : {RouterKind::otherPBX, RouterKind::vodafoneStation, RouterKind::o2HomeBox, RouterKind::unknown})
+        EXPECT_TRUE(RouterKinds::loginPage(kind).isEmpty()) << RouterKinds::raw(kind).toStdString();
+}
+
 } // namespace
 } // namespace rz

@@ -330,6 +330,76 @@ RzTestCase {
         compare(footerLabels(view), ["Weiter"])
     }
 
+    function test_theLoginPageOpensTheRoutersOwnPageAndKeepsItsTicksOnlyUntilTheNextChoice() {
+        const before = Harness.openedUrls().length
+        const view = make()
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(RouterKind.Value.fritzbox)
+        const open = named(view, "openRouterButton")
+        waitForRendering(open)
+        compare(open.text, "FRITZ!Box öffnen")
+        verify(named(view, "login-5").visible, "six FRITZ!Box steps")
+        mouseClick(named(view, "login-1"))
+        mouseClick(open)
+        compare(Harness.openedUrls().slice(before), ["http://fritz.box"])
+
+        // A tick survives going on and coming back.
+        click(view, "footer-next")
+        click(view, "backButton")
+        verify(named(view, "login-1").ticked)
+        click(view, "backButton")
+        click(view, "router-1")  // Telekom Speedport: the choice clears the ticks
+        compare(named(view, "openRouterButton").text, "Speedport öffnen")
+        verify(!named(view, "login-1").ticked)
+        compare(findChild(view, "login-4"), null, "four Speedport steps")
+        mouseClick(named(view, "openRouterButton"))
+        compare(Harness.openedUrls().slice(before), ["http://fritz.box", "http://speedport.ip"])
+    }
+
+    function test_theFritzBoxGuideOffersTheProposalToCopyAndANewPassword() {
+        Phone.account.password = "schon-da"
+        const view = make()
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(RouterKind.Value.fritzbox)
+        view.wizard.next()
+        const box = named(view, "credentialBox")
+        waitForRendering(box)
+        const user = named(named(box, "credentialRow-Benutzername"), "credentialValue")
+        const secret = named(named(box, "credentialRow-Kennwort"), "credentialValue")
+        compare(user.text, "reziziriza")
+        const first = secret.text
+        compare(first, view.wizard.suggestedPassword)
+        compare(first.length, 12)
+        const content = named(view, "wizardContent")
+        content.ScrollBar.vertical.position = 1 - content.ScrollBar.vertical.size
+        click(view, "newPasswordButton")
+        const renewed = view.wizard.suggestedPassword
+        verify(renewed !== first)
+        compare(renewed.length, 12)
+        compare(box.rows[1].value, renewed, "the box shows the new proposal")
+        compare(box.rows[0].value, "reziziriza")
+        compare(Phone.account.password, "schon-da", "only the proposal changes")
+        click(view, "footer-next")
+        compare(Phone.account.password, "schon-da", "a stored password stays")
+        compare(Phone.account.username, "reziziriza", "an empty user name takes the proposal")
+    }
+
+    function test_theSpeedportAndOtherSystemsGuidesHaveNoCredentialBox() {
+        const view = make()
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(RouterKind.Value.otherPBX)
+        waitForRendering(view)
+        verify(named(view, "pbx-5").visible)
+        verify(!named(view, "credentialBox").visible)
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(RouterKind.Value.speedport)
+        view.wizard.next()
+        const fifth = named(view, "sp-4")
+        waitForRendering(fifth)
+        verify(named(fifth, "tickText").text.indexOf("(z. B. **71)") > 0, named(fifth, "tickText").text)
+        verify(named(view, "sp-7").visible)
+    }
+
     function test_copyingMovesTheMarkAndTheClipboardLetsGoOfItsOwnValueOnly() {
         const box = createTemporaryObject(boxComponent, testCase)
         waitForRendering(box)
