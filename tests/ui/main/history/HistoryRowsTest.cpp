@@ -107,7 +107,7 @@ TEST_F(HistoryTest, FilterAndSearchKeepTheRowsThePageShows)
     list.setFilter(QStringLiteral("all"));
     list.setSearch(QString());
     EXPECT_EQ(column(list, "name"),
-              (QStringList{"Ida Berg", "Bernd Maier", "040 333", "Unbekannt", "Unbekannt"}));
+              (QStringList{"Ida Berg", "Bernd Maier", "040 333", "Unbekannt", ""}));  // an empty number stands as it is
     EXPECT_EQ(column(list, "detail"), (QStringList{"Eingehend · +49 30 111", "Verpasst · 0171 222",
                                                    "Ausgehend · 040 333", "Verpasst · Unbekannt", "Eingehend · "}));
     EXPECT_EQ(column(list, "hasContact"), (QStringList{"true", "false", "false", "false", "false"}));
