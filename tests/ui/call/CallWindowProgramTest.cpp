@@ -184,7 +184,16 @@ TEST_F(CallWindowInTheProgram, AnsweredByAClickHeardBothWaysNotedAndHungUpByACli
     ASSERT_TRUE(clickButton(window, answerGreen)) << "no answer button";
 
     // Two seconds of the call: the caller's tone in our speaker, our microphone at the caller.
-    test::processEventsUntil([&] { return rtp.packets() >= 100; }, 8s);
+    // The call sends silence from the answer on, until the microphone's first frames are in
+    // hand; judge the last second once the microphone has had the time a capture start takes.
+    const auto ourLevelInTheLastSecond = [&] {
+        const std::vector<std::int16_t> heard = G711::decode(rtp.received(), std::uint8_t(8));
+        if (heard.size() < 8000)
+            return -240.0;
+        return double(test::Spectrum(std::span<const std::int16_t>(heard.data() + heard.size() - 8000, 8000), 8000, 32768)
+                          .level(ourTone));
+    };
+    test::processEventsUntil([&] { return rtp.packets() >= 100 && ourLevelInTheLastSecond() > -30; }, 8s);
     EXPECT_GE(rtp.packets(), 100) << router.log();
     const std::vector<std::int16_t> decoded = G711::decode(rtp.received(), std::uint8_t(8));
     ASSERT_GE(decoded.size(), 8000u);
