@@ -2,19 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import ReziziRiza.Shared
 
-// A button of the wizard's footer as the step describes it (`spec`: label, symbol after the
+// A button of the wizard's footer as the step describes it (`description`: label, symbol after the
 // label, prominent, action); hidden while the step has none for it.
 Button {
     id: button
 
-    property var spec
-    readonly property string command: spec ? spec.action : ""
-    readonly property string symbol: spec ? spec.symbol : ""
+    property var description
+    readonly property string command: description ? description.action : ""
+    readonly property string symbol: description ? description.symbol : ""
 
     objectName: "footer-" + command
-    visible: spec !== undefined
-    text: spec ? spec.label : ""
-    highlighted: spec ? spec.prominent : false
+    visible: description !== undefined
+    text: description ? description.label : ""
+    highlighted: description ? description.prominent : false
 
     contentItem: SymbolLabel {
         symbol: button.symbol

@@ -173,11 +173,11 @@ Item {
             }
             // A step offers two buttons at most: the same two show what each step offers.
             FooterButton {
-                spec: wizardState.footerButtons.length > 1 ? wizardState.footerButtons[0] : undefined
+                description: wizardState.footerButtons.length > 1 ? wizardState.footerButtons[0] : undefined
                 onClicked: wizardState.trigger(command)
             }
             FooterButton {
-                spec: wizardState.footerButtons[wizardState.footerButtons.length - 1]
+                description: wizardState.footerButtons[wizardState.footerButtons.length - 1]
                 onClicked: wizardState.trigger(command)
             }
         }
