@@ -154,10 +154,9 @@ void FritzBoxClient::call(Service service, const QString& action, const Argument
     if (neverResolves())
         return failLater(std::move(failed), unreachableText());
 
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", "text/xml; charset=\"utf-8\"");
-    request.setRawHeader("SOAPACTION", (serviceType(service) + u'#' + action).toUtf8());
-    start("POST", request, soapEnvelope(service, action, arguments), soapReplyLimit,
+    Headers headers{{"Content-Type", "text/xml; charset=\"utf-8\""},
+                    {"SOAPACTION", (serviceType(service) + u'#' + action).toUtf8()}};
+    start("POST", url, std::move(headers), soapEnvelope(service, action, arguments), soapReplyLimit,
           [action, done = std::move(done), failed = std::move(failed)](Outcome outcome) {
               auto fail = [&](const QString& message) { failed(SIPError(message.toStdString())); };
               if (outcome.failure)
@@ -215,7 +214,7 @@ void FritzBoxClient::fetch(const QString& url, OnBytes done, OnFailure failed, q
 
 void FritzBoxClient::download(QUrl url, OnBytes done, OnFailure failed, qsizetype limit)
 {
-    start("GET", QNetworkRequest(url), {}, limit, [done = std::move(done), failed = std::move(failed)](Outcome outcome) {
+    start("GET", url, {}, {}, limit, [done = std::move(done), failed = std::move(failed)](Outcome outcome) {
         if (outcome.failure)
             return failed(SIPError(outcome.failure->toStdString()));
         // A router that refuses the login (or asks for Basic, which gets no password) is a

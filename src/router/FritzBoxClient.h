@@ -15,15 +15,15 @@
 #include <utility>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkRequest;
+class QTcpSocket;
+
 
 namespace rz {
 
 // The router's TR-064 interface: SOAP actions by HTTP POST with digest login, and downloads
 // of the documents and recordings the router names. One client serves one operation of the
-// router sync and is ended afterwards; it keeps nothing beyond that (its own network
-// access: no proxy, no disk cache, cookies in memory only, redirects not followed).
+// router sync and is ended afterwards; it keeps nothing beyond that (a connection of its own
+// for each request: no proxy, no cache, no cookies, redirects not followed).
 //
 // Results and failures come back on the thread the client lives on (the main thread), never
 // from inside call() or fetch() themselves, and never after end(). A failure is a SIPError
@@ -33,7 +33,8 @@ namespace rz {
 // host and the router's ports (a URL naming an address while the client knows the router by
 // name goes to that name; no name from a reply is ever looked up); the password only ever
 // travels as a digest answer (a router asking for Basic login gets none); replies are capped
-// in size and time.
+// in size and time. The client reads the connection itself, a little at a time, so a reply
+// that never ends is given up at its limit while it arrives and never piles up unread.
 class FritzBoxClient : public QObject {
     Q_OBJECT
 public:
@@ -88,13 +89,16 @@ private:
     struct Exchange;
     struct Outcome;
 
-    QNetworkAccessManager& network();
-    void start(const QByteArray& method, const QNetworkRequest& request, const QByteArray& body, qsizetype limit,
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    void start(const QByteArray& method, const QUrl& url, Headers headers, const QByteArray& body, qsizetype limit,
                std::function<void(Outcome)> finished);
     void send(Exchange& exchange);
-    void watch(Exchange& exchange);
+    void read(Exchange* exchange);
+    void closed(Exchange* exchange, const QTcpSocket* socket);
+    void failed(Exchange* exchange, int socketError);
     void replyFinished(Exchange* exchange);
     void complete(Exchange* exchange, Outcome outcome);
+    Exchange* find(quint64 id) const;
     void failLater(OnFailure failed, const QString& message);
     enum class Origin { router, addressOfNamedRouter, elsewhere };
     Origin originOf(const QUrl& url) const;
@@ -107,8 +111,8 @@ private:
     QString username_;
     QString password_;
     Options options_;
-    QNetworkAccessManager* network_ = nullptr;
     std::vector<std::unique_ptr<Exchange>> exchanges_;
+    quint64 lastExchange_ = 0;
     bool ended_ = false;
 };
 

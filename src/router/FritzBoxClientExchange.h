@@ -2,10 +2,10 @@
 
 // The client's private parts shared by its two source files.
 #include "router/FritzBoxClient.h"
+#include "router/HTTPReplyReader.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <optional>
@@ -27,21 +27,22 @@ struct FritzBoxClient::Outcome {
     }
 };
 
-// One request on its way, with its one digest retry and its two timers.
+// One request on its way, with its one digest retry and its two timers. Each try has a
+// connection and a reader of its own.
 struct FritzBoxClient::Exchange {
+    quint64 id = 0;
     QByteArray method;
-    QNetworkRequest request;
+    QUrl url;
+    Headers headers;
     QByteArray body;
     qsizetype limit = 0;
     std::function<void(Outcome)> finished;
 
-    QPointer<QNetworkReply> reply;
-    QByteArray received;
+    QPointer<QTcpSocket> socket;
+    std::optional<HTTPReplyReader> reader;
     QTimer idle;
     QTimer whole;
     bool digestAnswered = false;
-    bool timedOut = false;
-    bool tooLarge = false;
 };
 
 } // namespace rz

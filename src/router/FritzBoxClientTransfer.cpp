@@ -1,13 +1,13 @@
-// The client's requests on the network: sending, the digest retry, time and size limits,
-// and the mapping of network failures to the user's words.
+// The client's requests on the network: the connection, the request on the wire, the reply
+// read through a bounded reader, the digest retry, time and size limits, and the mapping of
+// network failures to the user's words.
 #include "router/FritzBoxClient.h"
 
 #include "router/FritzBoxClientExchange.h"
 #include "router/HTTPDigest.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
 #include <QNetworkProxy>
+#include <QSslSocket>
 
 #include <algorithm>
 
@@ -15,25 +15,19 @@ namespace rz {
 
 namespace {
 
-// An error of the network itself, as opposed to an HTTP status the router answered with.
-bool isTransportError(QNetworkReply::NetworkError error, bool hasStatus)
-{
-    if (error == QNetworkReply::NoError)
-        return false;
-    const int code = int(error);
-    const bool statusError = (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
-    return !(hasStatus && statusError);
-}
+// What the client takes from the connection at a time, and what the socket may hold unread:
+// a reply is never read ahead further than this, whatever the router sends.
+constexpr qint64 readPiece = 64 * 1024;
 
-bool isUnreachable(QNetworkReply::NetworkError error)
+bool isUnreachable(QAbstractSocket::SocketError error)
 {
     switch (error) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::TemporaryError:
         return true;
     default:
         return false;
@@ -41,34 +35,21 @@ bool isUnreachable(QNetworkReply::NetworkError error)
 }
 
 // Qt's own descriptions are English; the user reads German.
-QString describe(QNetworkReply::NetworkError error)
+QString describe(QAbstractSocket::SocketError error)
 {
     switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
         return QStringLiteral("Die verschlüsselte Verbindung ließ sich nicht aufbauen.");
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("Die Übertragung wurde abgebrochen.");
-    case QNetworkReply::ProtocolUnknownError:
-        return QStringLiteral("Die Adresse nennt ein unbekanntes Protokoll.");
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ProtocolFailure:
-        return QStringLiteral("Die Antwort hält sich nicht an das HTTP-Protokoll.");
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("Die Antwort leitet auf eine andere Adresse um.");
     default:
         return QStringLiteral("Netzwerkfehler %1.").arg(int(error));
     }
 }
 
-QList<QByteArray> challengesOf(const QNetworkReply& reply)
+QString protocolText()
 {
-    QList<QByteArray> values;
-    for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0)
-            values.append(value);
-    }
-    return values;
+    return QStringLiteral("Die Antwort hält sich nicht an das HTTP-Protokoll.");
 }
 
 QByteArray requestTarget(const QUrl& url)
@@ -77,32 +58,37 @@ QByteArray requestTarget(const QUrl& url)
     return target.isEmpty() ? QByteArray("/") : target;
 }
 
-} // namespace
-
-QNetworkAccessManager& FritzBoxClient::network()
+bool isSecure(const QUrl& url)
 {
-    if (!network_) {
-        network_ = new QNetworkAccessManager(this);
-        network_->setProxy(QNetworkProxy::NoProxy);
-        network_->setCache(nullptr);
-        network_->setCookieJar(new QNetworkCookieJar(network_));  // in memory, gone with the client
-        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        network_->setStrictTransportSecurityEnabled(false);
-    }
-    return *network_;
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
 }
 
-void FritzBoxClient::start(const QByteArray& method, const QNetworkRequest& request, const QByteArray& body,
+// The request as it goes on the wire. One request per connection: the router closes nothing
+// we still need, and the reply ends at its length, its last chunk or the close.
+QByteArray requestBytes(const QByteArray& method, const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers,
+                        const QByteArray& body)
+{
+    QByteArray bytes = method + ' ' + requestTarget(url) + " HTTP/1.1\r\n";
+    bytes += "Host: " + url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1() + "\r\n";
+    for (const auto& [name, value] : headers)
+        bytes += name + ": " + value + "\r\n";
+    if (!body.isEmpty() || method == "POST")
+        bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    // Compressed replies are not asked for: a small one could grow past every limit once inflated.
+    bytes += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
+    return bytes + body;
+}
+
+} // namespace
+
+void FritzBoxClient::start(const QByteArray& method, const QUrl& url, Headers headers, const QByteArray& body,
                            qsizetype limit, std::function<void(Outcome)> finished)
 {
     auto exchange = std::make_unique<Exchange>();
+    exchange->id = ++lastExchange_;
     exchange->method = method;
-    exchange->request = request;
-    // Without this header Qt asks for compressed replies and inflates them itself, where
-    // a small reply could grow past every limit before we count it.
-    exchange->request.setRawHeader("Accept-Encoding", "identity");
-    exchange->request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    exchange->request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    exchange->url = url;
+    exchange->headers = std::move(headers);
     exchange->body = body;
     exchange->limit = limit;
     exchange->finished = std::move(finished);
@@ -112,12 +98,16 @@ void FritzBoxClient::start(const QByteArray& method, const QNetworkRequest& requ
     x->idle.setInterval(options_.idleTimeout);
     x->whole.setSingleShot(true);
     x->whole.setInterval(options_.transferTimeout);
-    // Aborted from the event loop, not inside the timer's own signal: the abort finishes the
-    // exchange, which owns the timer.
-    auto timeOut = [x] {
-        x->timedOut = true;
-        if (x->reply)
-            QMetaObject::invokeMethod(x->reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    // Given up from the event loop, not inside the timer's own signal: the end of the
+    // exchange deletes the timer.
+    auto timeOut = [this, id = x->id] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (Exchange* late = find(id))
+                    complete(late, Outcome::failed(unreachableText()));
+            },
+            Qt::QueuedConnection);
     };
     connect(&x->idle, &QTimer::timeout, this, timeOut);
     connect(&x->whole, &QTimer::timeout, this, timeOut);
@@ -126,88 +116,138 @@ void FritzBoxClient::start(const QByteArray& method, const QNetworkRequest& requ
     send(*x);
 }
 
-void FritzBoxClient::send(Exchange& x)
+FritzBoxClient::Exchange* FritzBoxClient::find(quint64 id) const
 {
-    x.received.clear();
-    x.reply = network().sendCustomRequest(x.request, x.method, x.body);
-    x.idle.start();
-    watch(x);
+    auto found = std::find_if(exchanges_.begin(), exchanges_.end(), [id](const auto& e) { return e->id == id; });
+    return found == exchanges_.end() ? nullptr : found->get();
 }
 
-void FritzBoxClient::watch(Exchange& x)
+namespace {
+
+void dropSocket(QPointer<QTcpSocket>& socket, QObject* receiver)
 {
+    if (!socket)
+        return;
+    socket->disconnect(receiver);
+    socket->abort();
+    socket->deleteLater();
+    socket = nullptr;
+}
+
+} // namespace
+
+void FritzBoxClient::send(Exchange& x)
+{
+    x.reader.emplace(x.limit);
+    const bool secure = isSecure(x.url);
+    QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    x.socket = socket;
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(readPiece);
     Exchange* exchange = &x;
-    QNetworkReply* reply = x.reply;
-    auto progress = [exchange] { exchange->idle.start(); };
-    auto tooLarge = [exchange] {
-        exchange->tooLarge = true;
-        exchange->reply->abort();
+    const QByteArray request = requestBytes(x.method, x.url, x.headers, x.body);
+    auto write = [exchange, request] {
+        exchange->idle.start();
+        exchange->socket->write(request);
     };
-    connect(reply, &QNetworkReply::uploadProgress, this, progress);
-    connect(reply, &QNetworkReply::downloadProgress, this, progress);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [exchange, tooLarge] {
-        exchange->idle.start();
-        bool known = false;
-        const qlonglong length = exchange->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > exchange->limit)
-            tooLarge();
+    connect(socket, &QTcpSocket::bytesWritten, this, [exchange] { exchange->idle.start(); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, exchange] { read(exchange); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, exchange, socket] { closed(exchange, socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, exchange, socket](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            return closed(exchange, socket);
+        failed(exchange, int(error));
     });
-    connect(reply, &QNetworkReply::readyRead, this, [exchange, tooLarge] {
-        exchange->idle.start();
-        exchange->received += exchange->reply->readAll();
-        if (exchange->received.size() > exchange->limit)
-            tooLarge();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, exchange] { replyFinished(exchange); });
+    x.idle.start();
+    const quint16 port = quint16(x.url.port(secure ? 443 : 80));
+    if (!secure) {
+        connect(socket, &QTcpSocket::connected, this, write);
+        socket->connectToHost(x.url.host(), port);
+        return;
+    }
+    auto* tls = static_cast<QSslSocket*>(socket);
+    if (!QSslSocket::supportsSsl()) {
+        QMetaObject::invokeMethod(
+            this, [this, id = x.id] { if (Exchange* late = find(id)) failed(late, int(QAbstractSocket::SslInternalError)); },
+            Qt::QueuedConnection);
+        return;
+    }
+    connect(tls, &QSslSocket::encrypted, this, write);
+    tls->connectToHostEncrypted(x.url.host(), port);
+}
+
+void FritzBoxClient::read(Exchange* x)
+{
+    x->idle.start();
+    char piece[16 * 1024];
+    while (x->socket && x->reader->state() == HTTPReplyReader::State::reading && x->socket->bytesAvailable() > 0) {
+        const qint64 got = x->socket->read(piece, sizeof piece);
+        if (got <= 0)
+            break;
+        x->reader->feed(QByteArrayView(piece, got));
+    }
+    if (x->reader->state() != HTTPReplyReader::State::reading)
+        replyFinished(x);
+}
+
+void FritzBoxClient::closed(Exchange* x, const QTcpSocket* socket)
+{
+    // What the router sent before it closed is still to be read; reading it may end the
+    // exchange or start its retry on a new connection, which this close is no news for.
+    const quint64 id = x->id;
+    if (x->socket == socket && socket->bytesAvailable() > 0)
+        read(x);
+    if (find(id) != x || x->socket != socket)
+        return;
+    x->reader->closed();
+    replyFinished(x);
+}
+
+void FritzBoxClient::failed(Exchange* x, int socketError)
+{
+    const auto error = QAbstractSocket::SocketError(socketError);
+    if (isUnreachable(error))
+        return complete(x, Outcome::failed(unreachableText()));
+    complete(x, Outcome::failed(QStringLiteral("Verbindung zur FRITZ!Box fehlgeschlagen: ") + describe(error)));
 }
 
 void FritzBoxClient::replyFinished(Exchange* x)
 {
-    QNetworkReply* reply = x->reply;
-    if (!reply)
-        return;
-    reply->disconnect(this);
-    reply->deleteLater();
-    x->reply = nullptr;
+    dropSocket(x->socket, this);
     x->idle.stop();
-
-    Outcome outcome;
-    if (x->timedOut)
+    HTTPReplyReader& reader = *x->reader;
+    switch (reader.state()) {
+    case HTTPReplyReader::State::reading:
+    case HTTPReplyReader::State::cut:
         return complete(x, Outcome::failed(unreachableText()));
-    if (!x->tooLarge) {
-        x->received += reply->readAll();
-        x->tooLarge = x->received.size() > x->limit;
-    }
-    if (x->tooLarge)
+    case HTTPReplyReader::State::tooLarge:
         return complete(x, Outcome::failed(QStringLiteral("Die FRITZ!Box hat mehr Daten geschickt als erwartet (über %1 MB).")
-                                           .arg(x->limit / (1024 * 1024))));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (isTransportError(error, status.isValid())) {
-        if (isUnreachable(error))
-            return complete(x, Outcome::failed(unreachableText()));
-        return complete(x, Outcome::failed(QStringLiteral("Verbindung zur FRITZ!Box fehlgeschlagen: ") + describe(error)));
+                                               .arg(x->limit / (1024 * 1024))));
+    case HTTPReplyReader::State::malformed:
+        return complete(x, Outcome::failed(QStringLiteral("Verbindung zur FRITZ!Box fehlgeschlagen: ") + protocolText()));
+    case HTTPReplyReader::State::complete:
+        break;
     }
-    outcome.status = status.isValid() ? status.toInt() : 0;
+    Outcome outcome;
+    outcome.status = reader.status();
     if (outcome.status == 401) {
         if (x->digestAnswered) {
             // A second refusal for the same request: the credentials are wrong.
             outcome.loginRefused = true;
-        } else if (const auto digest = HTTPDigest::fromChallenges(challengesOf(*reply))) {
+        } else if (const auto digest = HTTPDigest::fromChallenges(reader.values("WWW-Authenticate"))) {
             // A user name that would break out of the header is never sent.
             if (username_.contains(u'"') || username_.contains(u'\r') || username_.contains(u'\n'))
                 return complete(x, Outcome::failed(QStringLiteral("Der FRITZ!Box-Benutzername darf keine Anführungszeichen "
                                                               "und keine Zeilenumbrüche enthalten.")));
             x->digestAnswered = true;
-            x->request.setRawHeader("Authorization",
-                                    digest->authorization(username_, password_, x->method,
-                                                          requestTarget(x->request.url()), 1,
-                                                          HTTPDigest::newClientNonce()));
+            x->headers.append({"Authorization", digest->authorization(username_, password_, x->method,
+                                                                      requestTarget(x->url), 1,
+                                                                      HTTPDigest::newClientNonce())});
             return send(*x);
         }
         // Any other challenge (Basic above all) gets no answer: the password stays here.
     }
-    outcome.body = std::move(x->received);
+    outcome.body = reader.takeBody();
     complete(x, std::move(outcome));
 }
 
@@ -220,6 +260,7 @@ void FritzBoxClient::complete(Exchange* x, Outcome outcome)
     // client or delete it: nothing of `this` is touched after the call.
     std::unique_ptr<Exchange> done = std::move(*found);
     exchanges_.erase(found);
+    dropSocket(done->socket, this);
     done->whole.stop();
     auto finished = std::move(done->finished);
     done.reset();
@@ -231,17 +272,8 @@ void FritzBoxClient::end()
     ended_ = true;
     std::vector<std::unique_ptr<Exchange>> outstanding;
     outstanding.swap(exchanges_);
-    for (auto& x : outstanding) {
-        if (QNetworkReply* reply = x->reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
-    if (network_) {
-        network_->deleteLater();
-        network_ = nullptr;
-    }
+    for (auto& x : outstanding)
+        dropSocket(x->socket, this);
 }
 
 } // namespace rz

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 namespace rz {
 namespace {
@@ -316,6 +317,57 @@ TEST_F(FritzBoxClientTest, RefusesRepliesOverTheirLimit)
     EXPECT_EQ(fetch(*c, server.url(QStringLiteral("/doc")), 4000).error.value_or("").find("Die FRITZ!Box hat mehr Daten"),
               0u);
     EXPECT_EQ(fetch(*c, server.url(QStringLiteral("/doc")), 5000).bytes, QByteArray(5000, 'x'));
+}
+
+// Chunked replies have no length to refuse them by: the client reads the connection itself,
+// a little at a time, and gives up at the limit while the data arrive. A router that sends
+// without end gets no further than the limit and the system's socket buffers, even while
+// the program is too busy to read.
+TEST_F(FritzBoxClientTest, ReadsChunkedRepliesAndGivesUpOnEndlessOnesAtTheirLimit)
+{
+    Reply soap = Reply::soap(QStringLiteral("GetPhonebook"), onTel, {{QStringLiteral("NewPhonebookURL"), "u"}});
+    soap.delivery = Reply::Delivery::chunked;
+    server.onAction(contactPath, QStringLiteral("GetPhonebook"), soap);
+    QByteArray large(FritzBoxClient::documentLimit - 1000, 'x');
+    for (qsizetype at = 0; at < large.size(); at += 997)
+        large[at] = char('a' + at % 26);
+    Reply big = Reply::document(large);
+    big.delivery = Reply::Delivery::chunked;
+    server.onGet(QStringLiteral("/phonebook.lua"), big);
+    server.onGet(QStringLiteral("/whole.lua"), Reply::document(large));
+    Reply endless = Reply::withStatus(200);
+    endless.delivery = Reply::Delivery::endlessChunked;
+    server.onAction(contactPath, QStringLiteral("Endless"), endless);
+    server.onGet(QStringLiteral("/endless.lua"), endless);
+
+    FritzBoxClient::Options o = options();
+    o.transferTimeout = 20s;
+    auto c = clientWith(o);
+    EXPECT_EQ(call(*c, QStringLiteral("GetPhonebook")).values.value_or(FritzBoxClient::Values()).value(
+                  QStringLiteral("NewPhonebookURL")),
+              u"u");
+    EXPECT_TRUE(fetch(*c, server.url(QStringLiteral("/phonebook.lua"))).bytes == large);
+    EXPECT_TRUE(fetch(*c, server.url(QStringLiteral("/whole.lua"))).bytes == large);
+
+    EXPECT_EQ(call(*c, QStringLiteral("Endless")).error, "Die FRITZ!Box hat mehr Daten geschickt als erwartet (über 1 MB).");
+    // The socket buffers of loopback connections hold some megabytes; a client that read
+    // ahead on its own would have taken in hundreds in the time the program sleeps here.
+    constexpr qint64 buffers = 48 * 1024 * 1024;
+    const qint64 before = server.endlessBytesSent();
+    EXPECT_LT(before, FritzBoxClient::soapReplyLimit + buffers);
+    Result busy;
+    c->fetch(
+        server.url(QStringLiteral("/endless.lua")), [&](const QByteArray&) { busy.done = true; },
+        [&](const SIPError& error) {
+            busy.error = error.message();
+            busy.done = true;
+        });
+    ASSERT_TRUE(test::processEventsUntil([&] { return server.endlessBytesSent() > before; }, 5s));
+    std::this_thread::sleep_for(1500ms);  // the main thread busy elsewhere, reading nothing
+    EXPECT_LT(server.endlessBytesSent() - before, buffers);
+    ASSERT_TRUE(test::processEventsUntil([&] { return busy.done; }, 15s));
+    EXPECT_EQ(busy.error, "Die FRITZ!Box hat mehr Daten geschickt als erwartet (über 20 MB).");
+    EXPECT_LT(server.endlessBytesSent() - before, FritzBoxClient::documentLimit + buffers);
 }
 
 TEST_F(FritzBoxClientTest, DownloadsFromTheRouterWithItsLogin)

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace rz::test {
 
 namespace {
@@ -201,6 +206,9 @@ TR064TestServer::TR064TestServer(const QHostAddress& address, quint16 port)
 
 TR064TestServer::~TR064TestServer()
 {
+    stopping_ = true;
+    for (std::thread& blaster : blasters_)
+        blaster.join();
     for (auto& [socket, connection] : open_) {
         socket->disconnect();
         socket->abort();
@@ -387,6 +395,14 @@ void TR064TestServer::deliver(Connection& c, const Reply& reply)
         c.socket->disconnectFromHost();
         return;
     }
+    if (reply.delivery == Delivery::endlessChunked) {
+        c.silent = true;
+        c.socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status)
+                        + "\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
+        c.socket->flush();
+        blasters_.emplace_back([this, descriptor = ::dup(int(c.socket->socketDescriptor()))] { blast(descriptor); });
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     bool typed = false;
     for (const Header& h : reply.headers) {
@@ -395,6 +411,15 @@ void TR064TestServer::deliver(Connection& c, const Reply& reply)
     }
     if (!typed && !reply.body.isEmpty())
         head += "Content-Type: text/xml; charset=\"utf-8\"\r\n";
+    if (reply.delivery == Delivery::chunked) {
+        QByteArray chunks;
+        for (qsizetype at = 0; at < reply.body.size(); at += 64 * 1024) {
+            const QByteArray piece = reply.body.mid(at, 64 * 1024);
+            chunks += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        c.socket->write(head + "Transfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n");
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     if (reply.delivery == Delivery::whole) {
         c.socket->write(head + reply.body);
@@ -420,6 +445,28 @@ void TR064TestServer::deliver(Connection& c, const Reply& reply)
         connection->pending.remove(0, 1);
     });
     c.trickle->start(reply.trickleInterval);
+}
+
+void TR064TestServer::blast(int descriptor)
+{
+    const QByteArray piece(64 * 1024, 'x');
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    qsizetype at = 0;
+    // Until the client goes or the server ends; a full socket is waited on a little at a time.
+    while (!stopping_) {
+        pollfd writable{descriptor, POLLOUT, 0};
+        if (::poll(&writable, 1, 50) <= 0)
+            continue;
+        const ssize_t sent = ::send(descriptor, chunk.constData() + at, size_t(chunk.size() - at), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            break;
+        }
+        endlessSent_ += sent;
+        at = (at + sent) % chunk.size();
+    }
+    ::close(descriptor);
 }
 
 } // namespace rz::test

@@ -7,12 +7,15 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <utility>
+#include <vector>
 
 class QTcpSocket;
 class QTimer;
@@ -56,6 +59,8 @@ public:
             stallAfterHeaders,  // the head and half the body, then nothing
             trickle,            // the head at once, then one byte of the body per interval
             close,              // close the connection without a word
+            chunked,            // the body in chunks of 64 KB and a last one, without a length
+            endlessChunked,     // the head, then chunks again and again from a thread of its own, never a last one
         };
         int status = 200;
         QList<Header> headers;
@@ -111,6 +116,10 @@ public:
     QList<Request> requestsFor(const QString& action) const;
     int connections() const { return connectionCount_; }
     int challengesSent() const { return challenges_; }
+    // Bytes of endless chunked bodies handed to the network so far. They are written as fast
+    // as the network takes them, whatever the test's thread does, like a router outside the
+    // program; once the client reads no more, the socket's buffers fill and the count stops.
+    qint64 endlessBytesSent() const { return endlessSent_; }
 
 private:
     struct Connection;
@@ -121,6 +130,7 @@ private:
     bool digestValid(const Request& request) const;
     Reply challenge();
     void deliver(Connection& connection, const Reply& reply);
+    void blast(int descriptor);
 
     QHostAddress address_;
     QTcpServer server_;
@@ -130,6 +140,9 @@ private:
     QList<Request> requests_;
     int connectionCount_ = 0;
     int challenges_ = 0;
+    std::atomic<qint64> endlessSent_{0};
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> blasters_;
 
     enum class Login { none, digest, basicOnly } login_ = Login::none;
     LoginScope scope_ = LoginScope::soap;
