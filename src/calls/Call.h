@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/sound/AnnouncementAction.h"
+#include "store/contacts/Contact.h"
 #include "store/history/CallDirection.h"
 #include "store/records/PhoneCallState.h"
 #include "store/records/TimePoint.h"
@@ -38,6 +39,9 @@ public:
     QString number;
     // The contact's name, else the name the caller signalled.
     std::optional<QString> name;
+    // The name is the caller's own word, not the user's: anyone can call himself
+    // "Polizei 110", so wherever the number is not shown beside it, it is added.
+    bool nameFromCaller = false;
     bool isVIP = false;
     CallDirection direction = CallDirection::outgoing;
     // When the call was connected; none while it rings or dials.
@@ -86,6 +90,18 @@ public:
         return call;
     }
 
+    // A new call with the party as the user knows it: the contact's name and mark where the
+    // number is one, else the name the caller signalled.
+    static Call withParty(PhoneCallState state, CallDirection direction, const std::optional<Contact>& contact,
+                          const std::optional<QString>& signalledName)
+    {
+        if (contact)
+            return begun(std::move(state), direction, contact->displayName(), contact->isVip());
+        Call call = begun(std::move(state), direction, signalledName, false);
+        call.nameFromCaller = signalledName.has_value();
+        return call;
+    }
+
     // The call as it goes on when it becomes the current one again (from waiting or held):
     // connected, with its party, its start (else `now`), what the user noted and the notes of
     // its history row; the line's flags, the keypad's digits and a running announcement are
@@ -93,6 +109,7 @@ public:
     Call resumed(TimePoint now) const
     {
         Call call = begun(PhoneCallState::connected(number), direction, name, isVIP);
+        call.nameFromCaller = nameFromCaller;
         call.startedAt = startedAt.value_or(now);
         call.memo = memo;
         call.callbackNeeded = callbackNeeded;

@@ -34,6 +34,14 @@ QString partyName(const Call& call)
     return call.name && !call.name->isEmpty() ? *call.name : call.number;
 }
 
+QString notifiedParty(const Call& call)
+{
+    const QString name = partyName(call);
+    if (!call.nameFromCaller || call.number.isEmpty() || name == call.number)
+        return name;
+    return name + QStringLiteral(" (") + call.number + u')';
+}
+
 QString waitingTitle(const Call& call)
 {
     return waitingLead() + partyName(call);

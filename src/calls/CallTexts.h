@@ -18,6 +18,10 @@ QString waitingLead();
 QString heldLead();
 // The party as a line names it: its name, else its number.
 QString partyName(const Call& call);
+// The party as a notification names it, where no number stands beside the name: its name,
+// else its number, and the number after a name the caller gave himself ("Polizei 110
+// (0900123456)").
+QString notifiedParty(const Call& call);
 // "Anklopfen: Erika Muster", "Gehalten: 0171 5550101".
 QString waitingTitle(const Call& call);
 QString heldTitle(const Call& call);

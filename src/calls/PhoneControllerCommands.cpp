@@ -195,8 +195,7 @@ void PhoneController::beginCall(PhoneCallState state, CallDirection direction, c
 void PhoneController::beginCall(PhoneCallState state, CallDirection direction, const std::optional<QString>& name,
                                 const std::optional<Contact>& contact)
 {
-    call_->apply(Call::begun(std::move(state), direction, contact ? std::optional<QString>(contact->displayName()) : name,
-                             contact && contact->isVip()));
+    call_->apply(Call::withParty(std::move(state), direction, contact, name));
 }
 
 // ---- The current call.

@@ -206,7 +206,9 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
                       autoCallback(number) ? std::optional<bool>(true) : std::nullopt);
     }
     if (notificationsEnabled_) {
-        QString caller = contactName(number).value_or(name.value_or(number));
+        const std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
+        const QString caller = CallTexts::notifiedParty(
+            Call::withParty(PhoneCallState::ringing(number), CallDirection::missed, contact, name));
         env_.notifier->showMissed(QStringLiteral("Anruf während deines Gesprächs"), number,
                                   caller + QStringLiteral(" hat die Besetzt-Ansage gehört."));
     }
@@ -215,12 +217,12 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
 void PhoneController::callWaiting(const QString& number, const std::optional<QString>& name)
 {
     std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
-    const Call waiting = Call::begun(PhoneCallState::ringing(number), CallDirection::incoming,
-                                     contact ? std::optional<QString>(contact->displayName()) : name, contact && contact->isVip());
+    const Call waiting = Call::withParty(PhoneCallState::ringing(number), CallDirection::incoming, contact, name);
     call_->applyWaiting(waiting);
     startWaitingTone();
     if (notificationsEnabled_) {
-        env_.notifier->showIncoming(CallTexts::waitingTitle(waiting), number, CallTexts::waitingHint());
+        env_.notifier->showIncoming(CallTexts::waitingLead() + CallTexts::notifiedParty(waiting), number,
+                                    CallTexts::waitingHint());
     }
 }
 
@@ -239,9 +241,7 @@ void PhoneController::waitingEnded(const QString& number, bool announced)
                       autoCallback(number) ? std::optional<bool>(true) : std::nullopt);
     }
     if (notificationsEnabled_ && !note) {
-        QString caller = number;
-        if (party)
-            caller = party->name.value_or(party->number);
+        const QString caller = party ? CallTexts::notifiedParty(*party) : number;
         env_.notifier->showMissed(QStringLiteral("Verpasster Anruf (angeklopft)"), number, caller);
     }
 }
@@ -343,7 +343,7 @@ void PhoneController::finishCall(CallDirection direction)
         }
         if (direction == CallDirection::missed && !ended.voicemailRecorded && !ended.blocked && !ended.quickActionNote
             && notificationsEnabled_) {
-            QString body = ended.name.value_or(ended.number);
+            QString body = CallTexts::notifiedParty(ended);
             if (note)
                 body += QStringLiteral(" · ") + *note;
             env_.notifier->showMissed(QStringLiteral("Verpasster Anruf"), ended.number, body);

@@ -114,7 +114,7 @@ void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& numb
             audio_->startRinging();
         }
         if (notificationsEnabled_)
-            env_.notifier->showIncoming(current().name.value_or(number), number, CallTexts::announcementAnswered(planned.action));
+            env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::announcementAnswered(planned.action));
         return;
     }
     switch (plan.otherwise) {
@@ -130,7 +130,7 @@ void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& numb
     showMainWindow();
     audio_->startRinging();
     if (notificationsEnabled_)
-        env_.notifier->showIncoming(current().name.value_or(number), number, CallTexts::incomingCall());
+        env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::incomingCall());
     if (plan.noAnswerSeconds)
         startNoAnswerTimer(number, *plan.noAnswerSeconds);
 }

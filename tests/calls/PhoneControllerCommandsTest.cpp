@@ -37,7 +37,8 @@ TEST_F(ControllerCommands, AnIncomingCallRingsWithTheChosenToneBringsTheWindowAn
     ASSERT_EQ(sounding().size(), 1u);
     EXPECT_FLOAT_EQ(sounding().front().volume(), 0.5f);
     EXPECT_EQ(windows->raised, 1);
-    EXPECT_EQ(notifier->incoming(), (Shown{Kind::incoming, QStringLiteral("Anna"), anna, QStringLiteral("Eingehender Anruf")}));
+    // A name the caller gave himself comes with the number.
+    EXPECT_EQ(notifier->incoming(), (Shown{Kind::incoming, QStringLiteral("Anna (0301112222)"), anna, QStringLiteral("Eingehender Anruf")}));
 
     phone().hangUp();
     phone().setNotificationsEnabled(false);

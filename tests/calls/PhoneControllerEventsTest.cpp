@@ -157,7 +157,7 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
              t.ring(bernd, "Bernd vom Signal");
              t.send(SIPEvent::callEnded(std::nullopt));
          },
-         CallDirection::missed, std::nullopt, std::nullopt, QStringLiteral("Bernd vom Signal")},
+         CallDirection::missed, std::nullopt, std::nullopt, QStringLiteral("Bernd vom Signal (0401234567)")},
         {"answered and marked for a callback",
          [](ControllerEvents& t) {
              t.ring(bernd);
@@ -287,7 +287,7 @@ TEST_F(ControllerEvents, AKnockingCallerWhoGivesUpLeavesAMissedRowAndNotificatio
     send(SIPEvent::callWaiting(bernd.toStdString(), "Bernd vom Signal"));
     ASSERT_TRUE(phone().waitingCaller());
     EXPECT_EQ(phone().waitingCaller()->name, std::optional<QString>(QStringLiteral("Bernd vom Signal")));
-    EXPECT_EQ(notifier->incoming(), (Shown{Kind::incoming, QStringLiteral("Anklopfen: Bernd vom Signal"), bernd,
+    EXPECT_EQ(notifier->incoming(), (Shown{Kind::incoming, QStringLiteral("Anklopfen: Bernd vom Signal (0401234567)"), bernd,
                                            QStringLiteral("„Annehmen“ hält dein aktuelles Gespräch")}));
     EXPECT_TRUE(peer().waitingToneRuns());
     const auto knocks = [&] { return clips->clips().size(); };
@@ -306,7 +306,7 @@ TEST_F(ControllerEvents, AKnockingCallerWhoGivesUpLeavesAMissedRowAndNotificatio
     EXPECT_EQ(store->calls().front().direction, CallDirection::missed);
     EXPECT_EQ(store->calls().front().callbackNeeded, std::optional<bool>(true));
     EXPECT_EQ(posted(), (QList<Shown>{{Kind::missed, QStringLiteral("Verpasster Anruf (angeklopft)"), bernd,
-                                        QStringLiteral("Bernd vom Signal")}}));
+                                        QStringLiteral("Bernd vom Signal (0401234567)")}}));
     EXPECT_EQ(phone().state(), PhoneCallState::connected(anna)) << "the current call went on";
 }
 
@@ -385,12 +385,13 @@ TEST_F(ControllerEvents, AnAcceptedWaitingCallHoldsTheFirstWhichBecomesCurrentWh
 Call everyFieldSet(PhoneCallState state, TimePoint start)
 {
     Call call;
-    auto& [callState, number, name, isVIP, direction, startedAt, memo, callbackNeeded, dtmfTyped, isMuted, remoteRinging,
+    auto& [callState, number, name, nameFromCaller, isVIP, direction, startedAt, memo, callbackNeeded, dtmfTyped, isMuted, remoteRinging,
            isHeld, holdPending, remoteHeld, localHoldActive, isHD, transferring, activeAnnouncement, announcementStatus,
            announcementReason, voicemailRecorded, blocked, quickActionNote, resumedFromHold] = call;
     number = state.number();
     callState = std::move(state);
     name = QStringLiteral("Anna Berg");
+    nameFromCaller = true;
     isVIP = true;
     direction = CallDirection::incoming;
     startedAt = start;

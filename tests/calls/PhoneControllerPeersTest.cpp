@@ -280,13 +280,14 @@ TEST_F(ControllerWithPeers, ACallerWhoGivesUpLeavesOneMissedRowAndOneNotificatio
     EXPECT_EQ(row.duration, 0);
     EXPECT_EQ(c.state(), PhoneCallState::idle());
     EXPECT_EQ(notified(QStringLiteral("Verpasster Anruf")), 1);
-    EXPECT_EQ(notified(QStringLiteral("Dora")), 1) << "the ringing call's notification";
+    EXPECT_EQ(notified(QStringLiteral("Dora (0307771)")), 1) << "the ringing call's notification";
     EXPECT_TRUE(notifications.onScreen.size() == 1) << "the incoming-call notification stayed";
 }
 
 // What the router hands over as the caller shows as a person reads it, in the call window,
 // both notifications and the history alike: nothing invisible in the name, the number where
-// nothing is left of the name, a number's digits as ASCII digits.
+// nothing is left of the name, a number's digits as ASCII digits. A name the caller gave
+// himself never stands in a notification without the number; a contact's name does.
 TEST_F(ControllerWithPeers, ACallersNameAndNumberShowWithoutInvisibleCharactersEverywhere)
 {
     const struct {
@@ -294,19 +295,30 @@ TEST_F(ControllerWithPeers, ACallersNameAndNumberShowWithoutInvisibleCharactersE
         std::string number;
         std::optional<QString> shownName;
         QString shownNumber;
+        QString notified;
     } cases[] = {
-        {"Ma\u200Bx\u00AD B\U000E0041ank", "03\u200B01", QStringLiteral("Max Bank"), QStringLiteral("0301")},
-        {"Max\u2028Polizei 110", "0900123456", QStringLiteral("MaxPolizei 110"), QStringLiteral("0900123456")},
-        {"\u3164", "0900123457", std::nullopt, QStringLiteral("0900123457")},
-        {"", "\uFF11\uFF11\uFF12", std::nullopt, QStringLiteral("112")},
+        {"Ma\u200Bx\u00AD B\U000E0041ank", "03\u200B01", QStringLiteral("Max Bank"), QStringLiteral("0301"),
+         QStringLiteral("Max Bank (0301)")},
+        {"Max\u2028Polizei 110", "0900123456", QStringLiteral("MaxPolizei 110"), QStringLiteral("0900123456"),
+         QStringLiteral("MaxPolizei 110 (0900123456)")},
+        {"Polizei 110", "0900123456", QStringLiteral("Polizei 110"), QStringLiteral("0900123456"),
+         QStringLiteral("Polizei 110 (0900123456)")},
+        {"Polizei 110", "0307770", QStringLiteral("Erika Muster"), QStringLiteral("0307770"), QStringLiteral("Erika Muster")},
+        {"\u3164", "0900123457", std::nullopt, QStringLiteral("0900123457"), QStringLiteral("0900123457")},
+        {"", "\uFF11\uFF11\uFF12", std::nullopt, QStringLiteral("112"), QStringLiteral("112")},
         {"\u0627\u0644\u0634\u0631\u0637\u0629", "\u0660\u0663\u0660\u0661", QStringLiteral("\u0627\u0644\u0634\u0631\u0637\u0629"),
-         QStringLiteral("0301")},
+         QStringLiteral("0301"), QStringLiteral("\u0627\u0644\u0634\u0631\u0637\u0629 (0301)")},
     };
+    Contact erika;
+    erika.firstName = QStringLiteral("Erika");
+    erika.lastName = QStringLiteral("Muster");
+    erika.phone = QStringLiteral("0307770");
     PhoneController& c = start(callerAccount());
+    store->setContacts({erika});
     const std::uint16_t port = connectForCallers();
     ASSERT_NE(port, 0);
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.shownNumber.toStdString());
+        SCOPED_TRACE(row.notified.toStdString());
         const qsizetype rows = store->calls().size();
         notifications.notified.clear();
         SippScenario sipp("caller-gives-up.xml", {{"@RING@", "300"}, {"@NAME@", row.name}, {"@NUMBER@", row.number}}, 1,
@@ -320,11 +332,10 @@ TEST_F(ControllerWithPeers, ACallersNameAndNumberShowWithoutInvisibleCharactersE
         ASSERT_TRUE(waitFor([&] { return notified(QStringLiteral("Verpasster Anruf")) > 0; }));
 
         EXPECT_EQ(store->calls().front().number, row.shownNumber);
-        const QString shown = row.shownName.value_or(row.shownNumber);
-        EXPECT_EQ(notified(shown), 1) << "the ringing call's notification";
+        EXPECT_EQ(notified(row.notified), 1) << "the ringing call's notification";
         for (const auto& n : notifications.notified) {
             if (n.summary == u"Verpasster Anruf") {
-                EXPECT_EQ(n.body, shown);
+                EXPECT_EQ(n.body, row.notified);
             }
         }
     }
@@ -415,7 +426,7 @@ TEST_F(ControllerWithPeers, ASecondCallerKnocksAndGivesUp)
     ASSERT_TRUE(waitFor([&] { return !store->calls().isEmpty(); })) << second.log();
     EXPECT_EQ(second.finish(), 0) << second.log();
 
-    EXPECT_TRUE(waitFor([&] { return notified(QStringLiteral("Anklopfen: Dora")) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return notified(QStringLiteral("Anklopfen: Dora (0307771)")) == 1; }));
     ASSERT_EQ(store->calls().size(), 1);
     EXPECT_EQ(store->calls().front().note, std::optional<QString>(QStringLiteral("Angeklopft – nicht angenommen")));
     EXPECT_EQ(store->calls().front().number, QStringLiteral("0307771"));
@@ -603,7 +614,7 @@ TEST_F(ControllerOnTheWire, AnImmediateRecordingAnnouncementTakesAMessageNotifie
     // that goes, and no missed call is reported: only the message, once its text is there.
     ASSERT_EQ(notifications.notified.size(), 1) << notifications.notified.back().summary.toStdString();
     const auto incoming = notifications.notified.front();
-    EXPECT_EQ(incoming.summary, QStringLiteral("Carla"));
+    EXPECT_EQ(incoming.summary, QStringLiteral("Carla (0405551)"));
     EXPECT_EQ(incoming.body, QStringLiteral("Ansage läuft (Anrufbeantworter) – „Annehmen“ übernimmt das Gespräch"));
     EXPECT_TRUE(waitFor([&] { return !notifications.onScreen.contains(incoming.id); })) << "the call's notification stayed";
 
