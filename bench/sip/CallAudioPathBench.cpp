@@ -17,7 +17,10 @@
 // jitter buffer and no echo cancellation.
 //
 // CPU per call-second is user + system time of each phone's process over the clicking,
-// divided by its length; context switches are counted over all its threads.
+// divided by its length; context switches are counted over all its threads. The same for each
+// phone's sound server (its wake-ups are its context switches), and the server's share of the
+// delay (the microphone's and the speaker's stream as the server reports them at the end)
+// splits the way into stages.
 // --stall MS freezes the callee (SIGSTOP) for that long after a third of the clicks and the
 // caller after two thirds, as a load spike would: the delay before, between and after shows
 // whether a backlog stays.
@@ -217,6 +220,71 @@ double loadAverage()
     return load;
 }
 
+// ---- The sound server's share of the delay
+
+// What the server holds of a phone's stream: its buffer, and the device's (source or sink)
+// latency behind it, in ms.
+struct StreamDelay {
+    double buffer = 0;
+    double device = 0;
+};
+
+// The number after `label` in `text` from `from` on, in microseconds as ms.
+std::optional<double> usecAfter(const std::string& text, const std::string& label, std::size_t from, std::size_t to)
+{
+    const auto at = text.find(label, from);
+    if (at == std::string::npos || at > to)
+        return std::nullopt;
+    return std::atof(text.c_str() + at + label.size()) / 1000;
+}
+
+// The streams pactl lists, one text each.
+std::vector<std::string> listed(const rz::test::PulseAudioServer& pulse, const std::string& what, const std::string& heading)
+{
+    const std::string listing = pulse.pactl({"list", what}).output;
+    std::vector<std::string> blocks;
+    for (std::size_t at = listing.find(heading); at != std::string::npos;) {
+        const auto next = listing.find(heading, at + 1);
+        blocks.push_back(listing.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return blocks;
+}
+
+// The phone's speaker stream on its server (the only stream playing into "speakers").
+std::optional<StreamDelay> playbackDelay(const rz::test::PulseAudioServer& pulse)
+{
+    for (const std::string& block : listed(pulse, "sink-inputs", "Sink Input #")) {
+        const auto buffer = usecAfter(block, "Buffer Latency: ", 0, block.size());
+        const auto sink = usecAfter(block, "Sink Latency: ", 0, block.size());
+        if (buffer && sink)
+            return StreamDelay{*buffer, *sink};
+    }
+    return std::nullopt;
+}
+
+// The phone's microphone stream on its server: the one recording "mic" (this program's ear
+// on the mouth records micline's monitor).
+std::optional<StreamDelay> captureDelay(const rz::test::PulseAudioServer& pulse)
+{
+    const std::string sources = pulse.pactl({"list", "short", "sources"}).output;
+    const auto line = sources.find("\tmic\t");
+    if (line == std::string::npos)
+        return std::nullopt;
+    const auto lineStart = sources.rfind('\n', line);
+    const std::string index = sources.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                             line - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    for (const std::string& block : listed(pulse, "source-outputs", "Source Output #")) {
+        if (block.find("Source: " + index + "\n") == std::string::npos)
+            continue;
+        const auto buffer = usecAfter(block, "Buffer Latency: ", 0, block.size());
+        const auto source = usecAfter(block, "Source Latency: ", 0, block.size());
+        if (buffer && source)
+            return StreamDelay{*buffer, *source};
+    }
+    return std::nullopt;
+}
+
 // ---- One call's measurement
 
 struct Sample {
@@ -241,6 +309,12 @@ struct CallResult {
     std::string calleeThreads;
     double load = 0;
     double sinkLatencyMs = 0;
+    double serverCpuCaller = 0; // the sound server's, ms per call-second
+    double serverCpuCallee = 0;
+    double serverWakeupsCaller = 0; // the sound server's context switches per call-second
+    double serverWakeupsCallee = 0;
+    std::optional<StreamDelay> capture; // the caller's microphone stream
+    std::optional<StreamDelay> playback; // the callee's speaker stream
 };
 
 struct Setup {
@@ -328,6 +402,8 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
 
     const Cost callerBefore = costOf(callerPid);
     const Cost calleeBefore = costOf(calleePid);
+    const Cost callerServerBefore = costOf(callerPulse.pid());
+    const Cost calleeServerBefore = costOf(calleePulse.pid());
     const auto start = Clock::now();
     auto player = rz::test::PeerProcess::start(
         callerPulse.withEnvironment({"pacat", "--server=" + callerPulse.address(), "-d", "micline", "--raw",
@@ -347,7 +423,17 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const Cost callerAfter = costOf(callerPid);
     const Cost calleeAfter = costOf(calleePid);
+    const Cost callerServerAfter = costOf(callerPulse.pid());
+    const Cost calleeServerAfter = costOf(calleePulse.pid());
+    result.capture = captureDelay(callerPulse);
+    result.playback = playbackDelay(calleePulse);
     player->stop();
+
+    // Each server also serves this program's ear and the mouth's pacat: the same in both calls.
+    result.serverCpuCaller = (callerServerAfter.cpuSeconds - callerServerBefore.cpuSeconds) * 1000 / seconds;
+    result.serverCpuCallee = (calleeServerAfter.cpuSeconds - calleeServerBefore.cpuSeconds) * 1000 / seconds;
+    result.serverWakeupsCaller = double(callerServerAfter.switches - callerServerBefore.switches) / seconds;
+    result.serverWakeupsCallee = double(calleeServerAfter.switches - calleeServerBefore.switches) / seconds;
 
     result.cpuCaller = (callerAfter.cpuSeconds - callerBefore.cpuSeconds) * 1000 / seconds;
     result.cpuCallee = (calleeAfter.cpuSeconds - calleeBefore.cpuSeconds) * 1000 / seconds;
@@ -507,6 +593,17 @@ void printRound(const CallResult& r, int stallMs, bool verbose)
     std::printf("  %-30s CPU caller %5.1f, callee %5.1f ms per call-second; context switches %4.0f / %4.0f per s; "
                 "threads %d / %d; load %.1f\n",
                 "", r.cpuCaller, r.cpuCallee, r.switchesCaller, r.switchesCallee, r.threadsCaller, r.threadsCallee, r.load);
+    std::printf("  %-30s sound server CPU caller %5.1f, callee %5.1f ms per call-second; its wake-ups %4.0f / %4.0f per s\n", "",
+                r.serverCpuCaller, r.serverCpuCallee, r.serverWakeupsCaller, r.serverWakeupsCallee);
+    if (r.capture && r.playback && !sender.empty()) {
+        // The server's shares are read at the end of the call; the rest of each side is ours.
+        const double captureMs = r.capture->buffer + r.capture->device;
+        const double playbackMs = r.playback->buffer + r.playback->device;
+        std::printf("  %-30s stages: microphone stream %4.1f (buffer %4.1f, source %4.1f) → processing, frame and send "
+                    "clock %5.1f → wire → jitter buffer and playout %5.1f → speaker stream %4.1f (buffer %4.1f, sink %4.1f) ms\n",
+                    "", captureMs, r.capture->buffer, r.capture->device, median(sender) - captureMs,
+                    median(receiver) - playbackMs, playbackMs, r.playback->buffer, r.playback->device);
+    }
     if (verbose) {
         std::printf("  %-30s caller's threads per second: %s\n", "", r.callerThreads.c_str());
         std::printf("  %-30s callee's threads per second: %s\n", "", r.calleeThreads.c_str());
@@ -520,8 +617,10 @@ void printSummary(const std::vector<CallResult>& results)
         byName[r.name].push_back(&r);
     std::printf("\nMedians over the rounds (each round's median first):\n");
     for (const auto& [name, runs] : byName) {
-        std::vector<double> delay, cpu, switches;
+        std::vector<double> delay, cpu, switches, serverCpu, serverWakeups;
         for (const CallResult* r : runs) {
+            serverCpu.push_back((r->serverCpuCaller + r->serverCpuCallee) / 2);
+            serverWakeups.push_back((r->serverWakeupsCaller + r->serverWakeupsCallee) / 2);
             std::vector<double> total;
             for (const auto& s : r->samples)
                 total.push_back(s.total);
@@ -530,8 +629,9 @@ void printSummary(const std::vector<CallResult>& results)
             cpu.push_back((r->cpuCaller + r->cpuCallee) / 2);
             switches.push_back((r->switchesCaller + r->switchesCallee) / 2);
         }
-        std::printf("  %-30s mouth-to-ear %6.1f ms   CPU %5.1f ms per call-second and phone   %4.0f context switches/s\n",
-                    name.c_str(), median(delay), median(cpu), median(switches));
+        std::printf("  %-30s mouth-to-ear %6.1f ms   CPU %5.1f ms per call-second and phone   %4.0f context switches/s   "
+                    "sound server %5.1f ms per call-second, %4.0f wake-ups/s\n",
+                    name.c_str(), median(delay), median(cpu), median(switches), median(serverCpu), median(serverWakeups));
     }
 }
 

@@ -55,6 +55,11 @@ std::string PulseAudioServer::address() const
     return "unix:" + (dir_ / "native").string();
 }
 
+int PulseAudioServer::pid() const
+{
+    return process_ ? int(process_->pid()) : 0;
+}
+
 std::vector<std::string> PulseAudioServer::environment() const
 {
     return {"PULSE_SERVER=" + address(), "HOME=" + (dir_ / "home").string(),

@@ -39,6 +39,8 @@ public:
     bool running() const { return process_ && ready_; }
     // "unix:/…/native": the server address for a client (PulseConnection) or pactl --server.
     std::string address() const;
+    // The server's process (0 when it is not running), for what it costs.
+    int pid() const;
     // The variables a program started by the test needs to use this server and nothing
     // else, as "NAME=value" arguments for env(1).
     std::vector<std::string> environment() const;

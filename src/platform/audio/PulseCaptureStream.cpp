@@ -1,5 +1,6 @@
 #include "platform/audio/PulseCaptureStream.h"
 
+#include "platform/audio/PulseSinkClock.h"
 #include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
 
@@ -12,6 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto fragment = 20ms;
+
+// A monitored sink this far ahead would hold back the microphone's first words.
+constexpr auto farAhead = 500ms;
 
 } // namespace
 
@@ -87,6 +91,9 @@ std::unique_ptr<PulseCaptureStream> PulseCaptureStream::open(std::shared_ptr<Pul
     };
     if (!core->open("Mikrofon", spec, connect, error))
         return nullptr;
+    // A microphone made of an idle sink's monitor delivers from the start, not after what the
+    // sink rendered ahead.
+    restartRecordedSinkIfFarAhead(*connection, core->stream, farAhead);
     return std::unique_ptr<PulseCaptureStream>(new PulseCaptureStream(std::move(core)));
 }
 

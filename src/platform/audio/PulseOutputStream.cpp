@@ -1,5 +1,6 @@
 #include "platform/audio/PulseOutputStream.h"
 
+#include "platform/audio/PulseSinkClock.h"
 #include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
 #include "platform/audio/ScheduledBlocks.h"
@@ -16,6 +17,9 @@ using namespace std::chrono_literals;
 
 // The server asks for more each time this much has played.
 constexpr auto request = 10ms;
+
+// A sink this far ahead of a call's stream would hold back the caller's first words.
+constexpr auto farAhead = 500ms;
 
 } // namespace
 
@@ -90,6 +94,9 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
     };
     if (!core->open("Telefonat", core->spec, connect, error))
         return nullptr;
+    // A call's first words must sound as they come, not after what an idle sink rendered ahead.
+    if (serverBuffer <= callBuffer)
+        restartPlaybackSinkIfFarAhead(*connection, core->stream, farAhead);
     return std::unique_ptr<PulseOutputStream>(new PulseOutputStream(std::move(core)));
 }
 

@@ -124,9 +124,7 @@ protected:
                + ", rebuilt " + std::to_string(stats.outputRestarts) + ", " + stats.lastError.value_or("no error");
     }
 
-    // Plays silent frames as a call's playout would until the speaker takes them. A null sink
-    // that sat idle has rendered far ahead and takes a newly connected stream's first data only
-    // after up to a second or two; the engine rebuilds such a stalled output by itself.
+    // Plays silent frames as a call's playout would until the speaker takes them.
     bool waitUntilPlaying(const std::string& device)
     {
         int played = audio->stats().buffersPlayed;
@@ -189,6 +187,30 @@ TEST_F(AudioIOOnPulse, PlayedFramesComeOutOfTheChosenSpeakerOnly)
     EXPECT_NEAR(decibels(rms(tone)), decibels(0.3 / std::sqrt(2)), 1.0);
     EXPECT_LT(rms(std::span<const float>(elsewhere)), 0.001);
     EXPECT_LE(audio->stats().buffersDropped - dropped, 1);
+}
+
+// A sink that no stream asked for a short latency renders far ahead: a null sink made just now
+// has rendered its first two seconds, as one does between the ringtone's end and the call.
+// The caller's first words sound as they come all the same (the speaker takes the frames from
+// the first on, neither waiting for the sink nor stalling into a rebuild), and a microphone
+// made of such a sink's monitor (here "mic", of the line made with the server) delivers from
+// the start.
+TEST_F(AudioIOOnPulse, TheFirstFramesComeAtOnceOnDevicesThatSatIdle)
+{
+    ASSERT_NE(pulse.loadModule("module-null-sink sink_name=idle sink_properties=device.description=Ruhig"), 0u);
+    AudioSettings settings = plainCapture();
+    settings.outputDeviceUID = "idle";
+    audio->setSettings(settings);
+    audio->start();
+    ASSERT_TRUE(waitFor([](const auto& s) { return s.outputDeviceUID == std::optional<std::string>("idle"); }))
+        << playback();
+
+    // Fifty frames each way in real time; a stalled device passes one or two of them.
+    playTone(1000, 1.0, 0.3f);
+    const auto stats = audio->stats();
+    EXPECT_GE(stats.buffersPlayed, 25) << playback();
+    EXPECT_EQ(stats.outputRestarts, 0) << playback();
+    EXPECT_GE(stats.framesCaptured, 25);
 }
 
 class AudioIOOnPulseRates : public AudioIOOnPulse, public testing::WithParamInterface<bool> {};

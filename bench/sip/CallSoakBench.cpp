@@ -1,0 +1,171 @@
+// A long call heard at our speaker: our phone on a private PulseAudio (the settings a new
+// user has: echo cancellation, noise suppression and gain control) answers a far end that
+// speaks a steady 1 kHz tone for the whole call, on a thread of its own. The speaker's monitor
+// is cut into 5 ms windows; once the tone is there, every window in which it is missing is a
+// gap in what the user hears. Printed: the gaps over 60 ms, the shortest ones (an underrun of
+// the speaker, a concealment that ran out), the longest, the engine's dropped and rebuilt
+// outputs, and the load average before and after.
+//
+// Meant to run beside a load (bench/sip/call-soak-under-load.sh runs stress-ng --cpu 8).
+//
+// Run: build/bench/sip/bench_sip_call_soak [--seconds N]
+#include "RealTimeClient.h"
+#include "SIPTestPeer.h"
+#include "ScriptedRouter.h"
+#include "media/audio/AudioIO.h"
+#include "platform/audio/PulseAudioBackend.h"
+#include "sip/SIPClient.h"
+#include "support/CallSoundLines.h"
+#include "support/PulseAudioServer.h"
+#include "support/SpeakingFarEnd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using rz::bench::ScriptedRouter;
+
+constexpr double listenRate = 16000;
+constexpr std::size_t window = 80; // 5 ms at listenRate
+// The tone comes at about -9 dBFS; a window whose peak stays below this holds none of it.
+constexpr float silentBelow = 0.02f;
+
+double loadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// Gaps in the tone at the speaker's monitor, from the tone's first window on.
+class GapCounter {
+public:
+    void take(const rz::CaptureBuffer& buffer)
+    {
+        const auto* samples = reinterpret_cast<const float*>(buffer.data.data());
+        std::lock_guard guard(mutex_);
+        for (std::uint32_t i = 0; i < buffer.frames; ++i) {
+            peak_ = std::max(peak_, std::abs(samples[i]));
+            if (++inWindow_ < window)
+                continue;
+            windowEnded(peak_ >= silentBelow);
+            peak_ = 0;
+            inWindow_ = 0;
+        }
+    }
+
+    struct Summary {
+        double heardSeconds = 0;
+        std::map<int, int> gapsByMs; // gap length (ms, a multiple of 5) → how many
+    };
+    Summary summary() const
+    {
+        std::lock_guard guard(mutex_);
+        return Summary{double(windows_) * double(window) / listenRate, gaps_};
+    }
+
+private:
+    void windowEnded(bool loud)
+    {
+        if (!started_ && !loud)
+            return;
+        started_ = true;
+        ++windows_;
+        if (!loud) {
+            ++silentRun_;
+            return;
+        }
+        if (silentRun_ > 0)
+            ++gaps_[int(double(silentRun_ * window) * 1000 / listenRate)];
+        silentRun_ = 0;
+    }
+
+    mutable std::mutex mutex_;
+    float peak_ = 0;
+    std::size_t inWindow_ = 0;
+    bool started_ = false;
+    long long windows_ = 0;
+    int silentRun_ = 0;
+    std::map<int, int> gaps_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 300;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--seconds" && i + 1 < argc) {
+            seconds = std::max(5, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--seconds N]\n", argv[0]);
+            return 2;
+        }
+    }
+    rz::test::PulseAudioServer::isolateThisProcess();
+    rz::test::PulseAudioServer pulse(rz::test::callSoundDevices);
+    if (!pulse.running()) {
+        std::fprintf(stderr, "PulseAudio does not start\n");
+        return 1;
+    }
+    pulse.setDefaultSink("speakers");
+    pulse.setDefaultSource("mic");
+    auto sound = std::make_shared<rz::PulseAudioBackend>(rz::PulseAudioBackend::Options{.server = pulse.address()});
+    rz::PulseAudioBackend listening(rz::PulseAudioBackend::Options{.server = pulse.address()});
+    GapCounter gaps;
+    std::string error;
+    auto ear = listening.openCapture("speakers.monitor", {listenRate, 1}, [&gaps](rz::CaptureBuffer b) { gaps.take(b); },
+                                     nullptr, error);
+    rz::test::RealTimeClient phone(sound);
+    rz::test::SIPTestPeer peer("127.0.0.1");
+    ScriptedRouter router(peer);
+    if (!ear || !router.registerPhone(phone)) {
+        std::fprintf(stderr, "the speaker cannot be heard, or the phone does not register %s\n", error.c_str());
+        return 1;
+    }
+
+    const double loadBefore = loadAverage();
+    std::printf("A %d s call heard at our speaker, G.711 A-law, private PulseAudio, %u cores, load %.1f at the start\n", seconds,
+                std::thread::hardware_concurrency(), loadBefore);
+    std::fflush(stdout);
+    rz::test::SpeakingFarEnd far(8, ScriptedRouter::tone());
+    const auto call = router.callAndAnswer(phone, far.port(), "soak");
+    if (!call) {
+        std::fprintf(stderr, "the call did not come about\n");
+        return 1;
+    }
+    far.speakTo(call->phonePort);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto stats = phone.client->audio()->stats();
+    const auto heard = gaps.summary();
+    router.hangUp(phone, "soak", *call);
+    ear->stop();
+
+    int over60 = 0;
+    int longest = 0;
+    int all = 0;
+    for (const auto& [length, n] : heard.gapsByMs) {
+        all += n;
+        longest = std::max(longest, length);
+        if (length > 60)
+            over60 += n;
+    }
+    std::printf("heard %.1f s of the call; gaps: %d in all, %d longer than 60 ms, the longest %d ms\n", heard.heardSeconds, all,
+                over60, longest);
+    std::printf("gaps by length (ms: count):");
+    for (const auto& [length, n] : heard.gapsByMs)
+        std::printf(" %d: %d", length, n);
+    std::printf("\nengine: %d frames played, %d dropped, %d outputs rebuilt; load %.1f at the end\n", stats.buffersPlayed,
+                stats.buffersDropped, stats.outputRestarts, loadAverage());
+    return over60 == 0 ? 0 : 1;
+}
