@@ -67,13 +67,14 @@ PhoneStore::PhoneStore(Environment environment, QObject* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &PhoneStore::flush);
 
-    // The settings objects look up greetings from the start.
-    greetings_ = new GreetingLibrary(*this);
-    settings_ = new StoreSettings(*this, std::move(environment.passwords));
-    contacts_ = new ContactBook(*this, std::move(environment.appleContacts));
-    blocking_ = new BlockList(*this);
-    history_ = new CallHistory(*this);
-    mailbox_ = new VoiceMailbox(*this);
+    // Each domain after those it is handed.
+    greetings_ = new GreetingLibrary(*this, this);
+    settings_ = new StoreSettings(*this, *greetings_, std::move(environment.passwords), this);
+    tieGreetingsAndSettings();
+    blocking_ = new BlockList(*this, *settings_, this);
+    contacts_ = new ContactBook(*this, *blocking_, std::move(environment.appleContacts), this);
+    history_ = new CallHistory(*this, *contacts_, *blocking_, this);
+    mailbox_ = new VoiceMailbox(*this, *contacts_, this);
 
     // The history is the longest file: it is read while the rest loads.
     history_->preload();
@@ -109,7 +110,6 @@ void PhoneStore::connectDomains()
     };
     connect(blocking_, &BlockList::numbersChanged, this, blockedChanged);
     connect(settings_, &StoreSettings::callFilterChanged, this, blockedChanged);
-    connect(greetings_, &GreetingLibrary::greetingsChanged, settings_, &StoreSettings::greetingsChanged);
 
     auto changed = [this] { emit storeChanged(); };
     for (auto signal : {&ContactBook::contactsChanged, &ContactBook::namesChanged, &ContactBook::showAppleContactsChanged,
@@ -129,6 +129,16 @@ void PhoneStore::connectDomains()
     connect(this, &PhoneStore::boxNewMessageCountChanged, this, changed);
     // A rule, the hold music or a button may now point to a greeting not yet converted.
     connect(this, &PhoneStore::storeChanged, greetings_, &GreetingLibrary::prepareGreetingsSoon);
+}
+
+// The one tie between two domains that runs both ways: the settings objects look up the
+// greetings they name from the start and show them anew when the greetings change; the
+// greetings read the settings for plans and hold music, prepare the greetings the settings
+// use and take a deleted greeting out of them.
+void PhoneStore::tieGreetingsAndSettings()
+{
+    greetings_->useSettings(*settings_);
+    connect(greetings_, &GreetingLibrary::greetingsChanged, settings_, &StoreSettings::greetingsChanged);
 }
 
 qint64 PhoneStore::unixSecondsNow() const

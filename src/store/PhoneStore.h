@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/StoreContext.h"
 #include "store/blocking/BlockList.h"
 #include "store/contacts/ContactBook.h"
 #include "store/greetings/GreetingLibrary.h"
@@ -29,8 +30,10 @@ class Preferences;
 // Behind it stands one object per domain, which holds that domain's data, its list models
 // and its operations, and which QML reaches as a constant property: `contacts`, `history`,
 // `messages`, `greetings`, `blocking` and `settings` (Store.settings.businessHours.enabled).
-// C++ callers use the operations below, which hand over to those objects.
-class PhoneStore : public QObject {
+// C++ callers use the operations below, which hand over to those objects. The domains reach
+// the store's services only through the StoreContext it gives them, and each other only as
+// handed to their constructors.
+class PhoneStore : public QObject, public StoreContext {
     Q_OBJECT
     Q_PROPERTY(rz::ContactBook* contacts READ contactBook CONSTANT)
     Q_PROPERTY(rz::CallHistory* history READ history CONSTANT)
@@ -77,11 +80,11 @@ public:
     // creates nothing, every write creates it (mode 0700).
     static QString directory();
     static QString directory(bool showcase);
-    const QString& dataFolder() const { return directory_; }
-    const QString& temporaryFolder() const { return temporaryFolder_; }
-    TimePoint now() const { return now_(); }
-    Preferences& preferences() const { return *preferences_; }
-    DataFiles& dataFiles() const { return *dataFiles_; }
+    const QString& dataFolder() const override { return directory_; }
+    const QString& temporaryFolder() const override { return temporaryFolder_; }
+    TimePoint now() const override { return now_(); }
+    Preferences& preferences() const override { return *preferences_; }
+    DataFiles& dataFiles() const override { return *dataFiles_; }
     // Waits until every change made so far is on disk (files are written on a thread of their
     // own; this runs by itself at quit and when the store goes away).
     void flush();
@@ -101,7 +104,7 @@ public:
     // --- What the main window's alert shows once: a refused setting, a damaged file that
     // was set aside. Messages that arrive before the last one was shown are added below it.
     const QString& error() const { return error_; }
-    void reportError(const QString& message);
+    void reportError(const QString& message) override;
     Q_INVOKABLE void clearError();
 
     // A number that is no real number (blank, an anonymous-caller word, no digit): views
@@ -113,7 +116,7 @@ public:
     int boxNewMessageCount() const { return boxNewMessageCount_; }
     // Set only by the router sync; not kept.
     void setBoxNewMessageCount(int count);
-    void updateBadge();
+    void updateBadge() override;
 
     // --- Contacts (ContactBook).
     const QList<Contact>& contacts() const { return contacts_->own(); }
@@ -254,6 +257,7 @@ signals:
 private:
     void seedShowcase();
     void connectDomains();
+    void tieGreetingsAndSettings();
     qint64 unixSecondsNow() const;
 
     QString directory_;

@@ -50,9 +50,20 @@ struct LayerRule {
     const char* why;
 };
 
+const char* const domainsTakeTheirContext = "a domain of the store reaches the store through StoreContext only";
+
 // Each row: a folder whose files may not include what lies under the prefix.
 const LayerRule layerRules[] = {
     {"app", "ui/", "the shell lies beneath the windows; only the program (src/program) joins them"},
+    // The store's domains take its services through StoreContext and each other through
+    // their constructors; reaching the whole store hides cycles between them.
+    {"store/contacts", "store/PhoneStore.h", domainsTakeTheirContext},
+    {"store/history", "store/PhoneStore.h", domainsTakeTheirContext},
+    {"store/messages", "store/PhoneStore.h", domainsTakeTheirContext},
+    {"store/greetings", "store/PhoneStore.h", domainsTakeTheirContext},
+    {"store/blocking", "store/PhoneStore.h", domainsTakeTheirContext},
+    {"store/settings", "store/PhoneStore.h", domainsTakeTheirContext},
+    {"store/account", "store/PhoneStore.h", domainsTakeTheirContext},
 };
 
 TEST(SourceLayers, NoFolderIncludesALayerAboveIt)

@@ -1,11 +1,12 @@
 #include "store/blocking/BlockList.h"
 
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
 #include "store/contacts/NumberMatcher.h"
 #include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
 #include "store/records/Blanks.h"
 #include "store/settings/CallFilterSettings.h"
+#include "store/settings/StoreSettings.h"
 
 namespace rz {
 
@@ -25,16 +26,17 @@ QList<std::pair<QByteArray, RecordList<BlockedNumber>::Role>> blockedRoles()
 
 } // namespace
 
-BlockList::BlockList(PhoneStore& store)
-    : QObject(&store)
-    , store_(store)
+BlockList::BlockList(StoreContext& context, const StoreSettings& settings, QObject* parent)
+    : QObject(parent)
+    , context_(context)
+    , settings_(settings)
     , numbers_(new RecordList<BlockedNumber>(blockedRoles(), this))
 {
 }
 
 void BlockList::load()
 {
-    store_.dataFiles().load(blockedFile, *numbers_);
+    context_.dataFiles().load(blockedFile, *numbers_);
     reindex();
 }
 
@@ -48,7 +50,7 @@ void BlockList::reindex()
 // After every assignment of the list, also an unchanged one: the file, then the index.
 void BlockList::stored(bool changed)
 {
-    store_.dataFiles().save(blockedFile, *numbers_);
+    context_.dataFiles().save(blockedFile, *numbers_);
     if (!changed)
         return;
     reindex();
@@ -64,7 +66,7 @@ void BlockList::setNumbers(const QList<BlockedNumber>& list)
 
 bool BlockList::isBlocked(const QString& number) const
 {
-    if (store_.callFilter().blockAnonymous && CallFilterSettings::isAnonymous(number))
+    if (settings_.callFilter().blockAnonymous && CallFilterSettings::isAnonymous(number))
         return true;
     QString key = NumberMatcher::normalized(number);
     return key.size() >= 3 && keys_.contains(key);
@@ -79,7 +81,7 @@ void BlockList::addBlocked(const QString& number, const QString& label)
     BlockedNumber entry;
     entry.number = trimmed;
     entry.label = Blanks::trim(label);
-    entry.added = store_.now();
+    entry.added = context_.now();
     numbers_->append(entry);
     stored(true);
 }

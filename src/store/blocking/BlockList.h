@@ -10,7 +10,8 @@
 
 namespace rz {
 
-class PhoneStore;
+class StoreContext;
+class StoreSettings;
 
 // The block list ("blocked.json", in the order entries were added) and the block test that
 // every incoming call passes first, together with the call filter's anonymous switch.
@@ -20,7 +21,8 @@ class BlockList : public QObject {
     Q_OBJECT
     Q_PROPERTY(rz::RecordListModel* numbers READ numbersModel CONSTANT)
 public:
-    explicit BlockList(PhoneStore& store);
+    // The call filter (settings) says whether anonymous callers count as blocked.
+    BlockList(StoreContext& context, const StoreSettings& settings, QObject* parent);
 
     void load();
 
@@ -46,7 +48,8 @@ private:
     void reindex();
     void stored(bool changed);
 
-    PhoneStore& store_;
+    StoreContext& context_;
+    const StoreSettings& settings_;
     RecordList<BlockedNumber>* numbers_;
     // The normalised numbers of the entries.
     QSet<QString> keys_;

@@ -3,7 +3,8 @@
 #include "store/contacts/ContactBook.h"
 
 #include "platform/desktop/Preferences.h"
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
+#include "store/blocking/BlockList.h"
 #include "store/contacts/NumberMatcher.h"
 #include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
@@ -42,7 +43,7 @@ QString text(const std::optional<QString>& value)
     return value.value_or(QString());
 }
 
-QList<std::pair<QByteArray, RecordList<Contact>::Role>> contactRoles(const PhoneStore& store, const ContactBook& book)
+QList<std::pair<QByteArray, RecordList<Contact>::Role>> contactRoles(const BlockList& blocking, const ContactBook& book)
 {
     return {
         {"id", [](const Contact& c) { return JsonFields::uuidText(c.id); }},
@@ -59,7 +60,7 @@ QList<std::pair<QByteArray, RecordList<Contact>::Role>> contactRoles(const Phone
         {"isExternal", [](const Contact& c) { return c.isExternal(); }},
         {"fromAppleContacts", [](const Contact& c) { return c.appleIdentifier.has_value(); }},
         {"fromBox", [](const Contact& c) { return c.boxIdentifier.has_value(); }},
-        {"isBlocked", [&store](const Contact& c) { return store.isBlocked(c.phone); }},
+        {"isBlocked", [&blocking](const Contact& c) { return blocking.isBlocked(c.phone); }},
         {"photo", [&book](const Contact& c) { return book.photoSource(c); }},
     };
 }
@@ -73,15 +74,16 @@ QList<Contact> favoritesOf(const QList<Contact>& list)
 
 } // namespace
 
-ContactBook::ContactBook(PhoneStore& store, std::function<std::shared_ptr<AppleContacts>(const QString&)> makeAppleContacts)
-    : QObject(&store)
-    , store_(store)
-    , own_(new RecordList<Contact>(contactRoles(store, *this), this))
-    , box_(new RecordList<Contact>(contactRoles(store, *this), this))
-    , apple_(new RecordList<Contact>(contactRoles(store, *this), this))
-    , all_(new RecordList<Contact>(contactRoles(store, *this), this))
-    , favorites_(new RecordList<Contact>(contactRoles(store, *this), this))
-    , vips_(new RecordList<Contact>(contactRoles(store, *this), this))
+ContactBook::ContactBook(StoreContext& context, const BlockList& blocking,
+                         std::function<std::shared_ptr<AppleContacts>(const QString&)> makeAppleContacts, QObject* parent)
+    : QObject(parent)
+    , context_(context)
+    , own_(new RecordList<Contact>(contactRoles(blocking, *this), this))
+    , box_(new RecordList<Contact>(contactRoles(blocking, *this), this))
+    , apple_(new RecordList<Contact>(contactRoles(blocking, *this), this))
+    , all_(new RecordList<Contact>(contactRoles(blocking, *this), this))
+    , favorites_(new RecordList<Contact>(contactRoles(blocking, *this), this))
+    , vips_(new RecordList<Contact>(contactRoles(blocking, *this), this))
     , filtered_(new ContactFilterModel(all_, this))
     , makeAppleContacts_(std::move(makeAppleContacts))
 {
@@ -91,9 +93,9 @@ ContactBook::~ContactBook() = default;
 
 void ContactBook::load()
 {
-    Preferences& prefs = store_.preferences();
-    store_.dataFiles().load(contactsFile, *own_, sampleContacts());
-    store_.dataFiles().load(boxContactsFile, *box_);
+    Preferences& prefs = context_.preferences();
+    context_.dataFiles().load(contactsFile, *own_, sampleContacts());
+    context_.dataFiles().load(boxContactsFile, *box_);
     showAppleContacts_ = prefs.boolValue(QStringLiteral("showAppleContacts")).value_or(false);
     saveToAppleContacts_ = prefs.boolValue(QStringLiteral("saveToAppleContacts")).value_or(false);
     ownIndex_.rebuild(own());
@@ -107,7 +109,7 @@ void ContactBook::load()
 
 void ContactBook::saveOwn()
 {
-    store_.dataFiles().save(contactsFile, *own_);
+    context_.dataFiles().save(contactsFile, *own_);
 }
 
 void ContactBook::setOwn(const QList<Contact>& list)
@@ -194,7 +196,7 @@ void ContactBook::setBox(const QList<Contact>& list)
 {
     bool changed = box() != list;
     box_->assign(list);
-    store_.dataFiles().save(boxContactsFile, *box_);
+    context_.dataFiles().save(boxContactsFile, *box_);
     if (!changed)
         return;
     boxIndex_.rebuild(box());

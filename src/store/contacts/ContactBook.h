@@ -19,7 +19,8 @@
 
 namespace rz {
 
-class PhoneStore;
+class BlockList;
+class StoreContext;
 class VCardFolderWatcher;
 
 // The contact side of the store: the own contacts (kept in "contacts.json"), the mirror of
@@ -48,7 +49,9 @@ class ContactBook : public QObject {
     Q_PROPERTY(QString contactsError READ contactsErrorText NOTIFY contactsErrorChanged)
 
 public:
-    ContactBook(PhoneStore& store, std::function<std::shared_ptr<AppleContacts>(const QString&)> makeAppleContacts);
+    // The block list marks the rows of blocked numbers.
+    ContactBook(StoreContext& context, const BlockList& blocking,
+                std::function<std::shared_ptr<AppleContacts>(const QString&)> makeAppleContacts, QObject* parent);
     ~ContactBook() override;
 
     // Reads the two files and the switches (at start, before any view exists).
@@ -182,7 +185,7 @@ private:
     void setContactsError(const std::optional<QString>& error);
     void applySyncResult(const Contact& copy, const QString& sentence, const std::optional<QString>& identifier);
 
-    PhoneStore& store_;
+    StoreContext& context_;
     RecordList<Contact>* own_;
     RecordList<Contact>* box_;
     RecordList<Contact>* apple_;

@@ -4,7 +4,7 @@
 // keeps only the newest load.
 #include "store/contacts/ContactBook.h"
 
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
 
 #include "platform/desktop/Preferences.h"
 #include "platform/desktop/VCardFolder.h"
@@ -37,7 +37,7 @@ void ContactBook::attachAppleContacts()
 {
     if (!makeAppleContacts_)
         makeAppleContacts_ = [](const QString& folder) { return std::make_shared<VCardContacts>(folder); };
-    contactsFolder_ = store_.preferences().stringValue(folderKey).value_or(QString());
+    contactsFolder_ = context_.preferences().stringValue(folderKey).value_or(QString());
     if (contactsFolder_.isEmpty())
         contactsFolder_ = VCardFolder::defaultPath();
     appleBridge_ = makeAppleContacts_(contactsFolder_);
@@ -53,7 +53,7 @@ void ContactBook::setShowAppleContacts(bool on)
 {
     bool changed = showAppleContacts_ != on;
     showAppleContacts_ = on;
-    store_.preferences().setBool(QStringLiteral("showAppleContacts"), on);
+    context_.preferences().setBool(QStringLiteral("showAppleContacts"), on);
     if (!on && !apple().isEmpty()) {
         apple_->assign({});
         appleIndex_.rebuild({});
@@ -71,7 +71,7 @@ void ContactBook::setSaveToAppleContacts(bool on)
 {
     bool changed = saveToAppleContacts_ != on;
     saveToAppleContacts_ = on;
-    store_.preferences().setBool(QStringLiteral("saveToAppleContacts"), on);
+    context_.preferences().setBool(QStringLiteral("saveToAppleContacts"), on);
     if (changed)
         emit saveToAppleContactsChanged();
     if (on)
@@ -89,9 +89,9 @@ void ContactBook::setContactsFolder(const QString& folder)
 {
     QString path = folder.trimmed();
     if (path.isEmpty())
-        store_.preferences().remove(folderKey);
+        context_.preferences().remove(folderKey);
     else
-        store_.preferences().setString(folderKey, path);
+        context_.preferences().setString(folderKey, path);
     if (path.isEmpty())
         path = VCardFolder::defaultPath();
     if (path == contactsFolder_)

@@ -4,7 +4,8 @@
 
 #include "media/base/SIPError.h"
 #include "platform/desktop/AtomicFile.h"
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
+#include "store/settings/StoreSettings.h"
 #include "store/files/BareFileName.h"
 #include "store/files/DataFiles.h"
 #include "store/files/InBackground.h"
@@ -90,9 +91,9 @@ QList<std::pair<QByteArray, RecordList<Greeting>::Role>> greetingRoles(const Gre
 
 } // namespace
 
-GreetingLibrary::GreetingLibrary(PhoneStore& store)
-    : QObject(&store)
-    , store_(store)
+GreetingLibrary::GreetingLibrary(StoreContext& context, QObject* parent)
+    : QObject(parent)
+    , context_(context)
     , greetings_(new RecordList<Greeting>(greetingRoles(*this), this))
 {
 }
@@ -106,17 +107,17 @@ GreetingLibrary::~GreetingLibrary()
 void GreetingLibrary::load()
 {
     removeInterruptedCopies();
-    store_.dataFiles().load(greetingsFile, *greetings_);
+    context_.dataFiles().load(greetingsFile, *greetings_);
 }
 
 QString GreetingLibrary::folder() const
 {
-    return store_.dataFolder() + QStringLiteral("/Ansagen");
+    return context_.dataFolder() + QStringLiteral("/Ansagen");
 }
 
 void GreetingLibrary::stored(bool changed)
 {
-    store_.dataFiles().save(greetingsFile, *greetings_);
+    context_.dataFiles().save(greetingsFile, *greetings_);
     if (changed)
         emit greetingsChanged();
 }
@@ -176,7 +177,7 @@ Greeting GreetingLibrary::storeGreeting(const QString& path, const QString& name
                                    const std::optional<QString>& text, bool move, Samples samples, const QString& placed)
 {
     const QString fileName = QStringLiteral("ansage-") + JsonFields::uuidText(QUuid::createUuid()) + u'.' + extensionOf(path);
-    std::optional<QString> failure = AtomicFile::makeFolder(store_.dataFolder(), true);
+    std::optional<QString> failure = AtomicFile::makeFolder(context_.dataFolder(), true);
     if (!failure)
         failure = AtomicFile::makeFolder(folder(), true);
     if (failure)
@@ -195,7 +196,7 @@ Greeting GreetingLibrary::storeGreeting(const QString& path, const QString& name
         greeting.name = QStringLiteral("Ansage %1").arg(greetings().size() + 1);
     greeting.fileName = fileName;
     greeting.source = kind;
-    greeting.created = store_.now();
+    greeting.created = context_.now();
     greeting.text = text;
     greeting.duration = double(samples.size()) / TelephoneAudio::sampleRate;
     greetingCache_.insert(greeting.id, std::move(samples));
@@ -221,7 +222,7 @@ int GreetingLibrary::addGreetingInBackground(const QString& path, const QString&
     // is copied here, hidden, so that a slow disk never holds up the window.
     const QString copy = move ? QString()
                               : folder() + u'/' + copyPrefix + JsonFields::uuidText(QUuid::createUuid()) + copySuffix;
-    const QString dataFolder = store_.dataFolder();
+    const QString dataFolder = context_.dataFolder();
     const QString greetingsFolder = folder();
     inBackground<Imported>(
         this,
@@ -329,9 +330,9 @@ void GreetingLibrary::deleteGreeting(const Greeting& greeting)
     greetingCache_.remove(id);
     stored(greetings_->removeAll(id) > 0);
     if (file)
-        store_.dataFiles().removeAfterWrite(greetingsFile, file->toLocalFile());
+        context_.dataFiles().removeAfterWrite(greetingsFile, file->toLocalFile());
 
-    AnnouncementSettings settings = store_.announcementSettings();
+    AnnouncementSettings settings = settings_->announcementSettings();
     for (AnnouncementRule* rule : {&settings.immediate, &settings.noAnswer, &settings.busy}) {
         if (rule->greetingID == id) {
             rule->greetingID.reset();
@@ -340,7 +341,7 @@ void GreetingLibrary::deleteGreeting(const Greeting& greeting)
     }
     if (settings.holdGreetingID == id)
         settings.holdGreetingID.reset();
-    store_.setAnnouncementSettings(settings);
+    settings_->setAnnouncementSettings(settings);
 }
 
 // --- Converting ahead of use
@@ -363,14 +364,14 @@ void GreetingLibrary::prepareGreetingsSoon()
 // thread, so that a plan asked for on the main thread finds them ready.
 void GreetingLibrary::prepareGreetings()
 {
-    const AnnouncementSettings& announcements = store_.announcementSettings();
+    const AnnouncementSettings& announcements = settings_->announcementSettings();
     QList<std::optional<QUuid>> wanted = {
         announcements.immediate.greetingID,         announcements.noAnswer.greetingID,
         announcements.busy.greetingID,              announcements.holdGreetingID,
-        store_.businessHours().closedRule.greetingID, store_.vacation().rule.greetingID,
-        store_.callFilter().greetingID,
+        settings_->businessHours().closedRule.greetingID, settings_->vacation().rule.greetingID,
+        settings_->callFilter().greetingID,
     };
-    for (const QuickActionSection& section : store_.quickActions().sections) {
+    for (const QuickActionSection& section : settings_->quickActions().sections) {
         for (const QuickAction& action : section.actions)
             wanted.append(action.greetingID);
     }

@@ -20,7 +20,8 @@
 
 namespace rz {
 
-class PhoneStore;
+class StoreContext;
+class StoreSettings;
 
 // The user's greetings: the records ("greetings.json", in the order they were added) and
 // their audio, one file each in the data folder's "Ansagen" in the format it came in; the
@@ -36,7 +37,10 @@ class GreetingLibrary : public QObject {
 public:
     using Samples = TelephoneAudio::Samples;
 
-    explicit GreetingLibrary(PhoneStore& store);
+    GreetingLibrary(StoreContext& context, QObject* parent);
+    // The settings it reads (see PhoneStore::tieGreetingsAndSettings): once, right after the
+    // settings are made, before anything loads.
+    void useSettings(StoreSettings& settings) { settings_ = &settings; }
     // Imports still converting or copying are given up: none of them leaves a file.
     ~GreetingLibrary() override;
 
@@ -115,7 +119,8 @@ private:
     void removeInterruptedCopies() const;
     void prepareGreetings();
 
-    PhoneStore& store_;
+    StoreContext& context_;
+    StoreSettings* settings_ = nullptr;
     RecordList<Greeting>* greetings_;
     // Converted greetings by id; filled on use and ahead of use, never written.
     QHash<QUuid, Samples> greetingCache_;

@@ -1,7 +1,8 @@
 // What the SIP client plays: announcement plans made from rules, and the hold music.
 #include "store/greetings/GreetingLibrary.h"
 
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
+#include "store/settings/StoreSettings.h"
 
 #include "media/base/SIPError.h"
 #include "media/sound/TelephoneAudio.h"
@@ -34,19 +35,19 @@ std::optional<AnnouncementPlan> GreetingLibrary::plan(const AnnouncementRule& ru
     AnnouncementPlan plan;
     plan.samples = std::move(*samples);
     plan.action = rule.action;
-    plan.maxRecordingSeconds = store_.announcementSettings().maxRecordingSeconds;
-    plan.beep = store_.announcementSettings().beepBeforeRecording;
+    plan.maxRecordingSeconds = settings_->announcementSettings().maxRecordingSeconds;
+    plan.beep = settings_->announcementSettings().beepBeforeRecording;
     plan.resumeAfter = false;
     return plan;
 }
 
 std::optional<GreetingLibrary::Samples> GreetingLibrary::holdMusicSamples()
 {
-    if (!store_.announcementSettings().holdMusicEnabled)
+    if (!settings_->announcementSettings().holdMusicEnabled)
         return std::nullopt;
-    if (std::optional<Greeting> found = greeting(store_.announcementSettings().holdGreetingID)) {
+    if (std::optional<Greeting> found = greeting(settings_->announcementSettings().holdGreetingID)) {
         if (std::optional<Samples> samples = telephoneSamples(*found)) {
-            int pause = std::min(store_.announcementSettings().holdPauseSeconds, longestHoldPauseSeconds);
+            int pause = std::min(settings_->announcementSettings().holdPauseSeconds, longestHoldPauseSeconds);
             if (pause >= 1)
                 samples->resize(samples->size() + std::size_t(pause) * TelephoneAudio::sampleRate, 0);
             return samples;
@@ -60,8 +61,8 @@ std::optional<QUrl> GreetingLibrary::builtInHoldMelodyURL() const
     // In the program's private temporary folder: a fixed name in the shared /tmp could be
     // planted or read by another user.
     std::optional<std::filesystem::path> folder =
-        store_.temporaryFolder().isEmpty() ? PrivateTempFolder::shared()
-                                   : std::optional(std::filesystem::path(QFile::encodeName(store_.temporaryFolder()).toStdString()));
+        context_.temporaryFolder().isEmpty() ? PrivateTempFolder::shared()
+                                   : std::optional(std::filesystem::path(QFile::encodeName(context_.temporaryFolder()).toStdString()));
     if (!folder)
         return std::nullopt;
     std::filesystem::path file = *folder / "reziziriza-wartemelodie.wav";

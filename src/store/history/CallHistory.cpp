@@ -2,7 +2,9 @@
 #include "store/history/CallHistory.h"
 
 #include "platform/desktop/Preferences.h"
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
+#include "store/blocking/BlockList.h"
+#include "store/contacts/ContactBook.h"
 #include "store/contacts/NumberMatcher.h"
 #include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
@@ -61,7 +63,7 @@ QString text(const std::optional<QString>& value)
     return value.value_or(QString());
 }
 
-QList<std::pair<QByteArray, RecordList<CallRecord>::Role>> callRoles(const PhoneStore& store, const CallHistory& history)
+QList<std::pair<QByteArray, RecordList<CallRecord>::Role>> callRoles(const ContactBook& contacts, const BlockList& blocking, const CallHistory& history)
 {
     return {
         {"id", [](const CallRecord& r) { return JsonFields::uuidText(r.id); }},
@@ -71,8 +73,8 @@ QList<std::pair<QByteArray, RecordList<CallRecord>::Role>> callRoles(const Phone
         // The name a row shows: the contact found now, else the name known when the row
         // was written, else the number ("Unbekannt" for a caller without one).
         {"title",
-         [&store](const CallRecord& r) -> QVariant {
-             if (std::optional<QString> name = store.contactBook()->nameFor(r.number))
+         [&contacts](const CallRecord& r) -> QVariant {
+             if (std::optional<QString> name = contacts.nameFor(r.number))
                  return *name;
              if (r.contactName && !r.contactName->isEmpty())
                  return *r.contactName;
@@ -90,7 +92,7 @@ QList<std::pair<QByteArray, RecordList<CallRecord>::Role>> callRoles(const Phone
         {"callbackDone", [](const CallRecord& r) { return r.callbackDone.value_or(false); }},
         {"needsCallback", [](const CallRecord& r) { return r.needsCallback(); }},
         {"isAnonymous", [](const CallRecord& r) { return CallFilterSettings::isAnonymous(r.number); }},
-        {"isBlocked", [&store](const CallRecord& r) { return store.isBlocked(r.number); }},
+        {"isBlocked", [&blocking](const CallRecord& r) { return blocking.isBlocked(r.number); }},
         // The calendar day as yyyy-MM-dd, and its heading; rows are newest first, so the rows
         // of one day follow each other (a list view's sections).
         {"day", [](const CallRecord& r) { return r.startedAt.toDateTime().date().toString(Qt::ISODate); }},
@@ -100,11 +102,12 @@ QList<std::pair<QByteArray, RecordList<CallRecord>::Role>> callRoles(const Phone
 
 } // namespace
 
-CallHistory::CallHistory(PhoneStore& store)
-    : QObject(&store)
-    , store_(store)
-    , calls_(new RecordList<CallRecord>(callRoles(store, *this), this))
-    , openCallbacks_(new RecordList<CallRecord>(callRoles(store, *this), this))
+CallHistory::CallHistory(StoreContext& context, const ContactBook& contacts, const BlockList& blocking, QObject* parent)
+    : QObject(parent)
+    , context_(context)
+    , contacts_(contacts)
+    , calls_(new RecordList<CallRecord>(callRoles(contacts, blocking, *this), this))
+    , openCallbacks_(new RecordList<CallRecord>(callRoles(contacts, blocking, *this), this))
     , filtered_(new HistoryFilterModel(*this, calls_, this))
 {
     // The segment "Rückrufe (n)" binds to the count: every change of the open list says so.
@@ -118,16 +121,16 @@ CallHistory::CallHistory(PhoneStore& store)
 
 void CallHistory::preload()
 {
-    store_.dataFiles().preload<CallRecord>(callsFile);
+    context_.dataFiles().preload<CallRecord>(callsFile);
 }
 
 void CallHistory::load()
 {
-    Preferences& prefs = store_.preferences();
-    store_.dataFiles().load(callsFile, *calls_);
+    Preferences& prefs = context_.preferences();
+    context_.dataFiles().load(callsFile, *calls_);
     rebuildWanted();
     std::optional<double> seen = prefs.doubleValue(QStringLiteral("historySeenAt"));
-    historySeenAt_ = seen && *seen > 0 ? TimePoint::fromUnix(*seen) : store_.now();
+    historySeenAt_ = seen && *seen > 0 ? TimePoint::fromUnix(*seen) : context_.now();
     autoCallbackForMissed_ = prefs.boolValue(QStringLiteral("autoCallbackForMissed")).value_or(true);
     openCallbacks_->assign(openCallbacks());
     unseenMissedCount_ = 0;
@@ -138,14 +141,14 @@ void CallHistory::load()
 // After every assignment of the history: the file, then what derives from the rows.
 void CallHistory::saveAndPublish(bool changed, bool countsMayChange)
 {
-    store_.dataFiles().save(callsFile, *calls_);
+    context_.dataFiles().save(callsFile, *calls_);
     if (changed) {
         openCallbacks_->assign(openCallbacks());
         emit callsChanged();
     }
     if (countsMayChange)
         updateCounts();
-    store_.updateBadge();
+    context_.updateBadge();
 }
 
 void CallHistory::setCalls(const QList<CallRecord>& list)
@@ -197,7 +200,7 @@ void CallHistory::insertCall(const CallRecord& record)
     // The newest row is the furthest from the end: the list stays in order.
     if (record.callbackNeeded.value_or(false))
         wanted_.append({calls().size() - 1, NumberMatcher::normalized(record.number)});
-    store_.dataFiles().save(callsFile, *calls_);
+    context_.dataFiles().save(callsFile, *calls_);
     if (record.needsCallback())
         openCallbacks_->assign(openCallbacks());
     emit callsChanged();
@@ -205,25 +208,25 @@ void CallHistory::insertCall(const CallRecord& record)
         ++unseenMissedCount_;
         emit unseenMissedCountChanged();
     }
-    store_.updateBadge();
+    context_.updateBadge();
 }
 
 void CallHistory::setHistorySeenAt(TimePoint moment)
 {
     bool changed = historySeenAt_ != moment;
     historySeenAt_ = moment;
-    store_.preferences().setDouble(QStringLiteral("historySeenAt"), moment.sinceUnixEpoch());
+    context_.preferences().setDouble(QStringLiteral("historySeenAt"), moment.sinceUnixEpoch());
     if (changed)
         emit historySeenAtChanged();
     updateCounts();
-    store_.updateBadge();
+    context_.updateBadge();
 }
 
 void CallHistory::setAutoCallbackForMissed(bool on)
 {
     bool changed = autoCallbackForMissed_ != on;
     autoCallbackForMissed_ = on;
-    store_.preferences().setBool(QStringLiteral("autoCallbackForMissed"), on);
+    context_.preferences().setBool(QStringLiteral("autoCallbackForMissed"), on);
     if (changed)
         emit autoCallbackForMissedChanged();
 }
@@ -247,7 +250,7 @@ void CallHistory::refreshDerived()
 
 void CallHistory::scheduleDayChange()
 {
-    QDateTime now = store_.now().toDateTime();
+    QDateTime now = context_.now().toDateTime();
     QDateTime midnight(now.date().addDays(1), QTime(0, 0));
     dayChange_.start(std::chrono::milliseconds(std::max<qint64>(1000, now.msecsTo(midnight) + 1000)));
 }
@@ -330,19 +333,19 @@ QList<CallRecord> CallHistory::previousCalls(const QString& number, int limit) c
 
 std::optional<QString> CallHistory::contactName(const QString& number) const
 {
-    return store_.contactBook()->nameFor(number);
+    return contacts_.nameFor(number);
 }
 
 QString CallHistory::nameOf(const CallRecord& row) const
 {
-    if (std::optional<QString> name = store_.contactBook()->nameFor(row.number))
+    if (std::optional<QString> name = contacts_.nameFor(row.number))
         return *name;
     return row.contactName.value_or(row.number);
 }
 
 QString CallHistory::dayTitle(const QDate& day) const
 {
-    QDate today = store_.now().toDateTime().date();
+    QDate today = context_.now().toDateTime().date();
     qint64 daysAgo = day.daysTo(today);
     if (daysAgo == 0)
         return QStringLiteral("Heute");
@@ -362,7 +365,7 @@ QString CallHistory::csv(const QList<CallRecord>& rows) const
         QDateTime started = r.startedAt.toDateTime();
         // The same name as a lookup finds: own contacts, the system contacts when shown,
         // the router's phone book; else the name known when the row was written.
-        QString name = store_.contactBook()->nameFor(r.number).value_or(r.contactName.value_or(QString()));
+        QString name = contacts_.nameFor(r.number).value_or(r.contactName.value_or(QString()));
         QString callback;
         if (r.callbackNeeded.value_or(false))
             callback = r.callbackDone.value_or(false) ? QStringLiteral("erledigt") : QStringLiteral("offen");
@@ -431,7 +434,7 @@ QString CallHistory::csvForCalls(const QStringList& callIds) const
 
 void CallHistory::markHistorySeen()
 {
-    setHistorySeenAt(store_.now());
+    setHistorySeenAt(context_.now());
 }
 
 } // namespace rz

@@ -16,7 +16,9 @@
 
 namespace rz {
 
-class PhoneStore;
+class BlockList;
+class ContactBook;
+class StoreContext;
 
 // The call history ("calls.json", newest first), the open callbacks, the count of missed
 // calls the user has not seen, and the history as CSV text.
@@ -36,7 +38,8 @@ class CallHistory : public QObject {
                    autoCallbackForMissedChanged)
 
 public:
-    explicit CallHistory(PhoneStore& store);
+    // The rows show the names the contacts give their numbers and mark blocked numbers.
+    CallHistory(StoreContext& context, const ContactBook& contacts, const BlockList& blocking, QObject* parent);
 
     // Starts reading the file in the background, the longest of the store (at start).
     void preload();
@@ -110,7 +113,8 @@ private:
     QList<qsizetype> wantedRows() const;
     void scheduleDayChange();
 
-    PhoneStore& store_;
+    StoreContext& context_;
+    const ContactBook& contacts_;
     RecordList<CallRecord>* calls_;
     RecordList<CallRecord>* openCallbacks_;
     HistoryFilterModel* filtered_;

@@ -5,7 +5,8 @@
 #include "platform/desktop/AtomicFile.h"
 #include "platform/desktop/Console.h"
 #include "platform/desktop/Preferences.h"
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
+#include "store/contacts/ContactBook.h"
 #include "store/files/BareFileName.h"
 #include "store/files/DataFiles.h"
 #include "store/files/JsonFields.h"
@@ -48,9 +49,10 @@ QList<std::pair<QByteArray, RecordList<VoiceMessage>::Role>> messageRoles(const 
 
 } // namespace
 
-VoiceMailbox::VoiceMailbox(PhoneStore& store)
-    : QObject(&store)
-    , store_(store)
+VoiceMailbox::VoiceMailbox(StoreContext& context, const ContactBook& contacts, QObject* parent)
+    : QObject(parent)
+    , context_(context)
+    , contacts_(contacts)
     , messages_(new RecordList<VoiceMessage>(messageRoles(*this), this))
     , filtered_(new MessageFilterModel(messages_, this))
 {
@@ -58,10 +60,10 @@ VoiceMailbox::VoiceMailbox(PhoneStore& store)
 
 void VoiceMailbox::load()
 {
-    Preferences& prefs = store_.preferences();
+    Preferences& prefs = context_.preferences();
     // No transcription runs yet at start: a flag left by one whose answer was lost when the
     // program quit would otherwise show the message as being transcribed for ever.
-    store_.dataFiles().load<VoiceMessage>(messagesFile, *messages_, {}, [](QList<VoiceMessage>& loaded) {
+    context_.dataFiles().load<VoiceMessage>(messagesFile, *messages_, {}, [](QList<VoiceMessage>& loaded) {
         for (VoiceMessage& message : loaded)
             message.transcribing = std::nullopt;
     });
@@ -72,17 +74,17 @@ void VoiceMailbox::load()
 
 QString VoiceMailbox::folder() const
 {
-    return store_.dataFolder() + QStringLiteral("/Nachrichten");
+    return context_.dataFolder() + QStringLiteral("/Nachrichten");
 }
 
 // After every assignment of the list, also an unchanged one: the file, then the counts.
 void VoiceMailbox::stored(bool changed)
 {
-    store_.dataFiles().save(messagesFile, *messages_);
+    context_.dataFiles().save(messagesFile, *messages_);
     if (changed)
         emit messagesChanged();
     updateCount();
-    store_.updateBadge();
+    context_.updateBadge();
 }
 
 void VoiceMailbox::updateCount()
@@ -105,7 +107,7 @@ void VoiceMailbox::setTranscribeMessages(bool on)
 {
     bool changed = transcribeMessages_ != on;
     transcribeMessages_ = on;
-    store_.preferences().setBool(QStringLiteral("transcribeMessages"), on);
+    context_.preferences().setBool(QStringLiteral("transcribeMessages"), on);
     if (changed)
         emit transcribeMessagesChanged();
 }
@@ -114,7 +116,7 @@ void VoiceMailbox::setForwardEmail(const QString& address)
 {
     bool changed = forwardEmail_ != address;
     forwardEmail_ = address;
-    store_.preferences().setString(QStringLiteral("forwardEmail"), address);
+    context_.preferences().setString(QStringLiteral("forwardEmail"), address);
     if (changed)
         emit forwardEmailChanged();
 }
@@ -130,7 +132,7 @@ std::optional<VoiceMessage> VoiceMailbox::addVoiceMessage(const QString& number,
                                                           std::span<const std::int16_t> samples, bool whileBusy)
 {
     const QString fileName = QStringLiteral("nachricht-") + JsonFields::uuidText(QUuid::createUuid()) + QStringLiteral(".wav");
-    std::optional<QString> failure = AtomicFile::makeFolder(store_.dataFolder(), true);
+    std::optional<QString> failure = AtomicFile::makeFolder(context_.dataFolder(), true);
     if (!failure)
         failure = AtomicFile::makeFolder(folder(), true);
     if (!failure) {
@@ -147,11 +149,11 @@ std::optional<VoiceMessage> VoiceMailbox::addVoiceMessage(const QString& number,
 
     VoiceMessage message;
     message.number = number;
-    if (std::optional<QString> known = store_.contactBook()->nameFor(number))
+    if (std::optional<QString> known = contacts_.nameFor(number))
         message.name = known;
     else
         message.name = name;
-    message.date = store_.now();
+    message.date = context_.now();
     message.duration = double(samples.size()) / TelephoneAudio::sampleRate;
     message.fileName = fileName;
     message.isNew = true;
@@ -180,7 +182,7 @@ void VoiceMailbox::deleteVoiceMessage(const VoiceMessage& message)
     std::optional<QUrl> file = url(at >= 0 ? messages().at(at) : message);
     stored(messages_->removeAll(message.id) > 0);
     if (file)
-        store_.dataFiles().removeAfterWrite(messagesFile, file->toLocalFile());
+        context_.dataFiles().removeAfterWrite(messagesFile, file->toLocalFile());
 }
 
 void VoiceMailbox::deleteAllVoiceMessages()
@@ -192,7 +194,7 @@ void VoiceMailbox::deleteAllVoiceMessages()
     }
     setMessages({});
     for (const QUrl& file : files)
-        store_.dataFiles().removeAfterWrite(messagesFile, file.toLocalFile());
+        context_.dataFiles().removeAfterWrite(messagesFile, file.toLocalFile());
 }
 
 void VoiceMailbox::setTranscribing(const QUuid& messageId, bool on)

@@ -17,7 +17,8 @@
 
 namespace rz {
 
-class PhoneStore;
+class ContactBook;
+class StoreContext;
 
 // The answering machine's messages: the records ("messages.json", newest first) and their
 // audio, one telephone WAV file each in the data folder's "Nachrichten"; the count of new
@@ -33,7 +34,8 @@ class VoiceMailbox : public QObject {
     Q_PROPERTY(bool transcribeMessages READ transcribeMessages WRITE setTranscribeMessages NOTIFY transcribeMessagesChanged)
     Q_PROPERTY(QString forwardEmail READ forwardEmail WRITE setForwardEmail NOTIFY forwardEmailChanged)
 public:
-    explicit VoiceMailbox(PhoneStore& store);
+    // A new message takes the name its number has among the contacts.
+    VoiceMailbox(StoreContext& context, const ContactBook& contacts, QObject* parent);
 
     void load();
 
@@ -83,7 +85,8 @@ private:
     void stored(bool changed);
     void updateCount();
 
-    PhoneStore& store_;
+    StoreContext& context_;
+    const ContactBook& contacts_;
     RecordList<VoiceMessage>* messages_;
     MessageFilterModel* filtered_;
     int newMessageCount_ = 0;

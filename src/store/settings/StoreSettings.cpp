@@ -1,7 +1,8 @@
 #include "store/settings/StoreSettings.h"
 
 #include "platform/desktop/Preferences.h"
-#include "store/PhoneStore.h"
+#include "store/StoreContext.h"
+#include "store/greetings/GreetingLibrary.h"
 
 namespace rz {
 
@@ -16,15 +17,16 @@ const QString quickActionsKey = QStringLiteral("quickActions");
 
 } // namespace
 
-StoreSettings::StoreSettings(PhoneStore& store, Passwords passwords)
-    : QObject(&store)
-    , store_(store)
+StoreSettings::StoreSettings(StoreContext& context, const GreetingLibrary& greetings, Passwords passwords, QObject* parent)
+    : QObject(parent)
+    , context_(context)
+    , greetingLibrary_(greetings)
     , passwords_(std::move(passwords))
     , account_(new SIPAccountObject(*this, SIPAccount(), [this](const SIPAccount& v) { setAccount(v); }, this))
     , announcements_(new AnnouncementSettingsObject(*this, AnnouncementSettings(),
                                                     [this](const AnnouncementSettings& v) { setAnnouncementSettings(v); }, this))
     , businessHours_(new BusinessHoursObject(*this, BusinessHours(), [this](const BusinessHours& v) { setBusinessHours(v); }, this))
-    , vacation_(new VacationSettingsObject(*this, VacationSettings::makeDefault(store.now()),
+    , vacation_(new VacationSettingsObject(*this, VacationSettings::makeDefault(context.now()),
                                            [this](const VacationSettings& v) { setVacation(v); }, this))
     , callFilter_(new CallFilterSettingsObject(*this, CallFilterSettings(),
                                                [this](const CallFilterSettings& v) { setCallFilter(v); }, this))
@@ -35,8 +37,8 @@ StoreSettings::StoreSettings(PhoneStore& store, Passwords passwords)
 
 void StoreSettings::load()
 {
-    Preferences& prefs = store_.preferences();
-    TimePoint now = store_.now();
+    Preferences& prefs = context_.preferences();
+    TimePoint now = context_.now();
     SIPAccount account;
     if (auto stored = prefs.objectValue(accountKey))
         account = SIPAccount::fromJson(*stored).value_or(SIPAccount());
@@ -70,7 +72,7 @@ void StoreSettings::store(const QString& key, const Record& given, Object* objec
     // The caller may hand in the object's own record.
     const Record value = given;
     bool differs = !(object->value() == value);
-    store_.preferences().setObject(key, value.toJson());
+    context_.preferences().setObject(key, value.toJson());
     object->apply(value);
     if (differs)
         (this->*changed)();
@@ -127,29 +129,29 @@ void StoreSettings::setShowDockBadge(bool on)
 {
     bool changed = showDockBadge_ != on;
     showDockBadge_ = on;
-    store_.preferences().setBool(QStringLiteral("showDockBadge"), on);
+    context_.preferences().setBool(QStringLiteral("showDockBadge"), on);
     if (changed)
         emit showDockBadgeChanged();
-    store_.updateBadge();
+    context_.updateBadge();
 }
 
 void StoreSettings::setSeparateCallWindow(bool on)
 {
     bool changed = separateCallWindow_ != on;
     separateCallWindow_ = on;
-    store_.preferences().setBool(QStringLiteral("separateCallWindow"), on);
+    context_.preferences().setBool(QStringLiteral("separateCallWindow"), on);
     if (changed)
         emit separateCallWindowChanged();
 }
 
 void StoreSettings::refuse(const QString& message)
 {
-    store_.reportError(message);
+    context_.reportError(message);
 }
 
 const QList<Greeting>& StoreSettings::greetings() const
 {
-    return store_.greetings();
+    return greetingLibrary_.greetings();
 }
 
 void StoreSettings::greetingsChanged()

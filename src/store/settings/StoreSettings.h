@@ -22,7 +22,8 @@
 
 namespace rz {
 
-class PhoneStore;
+class GreetingLibrary;
+class StoreContext;
 
 // The settings records the store keeps in the preferences, each as one JSON object under
 // its key ("sipAccount" without the password, "announcementSettings", "businessHours",
@@ -50,7 +51,8 @@ public:
         std::function<Keychain::SaveResult(const QString&)> save;
     };
 
-    StoreSettings(PhoneStore& store, Passwords passwords);
+    // The settings name greetings of the library (see GreetingLibrary::useSettings).
+    StoreSettings(StoreContext& context, const GreetingLibrary& greetings, Passwords passwords, QObject* parent);
 
     // Reads the preferences; a value that is missing or does not read gives the start value.
     void load();
@@ -105,7 +107,8 @@ private:
     template <typename Record, typename Object>
     void store(const QString& key, const Record& value, Object* object, void (StoreSettings::*changed)());
 
-    PhoneStore& store_;
+    StoreContext& context_;
+    const GreetingLibrary& greetingLibrary_;
     Passwords passwords_;
     std::optional<QString> keychainPassword_;
     SIPAccountObject* account_;
