@@ -123,13 +123,15 @@ void BM_RingingToCallWindowFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RingingToCallWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_ConnectedCallTicksForTenSeconds(benchmark::State& state)
+// The main window loaded (into `engine`) and the call window showing a connected call with a
+// waiting and a held party; none, with the reason told to `state`, when a window showed no frame.
+QQuickWindow* showCallWithWaitingAndHeld(benchmark::State& state, std::unique_ptr<QQmlApplicationEngine>& engine)
 {
     World& w = world();
-    auto engine = loadMainWindow();
+    engine = loadMainWindow();
     if (!engine) {
         state.SkipWithError("the main window showed no frame");
-        return;
+        return nullptr;
     }
     w.api->setCall(QStringLiteral("connected"), QStringLiteral("030 1000007"), QStringLiteral("Erika Mustermann"));
     w.api->setWaitingCaller(QStringLiteral("0171 5550101"), QStringLiteral("Max Beispiel"), true);
@@ -137,8 +139,18 @@ void BM_ConnectedCallTicksForTenSeconds(benchmark::State& state)
     QQuickWindow* window = rz::CallWindowController::shared().window();
     if (!window || !waitForFrame(window)) {
         state.SkipWithError("the call window showed no frame");
-        return;
+        return nullptr;
     }
+    return window;
+}
+
+void BM_ConnectedCallTicksForTenSeconds(benchmark::State& state)
+{
+    World& w = world();
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = showCallWithWaitingAndHeld(state, engine);
+    if (!window)
+        return;
     runEvents(1500);  // settled: the first ticks and frames are done
     double share = 0;
     for (auto _ : state) {
@@ -154,6 +166,27 @@ void BM_ConnectedCallTicksForTenSeconds(benchmark::State& state)
     w.api->setCall(QStringLiteral("idle"), QString());
 }
 BENCHMARK(BM_ConnectedCallTicksForTenSeconds)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// One frame of the call window while a connected call has a waiting and a held party: from a
+// change of the call (the microphone muted or unmuted) to the window's next frame, the path
+// each change of a call takes from the controller to the screen.
+void BM_CallWindowFrameWithWaitingAndHeld(benchmark::State& state)
+{
+    World& w = world();
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = showCallWithWaitingAndHeld(state, engine);
+    if (!window)
+        return;
+    runEvents(500);
+    bool muted = false;
+    for (auto _ : state) {
+        muted = !muted;
+        if (!rz::bench::timeToNextFrame(state, window, [&] { w.api->setMuted(muted); }, "the call window showed no frame"))
+            break;
+    }
+    w.api->setCall(QStringLiteral("idle"), QString());
+}
+BENCHMARK(BM_CallWindowFrameWithWaitingAndHeld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 
