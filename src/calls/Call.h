@@ -37,6 +37,9 @@ public:
     // no call.
     PhoneCallState state;
     QString number;
+    // The contact the number was found as, looked up once when the call began (and again only
+    // when the contacts change): the caller's information and photo take it from here.
+    std::optional<Contact> contact;
     // The contact's name, else the name the caller signalled.
     std::optional<QString> name;
     // The name is the caller's own word, not the user's: anyone can call himself
@@ -95,8 +98,11 @@ public:
     static Call withParty(PhoneCallState state, CallDirection direction, const std::optional<Contact>& contact,
                           const std::optional<QString>& signalledName)
     {
-        if (contact)
-            return begun(std::move(state), direction, contact->displayName(), contact->isVip());
+        if (contact) {
+            Call call = begun(std::move(state), direction, contact->displayName(), contact->isVip());
+            call.contact = contact;
+            return call;
+        }
         Call call = begun(std::move(state), direction, signalledName, false);
         call.nameFromCaller = signalledName.has_value();
         return call;
@@ -110,6 +116,7 @@ public:
     {
         Call call = begun(PhoneCallState::connected(number), direction, name, isVIP);
         call.nameFromCaller = nameFromCaller;
+        call.contact = contact;
         call.startedAt = startedAt.value_or(now);
         call.memo = memo;
         call.callbackNeeded = callbackNeeded;

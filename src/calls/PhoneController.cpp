@@ -174,8 +174,9 @@ void PhoneController::setStore(PhoneStore* store)
 {
     if (store == store_.data())
         return;
-    QObject::disconnect(storeConnection_);
-    QObject::disconnect(accountConnection_);
+    for (const QMetaObject::Connection& connection : std::as_const(storeConnections_))
+        QObject::disconnect(connection);
+    storeConnections_.clear();
     cancel(storeDebounce_);
     store_ = store;
     line_->setKeychainPassword(std::nullopt);
@@ -184,11 +185,15 @@ void PhoneController::setStore(PhoneStore* store)
             giveShowcaseAccount();
         else if (!store->account().password.isEmpty())
             line_->setKeychainPassword(store->account().password); // it came from the keychain
-        storeConnection_ = QObject::connect(store, &PhoneStore::storeChanged, this, &PhoneController::storeChanged);
-        accountConnection_ = QObject::connect(store->settings(), &StoreSettings::accountChanged, this, [this] {
-            line_->updatePasswordStored();
-            emit accountChanged();
-        });
+        storeConnections_ = {
+            QObject::connect(store, &PhoneStore::storeChanged, this, &PhoneController::storeChanged),
+            QObject::connect(store->settings(), &StoreSettings::accountChanged, this,
+                             [this] {
+                                 line_->updatePasswordStored();
+                                 emit accountChanged();
+                             }),
+            QObject::connect(store->contactBook(), &ContactBook::contactsChanged, this, &PhoneController::followContacts),
+        };
     }
     line_->updatePasswordStored();
     emit accountChanged();

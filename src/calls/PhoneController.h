@@ -230,6 +230,8 @@ private:
     // Whether a missed call from the number is to be called back by itself.
     bool autoCallback(const QString& number) const;
     std::optional<QString> contactName(const QString& number) const;
+    // The calls' contacts found anew after the contacts changed (name and VIP flag stay).
+    void followContacts();
 
     // --- Call commands (PhoneControllerCommands.cpp).
     // A new current call with its party (the store's contact, looked up here when not given,
@@ -267,8 +269,7 @@ private:
     CallMode mode_ = CallMode::sip;
     std::optional<QString> lastError_;
     QPointer<PhoneStore> store_;
-    QMetaObject::Connection storeConnection_;
-    QMetaObject::Connection accountConnection_;
+    QList<QMetaObject::Connection> storeConnections_;
     std::shared_ptr<Timer> storeDebounce_;
     std::shared_ptr<Timer> noAnswerTimer_;
     std::shared_ptr<Timer> transferWatchTimer_;

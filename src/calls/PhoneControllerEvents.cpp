@@ -411,4 +411,21 @@ std::optional<QString> PhoneController::contactName(const QString& number) const
     return std::nullopt;
 }
 
+// The caller's information and photo show the contact as it is now, also when it was edited,
+// added or deleted during the call.
+void PhoneController::followContacts()
+{
+    PhoneStore* store = store_.data();
+    if (!store || current().isIdle())
+        return;
+    auto found = [store](Call call) {
+        call.contact = store->contact(call.number);
+        return call;
+    };
+    const std::optional<Call> waiting = waitingCaller();
+    const std::optional<Call> held = heldCall();
+    call_->apply(found(current()), waiting ? std::optional(found(*waiting)) : std::nullopt,
+                 held ? std::optional(found(*held)) : std::nullopt);
+}
+
 } // namespace rz

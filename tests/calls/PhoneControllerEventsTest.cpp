@@ -231,6 +231,34 @@ TEST_F(ControllerEvents, ARowIsWrittenWhenTheCallEndsWithItsConnectedSecondsAndT
     EXPECT_EQ(store->calls().front().contactName, std::nullopt);
 }
 
+// The number is looked up once per ring; what the contacts say later reaches the calls (their
+// caller information and photo) without another ring, while the name stays as it rang.
+TEST_F(ControllerEvents, TheCallsKeepTheirContactAndFollowItsChanges)
+{
+    ring(anna);
+    ASSERT_TRUE(phone().current().contact);
+    EXPECT_EQ(phone().current().contact->phone, anna);
+    phone().answer();
+    send(SIPEvent::callWaiting(bernd.toStdString(), "Bernd vom Signal"));
+    ASSERT_TRUE(phone().waitingCaller());
+    EXPECT_EQ(phone().waitingCaller()->contact, std::nullopt);
+
+    Contact edited = store->contacts().front();
+    edited.notes = QStringLiteral("Bestellt dienstags.");
+    Contact added;
+    added.firstName = QStringLiteral("Bernd");
+    added.phone = bernd;
+    store->setContacts({edited, added});
+    EXPECT_EQ(phone().current().contact, std::optional(edited));
+    EXPECT_EQ(phone().waitingCaller()->contact, std::optional(added));
+    EXPECT_EQ(phone().waitingCaller()->name, std::optional<QString>(QStringLiteral("Bernd vom Signal")));
+
+    // Taken whole through the held place.
+    send(SIPEvent::callsSwapped(true));
+    EXPECT_EQ(phone().current().contact, std::optional(added));
+    EXPECT_EQ(phone().heldCall()->contact, std::optional(edited));
+}
+
 TEST_F(ControllerEvents, AConnectedCallCompletesTheOpenCallbacksOfItsNumber)
 {
     ring(anna);
@@ -385,11 +413,13 @@ TEST_F(ControllerEvents, AnAcceptedWaitingCallHoldsTheFirstWhichBecomesCurrentWh
 Call everyFieldSet(PhoneCallState state, TimePoint start)
 {
     Call call;
-    auto& [callState, number, name, nameFromCaller, isVIP, direction, startedAt, memo, callbackNeeded, dtmfTyped, isMuted, remoteRinging,
-           isHeld, holdPending, remoteHeld, localHoldActive, isHD, transferring, activeAnnouncement, announcementStatus,
-           announcementReason, voicemailRecorded, blocked, quickActionNote, resumedFromHold] = call;
+    auto& [callState, number, contact, name, nameFromCaller, isVIP, direction, startedAt, memo, callbackNeeded, dtmfTyped,
+           isMuted, remoteRinging, isHeld, holdPending, remoteHeld, localHoldActive, isHD, transferring, activeAnnouncement,
+           announcementStatus, announcementReason, voicemailRecorded, blocked, quickActionNote, resumedFromHold] = call;
     number = state.number();
     callState = std::move(state);
+    contact = Contact();
+    contact->firstName = QStringLiteral("Anna");
     name = QStringLiteral("Anna Berg");
     nameFromCaller = true;
     isVIP = true;

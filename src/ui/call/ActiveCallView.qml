@@ -239,7 +239,6 @@ Item {
 
                 CallerInfoView {
                     objectName: "callerInfo"
-                    number: Phone.call.number
                     Layout.fillWidth: true
                 }
 

@@ -25,7 +25,6 @@ CallViewState::CallViewState(PhoneController* phone, PhoneStore* store, QObject*
     if (store) {
         connect(store->settings(), &StoreSettings::quickActionsChanged, this, &CallViewState::changed);
         connect(store->settings(), &StoreSettings::announcementSettingsChanged, this, &CallViewState::changed);
-        connect(store->contactBook(), &ContactBook::contactsChanged, this, &CallViewState::changed);
     }
 }
 
@@ -81,7 +80,7 @@ QByteArray CallViewState::photo() const
 {
     if (!phone_ || !store_)
         return {};
-    const std::optional<Contact> contact = store_->contact(phone_->call()->number());
+    const std::optional<Contact>& contact = phone_->call()->value().contact;
     return contact ? store_->photo(*contact).value_or(QByteArray()) : QByteArray();
 }
 

@@ -8,10 +8,10 @@
 
 namespace rz {
 
-CallerInfo CallerInfo::of(const PhoneStore& store, const QString& number)
+CallerInfo CallerInfo::of(const PhoneStore& store, const std::optional<Contact>& contact, const QString& number)
 {
     CallerInfo info;
-    if (const std::optional<Contact> contact = store.contact(number))
+    if (contact)
         info.notes = contact->notes.trimmed();
     for (const CallRecord& record : store.previousCalls(number, shownCalls))
         info.calls.append(lineOf(record));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/contacts/Contact.h"
 #include "store/history/CallRecord.h"
 
 #include <QList>
@@ -29,7 +30,9 @@ struct CallerInfo {
 
     bool empty() const { return notes.isEmpty() && calls.isEmpty(); }
 
-    static CallerInfo of(const PhoneStore& store, const QString& number);
+    // `contact` is the one the call found for the number (Call::contact); the earlier calls
+    // come from the history.
+    static CallerInfo of(const PhoneStore& store, const std::optional<Contact>& contact, const QString& number);
     static Call lineOf(const CallRecord& record);
 };
 

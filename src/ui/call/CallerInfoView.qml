@@ -4,12 +4,11 @@ import QtQuick.Layouts
 import ReziziRiza.Shared
 import ReziziRiza.Call
 
-// What is known of the caller: the contact's notes and the last three calls with the number,
-// each with its direction, time, open callback and memo. Nothing at all without either.
+// What is known of the current call's caller: the notes of the contact the call found and the
+// last three calls with the number, each with its direction, time, open callback and memo.
+// Nothing at all without either.
 Pane {
     id: box
-
-    property alias number: info.number
 
     visible: !info.empty
     padding: 10

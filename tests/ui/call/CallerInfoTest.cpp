@@ -1,4 +1,5 @@
 // The caller's information and the quick-action panel's model on a real store.
+#include "calls/CurrentCall.h"
 #include "ui/call/CallerInfo.h"
 #include "ui/call/CallerInfoModel.h"
 #include "ui/call/QuickActionPanelModel.h"
@@ -29,6 +30,9 @@ protected:
         return r;
     }
 
+    // As the call window has it: the contact the call found for the number.
+    CallerInfo infoOf(const QString& number) const { return CallerInfo::of(*store, store->contact(number), number); }
+
     std::unique_ptr<PhoneStore> store;
 };
 
@@ -42,7 +46,7 @@ TEST_F(CallerInfoTest, ListsTheThreeNewestCallsWithDirectionTimeCallbackAndMemo)
         row("030 1234567", CallDirection::incoming, 180, "zu alt"),
         row("089 555", CallDirection::incoming, 5),
     });
-    const CallerInfo info = CallerInfo::of(*store, QStringLiteral("030 1234567"));
+    const CallerInfo info = infoOf(QStringLiteral("030 1234567"));
     ASSERT_EQ(info.calls.size(), 3);
     EXPECT_EQ(info.calls[0].text, "16.12.26, 14:50 · Verpasst");
     EXPECT_EQ(info.calls[0].symbol, "phone.down.fill");
@@ -69,19 +73,20 @@ TEST_F(CallerInfoTest, ShowsNothingWithoutCallsOrNotes)
     store->setContacts({blank, noted});
 
     // Fewer than three digits match nothing, even where such calls exist.
-    EXPECT_TRUE(CallerInfo::of(*store, QStringLiteral("12")).empty());
-    EXPECT_TRUE(CallerInfo::of(*store, QStringLiteral("030 7654321")).empty());
-    EXPECT_TRUE(CallerInfo::of(*store, QStringLiteral("Unbekannt")).empty());
-    const CallerInfo info = CallerInfo::of(*store, QStringLiteral("040 111222"));
+    EXPECT_TRUE(infoOf(QStringLiteral("12")).empty());
+    EXPECT_TRUE(infoOf(QStringLiteral("030 7654321")).empty());
+    EXPECT_TRUE(infoOf(QStringLiteral("Unbekannt")).empty());
+    const CallerInfo info = infoOf(QStringLiteral("040 111222"));
     EXPECT_EQ(info.notes, "Kommt dienstags vorbei.");
     EXPECT_TRUE(info.calls.isEmpty());
 }
 
 TEST_F(CallerInfoTest, TheModelFollowsTheHistory)
 {
-    CallerInfoModel model(store.get());
+    CurrentCall call([](const Call&) {});
+    CallerInfoModel model(store.get(), &call);
     QSignalSpy changed(&model, &CallerInfoModel::changed);
-    model.setNumber(QStringLiteral("030 1234567"));
+    call.apply(Call::begun(PhoneCallState::ringing(QStringLiteral("030 1234567")), CallDirection::incoming, std::nullopt, false));
     EXPECT_TRUE(model.empty());
     store->setCalls({row("030 1234567", CallDirection::incoming, 3, {}, true)});
     ASSERT_EQ(model.calls().size(), 1);
@@ -90,6 +95,30 @@ TEST_F(CallerInfoTest, TheModelFollowsTheHistory)
     store->history()->setCallbackDone(JsonFields::uuidText(store->calls().first().id), true);
     EXPECT_FALSE(model.calls().first().toMap().value("callbackOpen").toBool());
     EXPECT_GE(changed.size(), 2);
+}
+
+// The notes are those of the contact the call carries: the model looks up no number itself,
+// and shows a contact the controller found anew (edited during the call) at once.
+TEST_F(CallerInfoTest, TheModelShowsTheContactTheCallFound)
+{
+    Contact found = person("Otto", "Normal", "040 111222");
+    found.notes = QStringLiteral("Kommt dienstags vorbei.");
+    CurrentCall call([](const Call&) {});
+    call.apply(Call::withParty(PhoneCallState::ringing(QStringLiteral("040 111222")), CallDirection::incoming, found, std::nullopt));
+    CallerInfoModel model(store.get(), &call);
+    EXPECT_EQ(model.notes(), "Kommt dienstags vorbei.") << "the contact is in no store: it came with the call";
+
+    QSignalSpy changed(&model, &CallerInfoModel::changed);
+    Call muted = call.value();
+    muted.isMuted = true;
+    call.apply(muted);
+    EXPECT_TRUE(changed.isEmpty());
+    Call edited = call.value();
+    edited.contact->notes = QStringLiteral("Ruft lieber abends an.");
+    call.apply(edited);
+    EXPECT_EQ(model.notes(), "Ruft lieber abends an.");
+    call.apply(Call());
+    EXPECT_TRUE(model.empty());
 }
 
 TEST_F(CallerInfoTest, FoldingASectionStoresTheSettingAndPassesTheNumbersOn)
