@@ -231,6 +231,36 @@ TEST_F(ControllerEvents, ARowIsWrittenWhenTheCallEndsWithItsConnectedSecondsAndT
     EXPECT_EQ(store->calls().front().contactName, std::nullopt);
 }
 
+// The history emptied while calls run (the troubleshooting page, the history's own button):
+// each running call still writes its whole row when it ends, the held one included.
+TEST_F(ControllerEvents, EmptyingTheHistoryDuringACallLosesNoRowOfIt)
+{
+    CallRecord earlier;
+    earlier.number = bernd;
+    earlier.direction = CallDirection::missed;
+    earlier.startedAt = calendarNow() - 600.0;
+    store->setCalls({earlier});
+    ring(bernd);
+    phone().answer();
+    phone().setCurrentMemo(QStringLiteral("erstes Gespräch"));
+    send(SIPEvent::callWaiting(anna.toStdString(), std::nullopt));
+    send(SIPEvent::callsSwapped(true));
+    advance(20s);
+    store->history()->clear();
+    EXPECT_TRUE(store->calls().isEmpty());
+
+    send(SIPEvent::callEnded(std::nullopt));
+    advance(10s);
+    send(SIPEvent::callEnded(std::nullopt));
+    ASSERT_EQ(store->calls().size(), 2);
+    EXPECT_EQ(store->calls().at(0).number, bernd);
+    EXPECT_EQ(store->calls().at(0).memo, std::optional<QString>(QStringLiteral("erstes Gespräch")));
+    EXPECT_DOUBLE_EQ(store->calls().at(0).duration, 30);
+    EXPECT_EQ(store->calls().at(1).number, anna);
+    EXPECT_DOUBLE_EQ(store->calls().at(1).duration, 20);
+    expectClean();
+}
+
 // The number is looked up once per ring; what the contacts say later reaches the calls (their
 // caller information and photo) without another ring, while the name stays as it rang.
 TEST_F(ControllerEvents, TheCallsKeepTheirContactAndFollowItsChanges)

@@ -170,7 +170,11 @@ SettingsForm {
             implicitWidth: 44
             implicitHeight: 24
             Accessible.name: pickerRow.label
-            onClicked: chooser.openFor(pickerRow.field, pickerRow.shown, pickerRow.label)
+            onClicked: {
+                chooser.active = true
+                const dialog = chooser.item as ColorChooser
+                dialog.openFor(pickerRow.field, pickerRow.shown, pickerRow.label)
+            }
 
             contentItem: Rectangle {
                 objectName: "wellColor"
@@ -179,9 +183,14 @@ SettingsForm {
                 border.color: palette.mid
             }
         }
-        ColorChooser {
+        // The dialog is made on the first click, so the page opens without it.
+        Loader {
             id: chooser
-            objectName: "colorChooser"
+            active: false
+            visible: false
+            sourceComponent: ColorChooser {
+                objectName: "colorChooser"
+            }
         }
     }
 

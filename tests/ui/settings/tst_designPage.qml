@@ -95,8 +95,8 @@ RzTestCase {
         compare(Theme.accentHex, "#8E5BD9")
         compare(ringedSwatches(view), ["purple"], "a picked colour equal to a preset lights it")
 
-        const hangUp = findChild(findChild(view, "hangUpPicker"), "colorChooser")
         mouseClick(findChild(findChild(view, "hangUpPicker"), "well"))
+        const hangUp = findChild(findChild(view, "hangUpPicker"), "colorChooser")
         tryCompare(hangUp, "visible", true)
         hangUp.selectedColor = "#102030"
         hangUp.reject()
