@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -107,22 +108,36 @@ struct LargeStore {
     std::unique_ptr<PhoneStore> store;
 };
 
+// The CPU time the calling thread has used: what a change costs the main thread itself, apart
+// from the time the machine gives to others meanwhile.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Times each change alone on the main thread and lets the writer finish outside the time, as
-// between real changes; reports the worst change beside the mean, and the target for both.
+// between real changes; reports the worst change beside the mean (on the clock, and in the
+// main thread's own CPU time, which a busy machine does not stretch), and the target.
 template <typename Change>
 void timeEachChange(benchmark::State& state, PhoneStore& store, Change change)
 {
     double worst = 0;
+    double worstCPU = 0;
     int round = 0;
     for (auto _ : state) {
+        const double cpuStarted = threadSeconds();
         auto started = std::chrono::steady_clock::now();
         change(++round);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        worstCPU = std::max(worstCPU, threadSeconds() - cpuStarted);
         state.SetIterationTime(seconds);
         worst = std::max(worst, seconds);
         store.flush();
     }
     state.counters["worst_ms"] = worst * 1000.0;
+    state.counters["worst_cpu_ms"] = worstCPU * 1000.0;
     state.counters["target_ms"] = 16;
 }
 
