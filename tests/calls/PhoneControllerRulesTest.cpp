@@ -297,7 +297,10 @@ TEST_F(ControllerQuickActions, OnARingingCall)
     EXPECT_EQ(phone().runQuickAction(button(QuickActionKind::reject, QStringLiteral("  "))),
               std::optional(QStringLiteral("Bitte einen Namen für den Knopf eingeben.")));
     EXPECT_EQ(phone().runQuickAction(button(QuickActionKind::forward, QStringLiteral("Weiter"), std::nullopt, QStringLiteral("abc"))),
-              std::optional(QStringLiteral("Bitte die Nummer eingeben, an die weitergeleitet wird.")));
+              std::optional(QStringLiteral("Die Nummer darf nur Ziffern, Leerzeichen und + * # - / ( ) . enthalten.")));
+    // Letters are never dropped silently: a number that would dial only some of what was typed.
+    EXPECT_EQ(phone().runQuickAction(button(QuickActionKind::forward, QStringLiteral("Weiter"), std::nullopt, QStringLiteral("0800 FLOWERS"))),
+              std::optional(QStringLiteral("Die Nummer darf nur Ziffern, Leerzeichen und + * # - / ( ) . enthalten.")));
     EXPECT_TRUE(ringing()) << "a refused forward ended the call";
 
     EXPECT_EQ(phone().runQuickAction(button(QuickActionKind::reject, QStringLiteral(" Chef "))), std::nullopt);

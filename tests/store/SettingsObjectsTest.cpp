@@ -237,9 +237,11 @@ TEST_F(SettingsObjects, TheQuickActionPageEditsSectionsAndButtons)
 
     // A full section takes no further button, neither moved nor saved.
     quick->setMaxPerSection(1);
-    quick->moveActionToSection(first->actionObjects()[0]->id(), firstId, third);
+    store->clearError();
+    EXPECT_FALSE(quick->moveActionToSection(first->actionObjects()[0]->id(), firstId, third));
     EXPECT_EQ(store->quickActions().sections[0].actions.size(), 1);
-    EXPECT_TRUE(quick->saveAction(third, quick->newAction()));
+    EXPECT_EQ(store->error(), QStringLiteral("In „Abschnitt 3“ ist kein Platz mehr: höchstens 1 Knopf je Abschnitt."));
+    EXPECT_FALSE(quick->saveAction(third, quick->newAction()));
     EXPECT_EQ(store->quickActions().sections[0].actions.size(), 1);
 
     // The last section stays.

@@ -48,6 +48,10 @@ std::optional<QString> QuickAction::missing(const QList<Greeting>& greetings) co
         if (!found)
             return QStringLiteral("Bitte eine Ansage wählen.");
     }
+    if (kind == QuickActionKind::forward) {
+        if (std::optional<QString> problem = numberProblem(forwardNumber))
+            return problem;
+    }
     if (kind == QuickActionKind::forward && cleanNumber(forwardNumber).size() < 3)
         return QStringLiteral("Bitte die Nummer eingeben, an die weitergeleitet wird.");
     return std::nullopt;
@@ -61,6 +65,17 @@ QString QuickAction::cleanNumber(const QString& number)
             clean.append(c);
     }
     return clean;
+}
+
+std::optional<QString> QuickAction::numberProblem(const QString& number)
+{
+    auto allowed = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'*' || c == u'#' || Blanks::isBlank(c) || c == u'-'
+               || c == u'/' || c == u'(' || c == u')' || c == u'.';
+    };
+    if (!std::all_of(number.begin(), number.end(), allowed))
+        return QStringLiteral("Die Nummer darf nur Ziffern, Leerzeichen und + * # - / ( ) . enthalten.");
+    return std::nullopt;
 }
 
 std::optional<QuickAction> QuickAction::fromJson(const QJsonValue& value)

@@ -32,6 +32,11 @@ struct QuickAction {
     std::optional<QString> missing(const QList<Greeting>& greetings) const;
     // The number as it is dialled: only 0-9, "+", "*" and "#" are kept.
     static QString cleanNumber(const QString& number);
+    // Why a forward number cannot be dialled as typed, or nothing. The call dials only the
+    // digits, "+", "*" and "#" of it, so anything it would silently drop beyond blanks and the
+    // usual separators ("-", "/", "(", ")", ".") is refused: letters would lose their meaning,
+    // control and format characters hide what is dialled, digits of other scripts are not dialled.
+    static std::optional<QString> numberProblem(const QString& number);
 
     // Field by field with a fallback per key; only a value that is no JSON object fails.
     static std::optional<QuickAction> fromJson(const QJsonValue& value);

@@ -1,6 +1,7 @@
 #include "store/settings/QuickActionSectionObject.h"
 
 #include "store/settings/ObjectsById.h"
+#include "store/settings/QuickActionsEditor.h"
 
 namespace rz {
 
@@ -33,7 +34,7 @@ QuickActionObject* QuickActionSectionObject::makeAction(const QuickAction& actio
 
 void QuickActionSectionObject::setName(const QString& name)
 {
-    edit([&](QuickActionSection& section) { section.name = SettingsValues::firstCharacters(name, longestName); });
+    edit([&](QuickActionSection& section) { section.name = QuickActionsEditor::firstCharacters(name, longestName); });
 }
 
 void QuickActionSectionObject::setCollapsed(bool on)

@@ -1,30 +1,15 @@
 #include "store/settings/QuickActionSettingsObject.h"
 
-#include "store/records/Blanks.h"
 #include "store/settings/ObjectsById.h"
 
 namespace rz {
 
 namespace {
 
-qsizetype sectionIndex(const QuickActionSettings& settings, const QString& id)
+// An id QML hands over; text that is no id names nothing (the null id matches no record).
+QUuid idOf(const QString& text)
 {
-    std::optional<QUuid> uuid = JsonFields::parseUuid(id);
-    for (qsizetype i = 0; uuid && i < settings.sections.size(); ++i) {
-        if (settings.sections.at(i).id == *uuid)
-            return i;
-    }
-    return -1;
-}
-
-qsizetype actionIndex(const QuickActionSection& section, const QString& id)
-{
-    std::optional<QUuid> uuid = JsonFields::parseUuid(id);
-    for (qsizetype i = 0; uuid && i < section.actions.size(); ++i) {
-        if (section.actions.at(i).id == *uuid)
-            return i;
-    }
-    return -1;
+    return JsonFields::parseUuid(text).value_or(QUuid());
 }
 
 } // namespace
@@ -87,76 +72,57 @@ void QuickActionSettingsObject::setShowInCall(bool on)
 
 void QuickActionSettingsObject::setMaxPerSection(int count)
 {
-    auto checked = SettingsValues::inRange(count, QuickActionSettings::minPerSection, QuickActionSettings::maxPerSectionLimit,
-                                           QStringLiteral("Ein Abschnitt kann 1 bis 60 Knöpfe haben."));
-    if (refused(checked, &QuickActionSettingsObject::maxPerSectionChanged))
+    QuickActionsEditor::Change change = QuickActionsEditor(value_).setMaxPerSection(count);
+    if (!change.next) {
+        context_.refuse(change.refusal);
+        emit maxPerSectionChanged();
         return;
-    edit([&](QuickActionSettings& s) { s.maxPerSection = count; });
+    }
+    store(change);
+}
+
+bool QuickActionSettingsObject::store(const QuickActionsEditor::Change& change)
+{
+    if (!change.refusal.isEmpty())
+        context_.refuse(change.refusal);
+    if (!change.next)
+        return false;
+    edit([&](QuickActionSettings& s) { s = *change.next; });
+    return true;
 }
 
 QString QuickActionSettingsObject::addSection()
 {
-    if (value_.sections.size() >= maxSections()) {
-        context_.refuse(QStringLiteral("Es können höchstens %1 Abschnitte sein.").arg(maxSections()));
+    QuickActionsEditor::Change change = QuickActionsEditor(value_).addSection();
+    if (!store(change))
         return {};
-    }
-    QuickActionSection section;
-    section.name = QStringLiteral("Abschnitt %1").arg(value_.sections.size() + 1);
-    edit([&](QuickActionSettings& s) { s.sections.append(section); });
-    return SettingsValues::idText(section.id);
+    return SettingsValues::idText(change.next->sections.last().id);
 }
 
 void QuickActionSettingsObject::removeSection(const QString& sectionId)
 {
-    qsizetype at = sectionIndex(value_, sectionId);
-    if (at < 0 || value_.sections.size() < 2)
-        return;
-    edit([&](QuickActionSettings& s) { s.sections.removeAt(at); });
+    store(QuickActionsEditor(value_).removeSection(idOf(sectionId)));
 }
 
 void QuickActionSettingsObject::moveSection(const QString& sectionId, int step)
 {
-    qsizetype at = sectionIndex(value_, sectionId);
-    qsizetype target = at + step;
-    if (at < 0 || target < 0 || target >= value_.sections.size())
-        return;
-    edit([&](QuickActionSettings& s) { s.sections.swapItemsAt(at, target); });
+    store(QuickActionsEditor(value_).moveSection(idOf(sectionId), step));
 }
 
 void QuickActionSettingsObject::moveAction(const QString& sectionId, const QString& actionId, int step)
 {
-    qsizetype section = sectionIndex(value_, sectionId);
-    if (section < 0)
-        return;
-    qsizetype at = actionIndex(value_.sections.at(section), actionId);
-    qsizetype target = at + step;
-    if (at < 0 || target < 0 || target >= value_.sections.at(section).actions.size())
-        return;
-    edit([&](QuickActionSettings& s) { s.sections[section].actions.swapItemsAt(at, target); });
+    store(QuickActionsEditor(value_).moveAction(idOf(sectionId), idOf(actionId), step));
 }
 
-void QuickActionSettingsObject::moveActionToSection(const QString& actionId, const QString& fromSectionId,
+bool QuickActionSettingsObject::moveActionToSection(const QString& actionId, const QString& fromSectionId,
                                                     const QString& toSectionId)
 {
-    qsizetype from = sectionIndex(value_, fromSectionId);
-    qsizetype to = sectionIndex(value_, toSectionId);
-    if (from < 0 || to < 0 || value_.sections.at(to).actions.size() >= value_.maxPerSection)
-        return;
-    qsizetype at = actionIndex(value_.sections.at(from), actionId);
-    if (at < 0)
-        return;
-    edit([&](QuickActionSettings& s) { s.sections[to].actions.append(s.sections[from].actions.takeAt(at)); });
+    return store(QuickActionsEditor(value_).moveActionToSection(idOf(actionId), idOf(fromSectionId), idOf(toSectionId)));
 }
 
 void QuickActionSettingsObject::removeAction(const QString& sectionId, const QString& actionId)
 {
-    qsizetype section = sectionIndex(value_, sectionId);
-    if (section < 0)
-        return;
-    std::optional<QUuid> id = JsonFields::parseUuid(actionId);
-    if (!id)
-        return;
-    edit([&](QuickActionSettings& s) { s.sections[section].actions.removeIf([&](const QuickAction& a) { return a.id == *id; }); });
+    store(QuickActionsEditor(value_).removeAction(idOf(sectionId), idOf(actionId)));
 }
 
 QVariantMap QuickActionSettingsObject::newAction() const
@@ -181,8 +147,7 @@ std::optional<QuickAction> QuickActionSettingsObject::actionFrom(const QVariantM
     QuickAction action;
     if (std::optional<QUuid> id = JsonFields::parseUuid(fields.value(QStringLiteral("id")).toString()))
         action.id = *id;
-    action.alias = SettingsValues::firstCharacters(Blanks::trim(fields.value(QStringLiteral("alias")).toString()),
-                                                   QuickActionObject::longestAlias);
+    action.alias = fields.value(QStringLiteral("alias")).toString();
     auto kind = SettingsValues::raw<QuickActionKind>(fields.value(QStringLiteral("kind")).toString(),
                                                      QStringLiteral("Art von Knopf"));
     auto greeting = SettingsValues::greeting(fields.value(QStringLiteral("greetingID")).toString(), context_);
@@ -196,7 +161,7 @@ std::optional<QuickAction> QuickActionSettingsObject::actionFrom(const QVariantM
     }
     action.kind = valueOf(kind);
     action.greetingID = valueOf(greeting);
-    action.forwardNumber = Blanks::trim(fields.value(QStringLiteral("forwardNumber")).toString());
+    action.forwardNumber = fields.value(QStringLiteral("forwardNumber")).toString();
     action.showRinging = fields.value(QStringLiteral("showRinging"), true).toBool();
     action.showWaiting = fields.value(QStringLiteral("showWaiting"), true).toBool();
     action.showInCall = fields.value(QStringLiteral("showInCall"), true).toBool();
@@ -222,22 +187,7 @@ bool QuickActionSettingsObject::saveAction(const QString& sectionId, const QVari
     std::optional<QuickAction> action = actionFrom(fields, true);
     if (!action)
         return false;
-    qsizetype section = sectionIndex(value_, sectionId);
-    if (section < 0)
-        return true;
-    const QList<QuickAction>& actions = value_.sections.at(section).actions;
-    auto same = std::find_if(actions.begin(), actions.end(), [&](const QuickAction& a) { return a.id == action->id; });
-    if (same == actions.end() && actions.size() >= value_.maxPerSection)
-        return true;
-    qsizetype at = same - actions.begin();
-    edit([&](QuickActionSettings& s) {
-        QList<QuickAction>& list = s.sections[section].actions;
-        if (at < list.size())
-            list[at] = *action;
-        else
-            list.append(*action);
-    });
-    return true;
+    return store(QuickActionsEditor(value_).saveAction(idOf(sectionId), *action));
 }
 
 void QuickActionSettingsObject::apply(const QuickActionSettings& value)
@@ -257,6 +207,12 @@ void QuickActionSettingsObject::apply(const QuickActionSettings& value)
         emit maxPerSectionChanged();
     if (reconcileById(sections_, value.sections, [this](const QuickActionSection& section) { return makeSection(section); }))
         emit sectionsChanged();
+}
+
+void QuickActionSettingsObject::setShownPartly(bool partly)
+{
+    if (std::exchange(shownPartly_, partly) != partly)
+        emit shownPartlyChanged();
 }
 
 void QuickActionSettingsObject::greetingsChanged()

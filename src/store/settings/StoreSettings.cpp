@@ -58,8 +58,12 @@ void StoreSettings::load()
     vacation_->apply(vacation);
     if (auto stored = prefs.objectValue(callFilterKey))
         callFilter_->apply(CallFilterSettings::fromJson(*stored).value_or(CallFilterSettings()));
-    if (auto stored = prefs.objectValue(quickActionsKey))
-        quickActions_->apply(QuickActionSettings::fromJson(*stored).value_or(QuickActionSettings()));
+    if (prefs.contains(quickActionsKey)) {
+        // Only what the page can show is taken; the stored text stays as it is until a change.
+        QuickActionsEditor::Loaded loaded = QuickActionsEditor::fromStored(prefs.value(quickActionsKey));
+        quickActions_->apply(loaded.value);
+        quickActions_->setShownPartly(!loaded.complete);
+    }
     showDockBadge_ = prefs.boolValue(QStringLiteral("showDockBadge")).value_or(true);
     separateCallWindow_ = prefs.boolValue(QStringLiteral("separateCallWindow")).value_or(true);
 }
@@ -123,6 +127,7 @@ void StoreSettings::setCallFilter(const CallFilterSettings& value)
 void StoreSettings::setQuickActions(const QuickActionSettings& value)
 {
     store(quickActionsKey, value, quickActions_, &StoreSettings::quickActionsChanged);
+    quickActions_->setShownPartly(false);
 }
 
 void StoreSettings::setShowDockBadge(bool on)
