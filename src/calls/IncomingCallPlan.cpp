@@ -69,10 +69,12 @@ IncomingCallPlan busyPlan(const IncomingCallSettings& settings)
 IncomingCallPlan planIncomingCall(const IncomingCaller& caller, TimePoint moment, const IncomingCallSettings& settings,
                                   LineUse line)
 {
-    if (line == LineUse::inCall)
-        return busyPlan(settings);
+    // A blocked caller is turned away before anything else, also during a call: he must not
+    // knock where he could not ring.
     if (caller.onBlockList || (settings.callFilter.blockAnonymous && CallFilterSettings::isAnonymous(caller.number)))
         return blockedPlan(settings);
+    if (line == LineUse::inCall)
+        return busyPlan(settings);
 
     IncomingCallPlan plan;
     const bool sip = settings.mode == CallMode::sip;

@@ -72,10 +72,11 @@ enum class LineUse { idle, inCall };
 
 // The decision itself, a pure function of the caller, the moment, the settings and the line:
 // blocked callers first (on the block list, or anonymous while those are blocked; in every
-// mode), then, for calls over the router from callers who
+// mode, and during a call as well), then, for calls over the router from callers who
 // are no VIP, the vacation, the closed business hours (public holidays included) and the
 // immediate greeting, in that order; then the computer rings, with the no-answer rule
-// behind it. A call that arrives during another knocks, or is busy when waiting is off.
+// behind it. Any other call that arrives during another knocks, or is busy when waiting is
+// off.
 IncomingCallPlan planIncomingCall(const IncomingCaller& caller, TimePoint moment, const IncomingCallSettings& settings,
                                   LineUse line);
 

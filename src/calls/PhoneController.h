@@ -16,6 +16,7 @@
 namespace rz {
 
 struct IncomingCallPlan;
+enum class LineUse;
 
 // The one object that runs calls, one instance on the main thread for the life of the
 // process; every window reaches it, QML as Phone. It owns the objects of its concerns: the
@@ -250,7 +251,10 @@ private:
     void handleNotificationAction(const CallNotifier::Action& action);
 
     // --- Incoming calls and quick actions (PhoneControllerRules.cpp).
+    // What meets a caller now (the number's contact looked up already), judged on the line given.
+    IncomingCallPlan planFor(const QString& number, const std::optional<Contact>& contact, LineUse line) const;
     void carryOut(const IncomingCallPlan& plan, const QString& number);
+    void refuseBlockedWaiting(const IncomingCallPlan& plan, const QString& number);
     void startNoAnswerTimer(const QString& number, int seconds);
     void refreshBusyPlan();
     void startWaitingTone();
@@ -275,6 +279,7 @@ private:
     std::shared_ptr<Timer> transferWatchTimer_;
     std::shared_ptr<Timer> waitingToneTimer_;
     std::shared_ptr<Timer> pendingTimer_; // the demo call's pick-up
+    std::optional<QString> refusedWaiting_; // a blocked caller turned away during a call, until the client is done
     bool hdEnabled_ = false;
     bool callWaitingEnabled_ = true;
     int callWaitingSeconds_ = defaultCallWaitingSeconds;

@@ -124,11 +124,16 @@ void PhoneController::incomingCall(const QString& number, const std::optional<QS
     // The number's one look-up in the contacts for this ring; the call keeps what it found.
     const std::optional<Contact> contact = store ? store->contact(number) : std::nullopt;
     beginCall(PhoneCallState::ringing(number), CallDirection::incoming, name, contact);
+    carryOut(planFor(number, contact, LineUse::idle), number);
+}
+
+IncomingCallPlan PhoneController::planFor(const QString& number, const std::optional<Contact>& contact, LineUse line) const
+{
     IncomingCaller caller{number, contact && contact->isVip(), false};
     IncomingCallSettings settings;
     settings.mode = mode_;
     settings.callWaitingEnabled = callWaitingEnabled_;
-    if (store) {
+    if (const PhoneStore* store = store_.data()) {
         // The store's answer counts anonymous callers too, which the plan judges itself.
         caller.onBlockList = !CallFilterSettings::isAnonymous(number) && store->isBlocked(number);
         settings.announcements = store->announcementSettings();
@@ -136,7 +141,7 @@ void PhoneController::incomingCall(const QString& number, const std::optional<QS
         settings.businessHours = store->businessHours();
         settings.callFilter = store->callFilter();
     }
-    carryOut(planIncomingCall(caller, now(), settings, LineUse::idle), number);
+    return planIncomingCall(caller, now(), settings, line);
 }
 
 void PhoneController::callEnded(const std::optional<QString>& reason)
@@ -201,6 +206,10 @@ void PhoneController::voicemailRecorded(const SIPEvent::VoicemailRecorded& recor
 
 void PhoneController::busyCallHandled(const QString& number, const std::optional<QString>& name)
 {
+    if (refusedWaiting_ == number) {
+        refusedWaiting_.reset();
+        return;
+    }
     if (store_) {
         addHistoryRow(number, CallDirection::missed, 0, QStringLiteral("Während eines Gesprächs – Ansage abgespielt"), QString(),
                       autoCallback(number) ? std::optional<bool>(true) : std::nullopt);
@@ -217,6 +226,11 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
 void PhoneController::callWaiting(const QString& number, const std::optional<QString>& name)
 {
     std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
+    // The client takes every second caller as waiting; the block list still decides first.
+    if (const IncomingCallPlan plan = planFor(number, contact, LineUse::inCall); plan.blocked) {
+        refuseBlockedWaiting(plan, number);
+        return;
+    }
     const Call waiting = Call::withParty(PhoneCallState::ringing(number), CallDirection::incoming, contact, name);
     call_->applyWaiting(waiting);
     startWaitingTone();
@@ -228,6 +242,12 @@ void PhoneController::callWaiting(const QString& number, const std::optional<QSt
 
 void PhoneController::waitingEnded(const QString& number, bool announced)
 {
+    // A blocked caller never knocked and has his row; an announcement to him ends later.
+    if (refusedWaiting_ == number) {
+        if (!announced)
+            refusedWaiting_.reset();
+        return;
+    }
     stopWaitingTone();
     env_.notifier->removeIncoming();
     const std::optional<Call> party = waitingCaller();

@@ -68,6 +68,14 @@ AnnouncementPlan momentOfSilence()
     return plan;
 }
 
+// What a planned announcement plays, loaded now; none when its greeting cannot be loaded.
+std::optional<AnnouncementPlan> loaded(const PlannedAnnouncement& planned, PhoneStore* store)
+{
+    if (!planned.rule)
+        return momentOfSilence();
+    return store ? store->plan(*planned.rule) : std::nullopt;
+}
+
 std::optional<AnnouncementAction> announcementActionOf(QuickActionKind kind)
 {
     switch (kind) {
@@ -96,17 +104,16 @@ void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& numb
 {
     if (plan.blocked)
         editCall([](Call& c) { c.blocked = true; });
-    PhoneStore* store = store_.data();
     for (const PlannedAnnouncement& planned : plan.announcements) {
-        std::optional<AnnouncementPlan> loaded = planned.rule ? (store ? store->plan(*planned.rule) : std::nullopt) : momentOfSilence();
-        if (!loaded)
+        std::optional<AnnouncementPlan> announcement = loaded(planned, store_.data());
+        if (!announcement)
             continue;
         editCall([&](Call& c) {
             c.activeAnnouncement = planned.action;
             c.announcementReason = planned.reason;
             c.announcementStatus = planned.status;
         });
-        sip().answerWithAnnouncement(std::move(*loaded));
+        sip().answerWithAnnouncement(std::move(*announcement));
         if (plan.blocked)
             return;
         if (planned.action == AnnouncementAction::ringThrough) {
@@ -133,6 +140,23 @@ void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& numb
         env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::incomingCall());
     if (plan.noAnswerSeconds)
         startNoAnswerTimer(number, *plan.noAnswerSeconds);
+}
+
+// A blocked caller during a call is turned away as the block list says (an announcement to
+// him runs beside the call) without a knock, a notification or a place in the call window;
+// his row is the blocked one at once, and the client's report of his end is no missed call.
+void PhoneController::refuseBlockedWaiting(const IncomingCallPlan& plan, const QString& number)
+{
+    std::optional<AnnouncementPlan> announcement;
+    for (const PlannedAnnouncement& planned : plan.announcements) {
+        if ((announcement = loaded(planned, store_.data())))
+            break;
+    }
+    refusedWaiting_ = number;
+    addHistoryRow(number, CallDirection::missed, 0,
+                  announcement ? QStringLiteral("Gesperrt – abgewiesen") : QStringLiteral("Gesperrt – am Computer nicht geklingelt"),
+                  QString(), std::nullopt);
+    sip().rejectWaiting(std::move(announcement));
 }
 
 void PhoneController::startNoAnswerTimer(const QString& number, int seconds)

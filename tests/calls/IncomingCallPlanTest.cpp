@@ -163,6 +163,15 @@ TEST(IncomingCallPlan, EachCallerAtEachMomentGetsItsPlan)
          LineUse::inCall, "busy"},
         {"another mode during a call: busy", anna, tuesdayMorning, [](IncomingCallSettings& s) { s.mode = CallMode::demo; },
          LineUse::inCall, "busy"},
+        {"on the block list during a call: turned away, no knocking", listed, tuesdayMorning, asIs, LineUse::inCall,
+         "blocked: blocked hangUp | refuse"},
+        {"anonymous while blocked during a call", anonymous, tuesdayMorning,
+         [](IncomingCallSettings& s) { s.callFilter.action = BlockAction::silentReject; }, LineUse::inCall, "blocked: refuse"},
+        {"blocked during a call with waiting off: no busy greeting", listed, tuesdayEvening,
+         [](IncomingCallSettings& s) { s.callWaitingEnabled = false; }, LineUse::inCall, "blocked: blocked hangUp | refuse"},
+        {"a blocked VIP during a call", IncomingCaller{listed.number, true, true}, tuesdayMorning,
+         [](IncomingCallSettings& s) { s.callFilter.action = BlockAction::hangUp; }, LineUse::inCall,
+         "blocked: silence hangUp | refuse"},
     };
     for (const Row& row : rows) {
         IncomingCallSettings settings = office();

@@ -138,6 +138,61 @@ TEST_F(ControllerRules, ABlockedCallerIsHandledOnlyAsBlocked)
     EXPECT_EQ(phone().state(), PhoneCallState::idle());
 }
 
+// The client takes every second caller during a call as waiting; a blocked one must not knock
+// there either: no knocking tone, no notification, no place in the call window, his row the
+// blocked one, and the client's later report of his end is no missed call.
+TEST_F(ControllerRules, ABlockedCallerDoesNotKnockDuringACall)
+{
+    const QString blocked = QStringLiteral("0307772");
+    const QString other = QStringLiteral("0401234567");
+    store->addBlocked(blocked, QStringLiteral("Werbung"));
+    ring();
+    phone().answer();
+    const qsizetype shownBefore = notifier->shown().size();
+    const auto turnedAway = [&](const QString& number, const char* what) {
+        send(SIPEvent::callWaiting(number.toStdString(), std::nullopt));
+        EXPECT_FALSE(phone().waitingCaller()) << what;
+        EXPECT_FALSE(PhoneControllerTestPeer(phone()).waitingToneRuns()) << what;
+        EXPECT_FALSE(notifier->incoming()) << what;
+        EXPECT_EQ(notifier->shown().size(), shownBefore) << what;
+        EXPECT_EQ(store->calls().front().number, number) << what;
+        EXPECT_EQ(store->calls().front().callbackNeeded, std::nullopt) << what;
+    };
+
+    turnedAway(blocked, "refused silently");
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Gesperrt – am Computer nicht geklingelt")));
+    send(SIPEvent::waitingEnded(blocked.toStdString(), std::nullopt, false));
+    EXPECT_EQ(store->calls().size(), 1);
+
+    // Answered by the block list's silence beside the call: its end is no busy call either.
+    CallFilterSettings filter = store->callFilter();
+    filter.action = BlockAction::hangUp;
+    store->setCallFilter(filter);
+    turnedAway(blocked, "answered and ended");
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Gesperrt – abgewiesen")));
+    send(SIPEvent::waitingEnded(blocked.toStdString(), std::nullopt, true));
+    send(SIPEvent::busyCallHandled(blocked.toStdString(), std::nullopt));
+    EXPECT_EQ(store->calls().size(), 2);
+
+    // Anonymous callers while they are blocked, with call waiting off as well.
+    filter.blockAnonymous = true;
+    filter.action = BlockAction::silentReject;
+    store->setCallFilter(filter);
+    phone().setCallWaitingEnabled(false);
+    turnedAway(QStringLiteral("anonymous"), "anonymous");
+    send(SIPEvent::waitingEnded("anonymous", std::nullopt, false));
+    EXPECT_EQ(store->calls().size(), 3);
+    EXPECT_EQ(notifier->shown().size(), shownBefore);
+
+    // Anyone else still knocks, and the call goes on.
+    phone().setCallWaitingEnabled(true);
+    send(SIPEvent::callWaiting(other.toStdString(), std::nullopt));
+    ASSERT_TRUE(phone().waitingCaller());
+    EXPECT_EQ(phone().waitingCaller()->number, other);
+    EXPECT_TRUE(PhoneControllerTestPeer(phone()).waitingToneRuns());
+    EXPECT_EQ(phone().state(), PhoneCallState::connected(caller));
+}
+
 TEST_F(ControllerRules, VacationAndClosedHoursAnswerWithTheirReasonsAndAVIPRingsThrough)
 {
     const Greeting away = greeting(QStringLiteral("Urlaub"));
