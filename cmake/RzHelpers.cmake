@@ -35,6 +35,8 @@ add_library(rz_asio INTERFACE)
 target_compile_definitions(rz_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(rz_asio INTERFACE Threads::Threads)
 
+include(RzPrecompiledHeaders)
+
 # All .cpp files of the calling folder and its subfolders form one static library.
 function(rz_add_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
