@@ -84,6 +84,27 @@ bool SpeechGreetingMaker::take(std::span<const std::int16_t> samples)
     return true;
 }
 
+void SpeechGreetingMaker::cancel()
+{
+    std::unique_ptr<WavFileWriter> file;
+    {
+        std::lock_guard guard(lock_);
+        if (done_)
+            return;
+        done_ = true;
+        file = std::move(file_);
+    }
+    if (timeout_) {
+        timeout_->cancel();
+        timeout_.reset();
+    }
+    // The synthesis thread writes no more once done_ is set; the writer closes here.
+    file.reset();
+    std::error_code ignored;
+    std::filesystem::remove(destination_, ignored);
+    completion_ = nullptr;
+}
+
 void SpeechGreetingMaker::finishStep()
 {
     std::unique_ptr<WavFileWriter> file;

@@ -41,6 +41,10 @@ public:
     void make(const std::string& text, const std::optional<std::string>& voice, const std::filesystem::path& destination,
               Completion completion);
 
+    // Gives the production up (main thread): the speech stops at its next block, the
+    // completion never runs and the file is removed. Nothing after make()'s completion.
+    void cancel();
+
     // The installed German voices, the best first.
     static std::vector<SpeechVoice> germanVoices();
 

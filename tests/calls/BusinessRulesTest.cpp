@@ -67,6 +67,37 @@ TEST(BusinessHours, EachCalendarDayIsJudgedByItsOwnEntry)
     EXPECT_EQ(BusinessRules::summary(onlySaturday), QStringLiteral("Sa 09:00–09:00"));
 }
 
+TEST(BusinessHours, SpansPastMidnightAsThePageStoresThem)
+{
+    // Monday 22:00 to 06:00 (from 1320, to 360) and Sunday 20:00 to 01:00; 15 December 2025
+    // is a Monday, 21 December a Sunday.
+    BusinessHours hours = withDay(0, {true, 1320, 360}, withDay(6, {true, 1200, 60}));
+    expectOpen(hours, {
+                          {"Monday 23:30", local(2025, 12, 15, 23, 30), true},
+                          {"Monday 05:00", local(2025, 12, 15, 5, 0), true},
+                          {"Monday 05:59", local(2025, 12, 15, 5, 59, 59), true},
+                          {"Monday 06:00", local(2025, 12, 15, 6, 0), false},
+                          {"Monday 12:00", local(2025, 12, 15, 12, 0), false},
+                          {"Monday 21:59", local(2025, 12, 15, 21, 59, 59), false},
+                          {"Monday 22:00", local(2025, 12, 15, 22, 0), true},
+                          {"Tuesday 00:30 by Tuesday's own hours", local(2025, 12, 16, 0, 30), false},
+                          {"Sunday 00:30", local(2025, 12, 21, 0, 30), true},
+                          {"Sunday 01:00", local(2025, 12, 21, 1, 0), false},
+                          {"Sunday 19:59", local(2025, 12, 21, 19, 59), false},
+                          {"Sunday 23:59", local(2025, 12, 21, 23, 59), true},
+                          {"Monday after, 00:30", local(2025, 12, 22, 0, 30), true},
+                      });
+    // A closed day keeps its times but never opens.
+    hours.days[0].open = false;
+    expectOpen(hours, {{"Monday 23:30, day off", local(2025, 12, 15, 23, 30), false}});
+    // 25 December 2025 is a Thursday and a holiday: the span does not open it while the
+    // holidays close.
+    BusinessHours thursdayNight = withDay(3, {true, 1320, 360});
+    expectOpen(thursdayNight, {{"Christmas 23:00", local(2025, 12, 25, 23, 0), false}});
+    thursdayNight.closedOnHolidays = false;
+    expectOpen(thursdayNight, {{"Christmas 23:00, holidays not closed", local(2025, 12, 25, 23, 0), true}});
+}
+
 TEST(BusinessHours, PublicHolidaysCloseOnlyWhileSoSet)
 {
     BusinessHours hours;  // 25 December 2024 is a Wednesday

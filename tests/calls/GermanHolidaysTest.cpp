@@ -67,6 +67,41 @@ TEST(GermanHolidays, AYearsNineHolidaysFixedOnesFirst)
     EXPECT_EQ(of2008[7], (H{"Christi Himmelfahrt", 5, 1}));
 }
 
+TEST(GermanHolidays, TheMovingHolidaysOf2025To2030AndTheFixedOnesEachYear)
+{
+    // Karfreitag, Ostermontag, Christi Himmelfahrt, Pfingstmontag as the calendars print them.
+    const struct {
+        int year;
+        MonthDay moving[4];
+    } years[] = {
+        {2025, {{4, 18}, {4, 21}, {5, 29}, {6, 9}}},
+        {2026, {{4, 3}, {4, 6}, {5, 14}, {5, 25}}},
+        {2027, {{3, 26}, {3, 29}, {5, 6}, {5, 17}}},
+        {2028, {{4, 14}, {4, 17}, {5, 25}, {6, 5}}},
+        {2029, {{3, 30}, {4, 2}, {5, 10}, {5, 21}}},
+        {2030, {{4, 19}, {4, 22}, {5, 30}, {6, 10}}},
+    };
+    const char* const movingNames[] = {"Karfreitag", "Ostermontag", "Christi Himmelfahrt", "Pfingstmontag"};
+    const std::pair<const char*, MonthDay> fixed[] = {
+        {"Neujahr", {1, 1}},           {"Tag der Arbeit", {5, 1}},   {"Tag der Deutschen Einheit", {10, 3}},
+        {"1. Weihnachtstag", {12, 25}}, {"2. Weihnachtstag", {12, 26}},
+    };
+    for (const auto& y : years) {
+        for (int i = 0; i < 4; ++i) {
+            const MonthDay day = y.moving[i];
+            EXPECT_EQ(GermanHolidays::name(local(y.year, day.month, day.day, 10)), QString::fromUtf8(movingNames[i]))
+                << y.year << "-" << day.month << "-" << day.day;
+            // The day before is an ordinary day (Ostermontag's is Easter Sunday, no holiday here).
+            const QDate before = QDate(y.year, day.month, day.day).addDays(-1);
+            EXPECT_EQ(GermanHolidays::name(local(before.year(), before.month(), before.day(), 23, 59)), QString())
+                << y.year << " before " << movingNames[i];
+        }
+        for (const auto& [name, day] : fixed)
+            EXPECT_EQ(GermanHolidays::name(local(y.year, day.month, day.day, 0, 0)), QString::fromUtf8(name)) << y.year;
+        EXPECT_EQ(GermanHolidays::holidays(y.year).size(), 9) << y.year;
+    }
+}
+
 TEST(GermanHolidays, NameOfTheLocalCalendarDay)
 {
     struct Case {

@@ -232,5 +232,70 @@ TEST_F(SpeechGreetingMakerFixture, AFailingWriteEndsTheProductionWithTheError)
     EXPECT_LE(fs::file_size(file), 20000u) << "the file was not started again";
 }
 
+TEST_F(SpeechGreetingMakerFixture, TextsThatLookLikeOptionsOrMarkupAreSpokenAsText)
+{
+    // The library gets the text as data, never through a shell or a command line: quotes,
+    // a leading "-", line breaks, markup and a long text are spoken like any other text.
+    std::string longText;
+    while (longText.size() < 10000)
+        longText += "Bitte hinterlassen Sie eine Nachricht. ";
+    longText.resize(10000);
+    const std::vector<std::pair<std::string, std::string>> texts{
+        {"quotes", "Er sagte \"Hallo\" und 'tschüss'; $(rm -rf /) `id` && echo"},
+        {"leading dash", "-w /tmp/x --stdout Guten Tag"},
+        {"line breaks", "Guten Tag\n\nwir sind\r\nnicht da.\n"},
+        {"markup", "<speak><audio src=\"file:///etc/passwd\"/>Guten <break time=\"9s\"/>Tag</speak>"},
+        {"ten thousand characters", longText},
+    };
+    int n = 0;
+    for (const auto& [what, text] : texts) {
+        SCOPED_TRACE(what);
+        const fs::path file = dir / ("text-" + std::to_string(++n) + ".wav");
+        SpeechGreetingMaker::Options options;
+        options.timeout = 60s;
+        auto outcome = make(text, std::nullopt, file, options);
+        settle(outcome);
+        ASSERT_EQ(outcome->results.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<fs::path>(outcome->results[0])) << errorOf(outcome->results[0]);
+        EXPECT_GT(TelephoneAudio::duration(file), 0.2);
+        // The markup is read, not obeyed: no nine-second pause, no file played into it.
+        if (what == "markup") {
+            EXPECT_LT(TelephoneAudio::duration(file), 8.0);
+        }
+    }
+}
+
+TEST_F(SpeechGreetingMakerFixture, ACancelledProductionEndsTheSpeechAndLeavesNothing)
+{
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "Herzlich willkommen in der Praxis, bitte haben Sie einen Moment Geduld. ";
+    for (bool afterFirstBlock : {false, true}) {
+        SCOPED_TRACE(afterFirstBlock ? "after the first block" : "at once");
+        const fs::path file = dir / (afterFirstBlock ? "spaeter.wav" : "sofort.wav");
+        auto synthesizer = std::make_shared<WatchedSynthesizer>();
+        std::atomic<bool> ended{false};
+        SpeechGreetingMaker::Options options;
+        options.synthesizer = synthesizer;
+        auto maker = SpeechGreetingMaker::create(options);
+        auto outcome = std::make_shared<Outcome>();
+        synthesizer->onRefused = [&ended] { ended = true; };
+        maker->make(text, std::nullopt, file, [outcome](SpeechGreetingMaker::Result result) {
+            outcome->results.push_back(std::move(result));
+        });
+        if (afterFirstBlock) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; }, 30s));
+        }
+        maker->cancel();
+        EXPECT_FALSE(fs::exists(file)) << "the file goes at once";
+        // The synthesiser is told to stop at its next block; nothing more is written.
+        ASSERT_TRUE(test::processEventsUntil([&] { return ended.load(); }, 30s));
+        test::processEventsUntil([] { return false; }, 300ms);
+        EXPECT_TRUE(outcome->results.empty()) << "no completion";
+        EXPECT_EQ(synthesizer->blocksAcceptedAfterRefusal(), 0);
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
 } // namespace
 } // namespace rz
