@@ -344,11 +344,19 @@ TimePoint FritzBoxSync::now() const
 
 void FritzBoxSync::testConnection(std::function<void(const QString& result)> done)
 {
-    if (password_.isEmpty()) {
+    testLogin(effectiveHost(), username_, password_, std::move(done));
+}
+
+void FritzBoxSync::testLogin(const QString& host, const QString& username, const QString& password,
+                             std::function<void(const QString& result)> done)
+{
+    if (password.isEmpty()) {
         done(QStringLiteral("Bitte das Kennwort des FRITZ!Box-Benutzers eintragen."));
         return;
     }
-    FritzBoxClient* client = makeClient();
+    const QString address = env_.showcase ? showcaseHost() : Blanks::trim(host);
+    // A child, so that a client still under way ends with the sync.
+    auto* client = new FritzBoxClient(address, Blanks::trim(username), password, env_.clientOptions, this);
     auto shared = std::make_shared<std::function<void(const QString&)>>(std::move(done));
     client->call(
         FritzBoxClient::Service::onTel, QStringLiteral("GetPhonebookList"), {},

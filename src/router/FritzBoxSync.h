@@ -162,6 +162,10 @@ public:
     void testConnection(std::function<void(const QString& result)> done);
     // The same, answered through connectionTested.
     Q_INVOKABLE void testConnection();
+    // The same with a login of the caller's instead of the settings' (the router's address,
+    // the user name, used trimmed, and the password): tries values before anything keeps them.
+    void testLogin(const QString& host, const QString& username, const QString& password,
+                   std::function<void(const QString& result)> done);
 
     // --- Answering-machine messages.
     // The recording as a local WAV file: the cached one at once, else downloaded (the

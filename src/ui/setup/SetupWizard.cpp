@@ -35,6 +35,7 @@ SetupWizard::SetupWizard(Preferences& defaults, Preferences& standard, QObject* 
     , standard_(standard)
     , suggestedPassword_(SetupPassword::make())
     , suggestedBoxPassword_(SetupPassword::make())
+    , boxTest_(new RouterDataTest(this))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/account/SIPAccountObject.h"
+#include "ui/setup/RouterDataTest.h"
 #include "ui/setup/RouterKind.h"
 #include "ui/setup/SetupStep.h"
 
@@ -41,6 +42,8 @@ class SetupWizard : public QObject {
     Q_PROPERTY(QString suggestedBoxUser READ suggestedBoxUser CONSTANT)
     Q_PROPERTY(QString suggestedBoxPassword READ suggestedBoxPassword WRITE setSuggestedBoxPassword NOTIFY suggestedBoxPasswordChanged)
     Q_PROPERTY(bool testStarted READ testStarted NOTIFY testStartedChanged)
+    // The router-data step's test, whose result lives as long as the wizard.
+    Q_PROPERTY(rz::RouterDataTest* boxTest READ boxTest CONSTANT)
     Q_PROPERTY(bool showPassword READ showPassword WRITE setShowPassword NOTIFY showPasswordChanged)
     // The line's account, which the credentials step edits and prepareCredentials fills in.
     Q_PROPERTY(rz::SIPAccountObject* account READ account WRITE setAccount NOTIFY accountChanged)
@@ -81,6 +84,7 @@ public:
     QString suggestedBoxPassword() const { return suggestedBoxPassword_; }
     void setSuggestedBoxPassword(const QString& password);
     bool testStarted() const { return testStarted_; }
+    RouterDataTest* boxTest() const { return boxTest_; }
     bool showPassword() const { return showPassword_; }
     void setShowPassword(bool show);
 
@@ -160,6 +164,7 @@ private:
     QString suggestedPassword_;
     QString suggestedBoxPassword_;
     bool testStarted_ = false;
+    RouterDataTest* boxTest_ = nullptr;
     bool showPassword_ = false;
     QPointer<SIPAccountObject> account_;
     bool registered_ = false;
