@@ -12,7 +12,7 @@ WizardBox {
     id: box
 
     property string title
-    // [{label, value}, …]
+    // [{label, value, secret (optional)}, …]
     property var rows: []
     property string note
     // The label of the row copied last.
@@ -40,6 +40,7 @@ WizardBox {
                 objectName: "credentialRow-" + modelData.label
                 label: modelData.label
                 value: modelData.value
+                secret: modelData.secret === true
             }
             onItemAdded: (index, item) => {
                 const row = item as CredentialRow

@@ -4,12 +4,15 @@ import QtQuick.Layouts
 import ReziziRiza.Shared
 
 // One value of a credential box: its label, the value in bold monospace that the mouse can
-// select, and the copy button, which reads "Kopiert ✓" while this row was copied last.
+// select, and the copy button, which reads "Kopiert ✓" while this row was copied last. A
+// secret value (a password the program already keeps) shows dots until the eye reveals it.
 RowLayout {
     id: row
 
     property string label
     property string value
+    property bool secret: false
+    property bool revealed: false
     property bool copied: false
     signal copyRequested()
 
@@ -25,18 +28,36 @@ RowLayout {
     }
     TextEdit {
         objectName: "credentialValue"
-        text: row.value
+        text: row.secret && !row.revealed ? "•".repeat(Math.min(row.value.length, 16)) : row.value
         textFormat: TextEdit.PlainText
         readOnly: true
-        selectByMouse: true
+        selectByMouse: !row.secret || row.revealed
         font.family: "monospace"
         font.pixelSize: TextStyles.title3
         font.bold: true
         color: row.palette.text
         selectionColor: row.palette.highlight
         selectedTextColor: row.palette.highlightedText
-        wrapMode: TextEdit.WrapAnywhere
+        // The dots of a hidden value stay on one line, cut where the row ends.
+        wrapMode: row.secret && !row.revealed ? TextEdit.NoWrap : TextEdit.WrapAnywhere
+        clip: row.secret && !row.revealed
         Layout.fillWidth: true
+    }
+    ToolButton {
+        objectName: "revealButton"
+        visible: row.secret
+        flat: true
+        focusPolicy: Qt.TabFocus
+        Accessible.name: row.revealed ? "Kennwort verstecken" : "Kennwort zeigen"
+        contentItem: SymbolIcon {
+            symbol: row.revealed ? "eye.slash" : "eye"
+            size: 16
+            color: row.palette.placeholderText
+        }
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: row.revealed ? "Kennwort verstecken" : "Kennwort zeigen"
+        onClicked: row.revealed = !row.revealed
     }
     Button {
         id: copyButton

@@ -33,7 +33,9 @@ Item {
         case SetupStep.Value.login: return "LoginStep.qml"
         case SetupStep.Value.createPhone: return "CreatePhoneStep.qml"
         case SetupStep.Value.credentials: return "CredentialsStep.qml"
-        default: return "PendingStep.qml"
+        case SetupStep.Value.permissions: return "PermissionsStep.qml"
+        case SetupStep.Value.fritzData: return "FritzDataStep.qml"
+        default: return "DoneStep.qml"
         }
     }
 

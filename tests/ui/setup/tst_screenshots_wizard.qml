@@ -6,8 +6,11 @@ import ReziziRiza.Shared
 import ReziziRiza.Testing
 
 // The wizard as a newcomer sees it, light and dark, in a wide window (1280 × 800) and a
-// narrow one (360 × 700): welcome, prerequisites, the router list, the credentials step for
-// each router kind, and the connection test connecting, connected and failed with its hints.
+// narrow one (360 × 700): welcome, prerequisites, the router list, the login and IP-phone
+// guides for each router kind, the credentials step for each router kind, the connection test
+// connecting, connected and failed with its hints, the permissions, the router-data test
+// refused and accepted by the TR-064 test server, and the finish page not connected and
+// connected.
 ScreenshotTestCase {
     id: testCase
     name: "WizardScreenshots"
@@ -93,6 +96,70 @@ ScreenshotTestCase {
             content.ScrollBar.vertical.position = 1 - content.ScrollBar.vertical.size
             waitForRendering(view)
             shoot(view, size.name + "-7-fehlgeschlagen")
+        }
+    }
+
+    function test_guidesForEachRouterKind() {
+        const kinds = [[RouterKind.Value.fritzbox, "fritzbox"], [RouterKind.Value.speedport, "speedport"],
+                       [RouterKind.Value.otherPBX, "anlage"]]
+        for (const size of sizes) {
+            for (const kind of kinds) {
+                init()
+                const view = make(size)
+                view.wizard.go(SetupStep.Value.router)
+                view.wizard.choose(kind[0])
+                if (kind[0] !== RouterKind.Value.otherPBX) {
+                    waitForRendering(view)
+                    wait(250)
+                    shoot(view, size.name + "-3a-anmelden-" + kind[1])
+                    view.wizard.next()
+                }
+                waitForRendering(view)
+                wait(250)
+                shoot(view, size.name + "-3b-telefon-" + kind[1])
+            }
+        }
+    }
+
+    function toBottom(view) {
+        const content = findChild(view, "wizardContent")
+        content.ScrollBar.vertical.position = 1 - content.ScrollBar.vertical.size
+        waitForRendering(view)
+    }
+
+    function test_permissionsRouterDataAndTheEnd() {
+        for (const size of sizes) {
+            init()
+            FritzBox.enabled = false
+            FritzBox.username = ""
+            FritzBox.password = ""
+            FritzBox.host = "127.0.0.1"
+            Harness.acceptRouterLogin("niemand", "nichts")
+            Harness.setMicrophoneStatus(3)
+            const view = make(size)
+            view.wizard.go(SetupStep.Value.router)
+            view.wizard.choose(RouterKind.Value.fritzbox)
+            show(view, SetupStep.Value.permissions)
+            shoot(view, size.name + "-8-erlaubnisse")
+            show(view, SetupStep.Value.fritzData)
+            shoot(view, size.name + "-9-routerdaten")
+            const test = view.wizard.boxTest
+            test.start(view.wizard.suggestedBoxUser, view.wizard.suggestedBoxPassword)
+            tryVerify(() => !test.testing, 8000)
+            toBottom(view)
+            shoot(view, size.name + "-9-routerdaten-fehlgeschlagen")
+            Harness.acceptRouterLogin(view.wizard.suggestedBoxUser, view.wizard.suggestedBoxPassword)
+            test.start(view.wizard.suggestedBoxUser, view.wizard.suggestedBoxPassword)
+            tryVerify(() => test.succeeded && !FritzBox.isSyncing, 8000)
+            toBottom(view)
+            shoot(view, size.name + "-9-routerdaten-geklappt")
+            Harness.phone.setRegistration("failed", "Benutzername oder Passwort falsch.")
+            show(view, SetupStep.Value.done)
+            shoot(view, size.name + "-10-fertig-nicht-verbunden")
+            Harness.phone.setRegistration("registered")
+            waitForRendering(view)
+            shoot(view, size.name + "-10-fertig-verbunden")
+            FritzBox.enabled = false
         }
     }
 }

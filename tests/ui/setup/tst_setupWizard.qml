@@ -8,8 +8,10 @@ import ReziziRiza.Testing
 // The wizard with real clicks: every path by router kind with its progress, the help and
 // unsupported detours, "Später" with its confirmation, Return on the default button, the
 // guide's ticks, the credentials step per router kind with the eye, the live result of the
-// connection test and the hints of a failure, and the credential box's copy button with the
-// clipboard let go of.
+// connection test and the hints of a failure, the credential box's copy button with the
+// clipboard let go of, the permissions step, the router-data test against the TR-064 test
+// server (nothing kept when refused, only empty fields filled when accepted) and the finish
+// page's live summary.
 RzTestCase {
     id: testCase
     name: "SetupWizard"
@@ -49,6 +51,35 @@ RzTestCase {
         Phone.account.port = 5060
         Harness.setClipboardText("")
         CredentialClipboard.clearAfter = 60000
+        Harness.setMicrophoneStatus(3)
+        FritzBox.enabled = false
+        FritzBox.username = ""
+        FritzBox.password = ""
+        FritzBox.host = "127.0.0.1"
+        Harness.acceptRouterLogin("niemand", "nichts")
+    }
+
+    // To the router-data step of the FRITZ!Box's path.
+    function toRouterData(view) {
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(RouterKind.Value.fritzbox)
+        view.wizard.go(SetupStep.Value.fritzData)
+        const button = named(view, "boxTestButton")
+        waitForRendering(button)
+        reveal(view, button)
+        return button
+    }
+
+    // Scrolls the step so that the item shows.
+    function reveal(view, item) {
+        const flick = named(view, "wizardContent").contentItem
+        const at = item.mapToItem(flick.contentItem, 0, 0)
+        flick.contentY = Math.max(0, Math.min(at.y - 40, flick.contentHeight - flick.height))
+        waitForRendering(view)
+    }
+
+    function credential(view, label) {
+        return named(named(named(view, "boxCredentials"), "credentialRow-" + label), "credentialValue").text
     }
 
     function make() {
@@ -422,5 +453,137 @@ RzTestCase {
         Harness.setClipboardText("eigener Text")
         wait(400)
         compare(Harness.clipboardText(), "eigener Text")
+    }
+
+    function test_thePermissionsStepExplainsAndShowsTheSharedSection() {
+        const view = make()
+        view.wizard.go(SetupStep.Value.permissions)
+        const section = named(view, "permissions")
+        waitForRendering(section)
+        compare(named(view, "stepTitle").text, "Erlaubnisse geben")
+        compare(named(view, "permissionLine").text, "<b>Mikrofon</b> – damit man dich am Telefon hört. Ganz wichtig!")
+        verify(named(section, "row-microphone").visible)
+        verify(named(section, "row-keychain").visible)
+        compare(footerLabels(view), ["Weiter"])
+    }
+
+    function test_aRefusedRouterLoginKeepsNothingAndAnAcceptedOneFillsTheEmptyFields() {
+        const view = make()
+        const button = toRouterData(view)
+        compare(credential(view, "Benutzername"), "tamberdaten")
+        compare(credential(view, "Kennwort"), view.wizard.suggestedBoxPassword, "the proposal, in the clear")
+        verify(!named(named(view, "credentialRow-Kennwort"), "revealButton").visible)
+        verify(!named(view, "boxTestResult").visible)
+        const writes = Harness.routerPasswordWrites()
+
+        mouseClick(button)
+        verify(!button.enabled, "no second test while one runs")
+        verify(named(view, "boxTestSpinner").visible)
+        tryVerify(() => named(view, "boxTestResult").visible, 8000)
+        verify(button.enabled)
+        compare(named(view, "boxTestHeadline").text, "Das hat noch nicht geklappt")
+        compare(named(view, "boxTestText").text, "Die FRITZ!Box hat Benutzername oder Kennwort abgelehnt.")
+        verify(named(view, "boxTestHints").visible)
+        compare(FritzBox.username, "", "a refused login keeps nothing")
+        compare(FritzBox.password, "")
+        compare(Harness.routerPasswordWrites(), writes)
+        verify(!FritzBox.enabled)
+        compare(footerLabels(view), ["Überspringen"])
+
+        // A tick survives going on and coming back, and so does the result.
+        reveal(view, named(view, "fd-2"))
+        mouseClick(named(view, "fd-2"))
+        compare(view.wizard.checked, ["fd-2"])
+        click(view, "footer-next")
+        click(view, "backButton")
+        verify(named(view, "fd-2").ticked)
+        verify(named(view, "boxTestResult").visible)
+
+        Harness.acceptRouterLogin("tamberdaten", view.wizard.suggestedBoxPassword)
+        reveal(view, named(view, "boxTestButton"))
+        mouseClick(named(view, "boxTestButton"))
+        tryVerify(() => view.wizard.boxTest.succeeded, 8000)
+        compare(named(view, "boxTestHeadline").text, "Super, es klappt! 🎉")
+        verify(!named(view, "boxTestHints").visible)
+        compare(FritzBox.username, "tamberdaten")
+        compare(Harness.routerKeyring(), view.wizard.suggestedBoxPassword)
+        compare(Harness.routerPasswordWrites(), writes + 1)
+        verify(FritzBox.enabled)
+        compare(footerLabels(view), ["Weiter"])
+        tryCompare(Store.contacts.box, "count", 1, 8000, "the router's phone book arrives")
+
+        // What is kept now shows, the password behind the eye.
+        const secret = named(view, "credentialRow-Kennwort")
+        compare(named(secret, "credentialValue").text, "•".repeat(12))
+        const eye = named(secret, "revealButton")
+        waitForRendering(eye)
+        reveal(view, eye)
+        mouseClick(eye)
+        compare(named(secret, "credentialValue").text, view.wizard.suggestedBoxPassword)
+    }
+
+    function test_theRouterDataTestTakesWhatTheUserEnteredAndKeepsIt() {
+        FritzBox.username = "admin"
+        FritzBox.password = "geheim"
+        const writes = Harness.routerPasswordWrites()
+        Harness.acceptRouterLogin("admin", "geheim")
+        const view = make()
+        const button = toRouterData(view)
+        compare(credential(view, "Benutzername"), "admin")
+        compare(credential(view, "Kennwort"), "••••••", "a kept password is masked")
+        mouseClick(button)
+        tryVerify(() => view.wizard.boxTest.hasResult, 8000)
+        verify(view.wizard.boxTest.succeeded, view.wizard.boxTest.result)
+        compare(FritzBox.username, "admin")
+        compare(FritzBox.password, "geheim")
+        compare(Harness.routerPasswordWrites(), writes, "the password is not stored again")
+        compare(FritzBox.host, "127.0.0.1")
+        verify(FritzBox.enabled)
+    }
+
+    function test_theFinishPageSummarisesLive_data() {
+        return [
+            { tag: "fritzbox", kind: RouterKind.Value.fritzbox, routerRow: true },
+            { tag: "speedport", kind: RouterKind.Value.speedport, routerRow: false },
+        ]
+    }
+    function test_theFinishPageSummarisesLive(data) {
+        Harness.setMicrophoneStatus(0)
+        Harness.phone.setRegistration("registering")
+        const view = make()
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(data.kind)
+        view.wizard.go(SetupStep.Value.done)
+        const title = named(view, "doneTitle")
+        waitForRendering(title)
+        compare(title.text, "Geschafft! 🎉")
+        const line = named(view, "summaryLine")
+        const microphone = named(view, "summaryMicrophone")
+        const routerData = named(view, "summaryRouterData")
+        compare(named(line, "summaryMark").symbol, "xmark.circle.fill")
+        compare(named(microphone, "summaryMark").symbol, "xmark.circle.fill", "never asked is no permission")
+        compare(routerData.visible, data.routerRow)
+        compare(named(routerData, "summaryMark").symbol, "minus.circle")
+        compare(named(routerData, "summarySkipped").visible, data.routerRow)
+        verify(named(view, "notConnected").visible)
+
+        Harness.phone.setRegistration("registered")
+        tryVerify(() => !named(view, "notConnected").visible)
+        compare(named(line, "summaryMark").symbol, "checkmark.circle.fill")
+        FritzBox.enabled = true
+        compare(named(routerData, "summaryMark").symbol, "checkmark.circle.fill")
+        verify(!named(routerData, "summarySkipped").visible)
+        FritzBox.enabled = false
+    }
+
+    function test_theFinishPageShowsAnAllowedMicrophone() {
+        Harness.setMicrophoneStatus(3)
+        const view = make()
+        view.wizard.go(SetupStep.Value.done)
+        const microphone = named(view, "summaryMicrophone")
+        waitForRendering(microphone)
+        compare(named(microphone, "summaryMark").symbol, "checkmark.circle.fill")
+        click(view, "footer-testCall")
+        compare(finished.signalArguments[0][0], true)
     }
 }
