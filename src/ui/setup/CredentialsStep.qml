@@ -157,7 +157,7 @@ ColumnLayout {
 
     InfoBox {
         icon: "mic"
-        title: "Fragt der Computer nach dem Mikrofon?"
-        text: "Klicke auf „Erlauben“. Sonst kann dich am Telefon niemand hören."
+        title: "Ist ein Mikrofon angeschlossen?"
+        text: "Der Computer fragt nicht um Erlaubnis: ReziziRiza nimmt das Mikrofon, das der Tondienst als Eingabe anbietet. Schließ ein Mikrofon oder Headset an und prüfe in den Toneinstellungen, dass es als Eingabe gewählt und nicht stumm ist. Sonst kann dich am Telefon niemand hören."
     }
 }

@@ -51,6 +51,6 @@ ColumnLayout {
     RequirementRow {
         icon: "headphones"
         title: "Tipp: Kopfhörer oder Headset"
-        detail: "Damit klingt es am besten und es gibt kein Echo. AirPods gehen auch."
+        detail: "Damit klingt es am besten und es gibt kein Echo. Ein Bluetooth-Headset geht auch."
     }
 }
