@@ -8,8 +8,8 @@ namespace rz {
 // manager, SIGINT from a terminal, SIGHUP when the terminal closes). When one arrives,
 // `lastWork` runs on the main thread (the program writes its pending preferences), then the
 // signal takes its usual course and ends the process; a main thread that does not get to it
-// within three seconds does not keep it alive. Installed once, with a QCoreApplication,
-// before its event loop runs.
+// within a second and a half does not keep it alive: the signal then ends the process without
+// the last work. Installed once, with a QCoreApplication, before its event loop runs.
 class TerminationSignals {
 public:
     static void install(std::function<void()> lastWork);

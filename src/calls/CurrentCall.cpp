@@ -54,11 +54,25 @@ void CurrentCall::applyMode(CallMode mode)
     emit changed();
 }
 
+void CurrentCall::show()
+{
+    if (shown_ || current_.isIdle())
+        return;
+    shown_ = true;
+    emit shownChanged();
+    emit changed();
+}
+
 bool CurrentCall::announceCurrent(const Call& old)
 {
     const Call& now = current_;
     if (old == now)
         return false;
+    // A call that ends is no longer shown, before anything its end sets off looks.
+    if (shown_ && now.isIdle()) {
+        shown_ = false;
+        emit shownChanged();
+    }
     if (old.state != now.state)
         emit stateChanged();
     if (old.number != now.number)

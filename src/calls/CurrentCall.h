@@ -52,6 +52,10 @@ class CurrentCall : public QObject {
     Q_PROPERTY(rz::Call held READ heldValue NOTIFY heldChanged)
     // How calls are placed (the controller's setting).
     Q_PROPERTY(rz::CallModeEnum::Value mode READ mode NOTIFY modeChanged)
+    // Whether the views show the call (its window or sheet): from show() until the call ends.
+    // The controller shows an incoming call on its next turn, so one that ended before then
+    // never costs a window.
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
 public:
     // `edited` takes the current call with a field the user changed.
@@ -67,6 +71,8 @@ public:
     void applyWaiting(const std::optional<Call>& waiting);
     void applyHeld(const std::optional<Call>& held);
     void applyMode(CallMode mode);
+    // Shows the current call; nothing while there is none.
+    void show();
 
     PhoneCallState::Kind stateKind() const { return current_.state.kind(); }
     QString number() const { return current_.number; }
@@ -99,6 +105,7 @@ public:
     bool hasHeld() const { return held_.has_value(); }
     Call heldValue() const { return held_.value_or(Call()); }
     CallMode mode() const { return mode_; }
+    bool shown() const { return shown_; }
 
 signals:
     void stateChanged();
@@ -123,6 +130,7 @@ signals:
     void waitingChanged();
     void heldChanged();
     void modeChanged();
+    void shownChanged();
     // After any of the above.
     void changed();
 
@@ -135,6 +143,7 @@ private:
     std::optional<Call> waiting_;
     std::optional<Call> held_;
     CallMode mode_ = CallMode::sip;
+    bool shown_ = false;
 };
 
 } // namespace rz

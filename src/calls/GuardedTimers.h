@@ -25,6 +25,8 @@ public:
     {
         return queue_->repeatEvery(period, guarded(std::move(work)));
     }
+    // The queue's clock (the virtual one in tests).
+    SteadyTime now() const { return queue_->now(); }
     static void cancel(std::shared_ptr<Timer>& timer)
     {
         if (timer) {

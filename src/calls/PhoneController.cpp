@@ -97,6 +97,7 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     , env_(std::move(environment))
     , preferences_(*env_.preferences)
     , timers_(env_.mainQueue, this)
+    , missed_(timers_, [this](const MissedCallNotices::Notice& n) { env_.notifier->showMissed(n.title, n.number, n.body); })
 {
     if (!env_.audioBackend)
         env_.audioBackend = PulseAudioBackend::system();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/GuardedTimers.h"
+#include "calls/MissedCallNotices.h"
 #include "calls/PhoneEnvironment.h"
 #include "calls/PhoneFace.h"
 #include "platform/desktop/CallNotifier.h"
@@ -225,6 +226,9 @@ private:
     // Puts a call that was waiting or held in the current place (see Call::resumed).
     void makeCurrent(const Call& call, const std::optional<Call>& waiting, const std::optional<Call>& held);
     void stopWaitingTone();
+    // Shows an incoming call and runs `present` a turn later, unless the caller is gone by then.
+    void presentIncoming(std::function<void()> present);
+    void notifyMissed(const QString& title, const QString& number, const QString& caller, const QString& body);
     // A history row at the front of the store's list, written now.
     void addHistoryRow(const QString& number, CallDirection direction, double duration, const std::optional<QString>& note,
                        const QString& memo, std::optional<bool> callbackNeeded);
@@ -270,6 +274,8 @@ private:
     Environment env_;
     Preferences& preferences_;
     GuardedTimers timers_;
+    MissedCallNotices missed_;
+    std::uint64_t incomingCalls_ = 0; // counts the incoming calls begun, for presentIncoming
     CallMode mode_ = CallMode::sip;
     std::optional<QString> lastError_;
     QPointer<PhoneStore> store_;

@@ -196,6 +196,7 @@ void PhoneController::beginCall(PhoneCallState state, CallDirection direction, c
                                 const std::optional<Contact>& contact)
 {
     call_->apply(Call::withParty(std::move(state), direction, contact, name));
+    call_->show();
 }
 
 // ---- The current call.

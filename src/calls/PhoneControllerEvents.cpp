@@ -123,7 +123,9 @@ void PhoneController::incomingCall(const QString& number, const std::optional<QS
     PhoneStore* store = store_.data();
     // The number's one look-up in the contacts for this ring; the call keeps what it found.
     const std::optional<Contact> contact = store ? store->contact(number) : std::nullopt;
-    beginCall(PhoneCallState::ringing(number), CallDirection::incoming, name, contact);
+    // Shown only once presentIncoming gets to it.
+    ++incomingCalls_;
+    call_->apply(Call::withParty(PhoneCallState::ringing(number), CallDirection::incoming, contact, name));
     carryOut(planFor(number, contact, LineUse::idle), number);
 }
 
@@ -218,8 +220,8 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
         const std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
         const QString caller = CallTexts::notifiedParty(
             Call::withParty(PhoneCallState::ringing(number), CallDirection::missed, contact, name));
-        env_.notifier->showMissed(QStringLiteral("Anruf während deines Gesprächs"), number,
-                                  caller + QStringLiteral(" hat die Besetzt-Ansage gehört."));
+        notifyMissed(QStringLiteral("Anruf während deines Gesprächs"), number, caller,
+                     caller + QStringLiteral(" hat die Besetzt-Ansage gehört."));
     }
 }
 
@@ -262,7 +264,7 @@ void PhoneController::waitingEnded(const QString& number, bool announced)
     }
     if (notificationsEnabled_ && !note) {
         const QString caller = party ? CallTexts::notifiedParty(*party) : number;
-        env_.notifier->showMissed(QStringLiteral("Verpasster Anruf (angeklopft)"), number, caller);
+        notifyMissed(QStringLiteral("Verpasster Anruf (angeklopft)"), number, caller, caller);
     }
 }
 
@@ -363,10 +365,9 @@ void PhoneController::finishCall(CallDirection direction)
         }
         if (direction == CallDirection::missed && !ended.voicemailRecorded && !ended.blocked && !ended.quickActionNote
             && notificationsEnabled_) {
-            QString body = CallTexts::notifiedParty(ended);
-            if (note)
-                body += QStringLiteral(" · ") + *note;
-            env_.notifier->showMissed(QStringLiteral("Verpasster Anruf"), ended.number, body);
+            const QString caller = CallTexts::notifiedParty(ended);
+            notifyMissed(QStringLiteral("Verpasster Anruf"), ended.number, caller,
+                         note ? caller + QStringLiteral(" · ") + *note : caller);
         }
     }
 
@@ -387,9 +388,16 @@ void PhoneController::makeCurrent(const Call& call, const std::optional<Call>& w
     Call next = call;
     next.isHD = current().isHD;
     call_->apply(next, waiting, held);
+    // A call that comes back into the current place is one the user knows.
+    call_->show();
     // The SIP client gives the new current call an unmuted engine; our recording follows.
     if (env_.inputMute->isMuted())
         env_.inputMute->setMuted(false);
+}
+
+void PhoneController::notifyMissed(const QString& title, const QString& number, const QString& caller, const QString& body)
+{
+    missed_.add({title, number, caller, body});
 }
 
 void PhoneController::stopWaitingTone()

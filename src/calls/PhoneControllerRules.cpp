@@ -114,14 +114,17 @@ void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& numb
             c.announcementStatus = planned.status;
         });
         sip().answerWithAnnouncement(std::move(*announcement));
+        // A blocked caller is sent away unseen.
         if (plan.blocked)
             return;
-        if (planned.action == AnnouncementAction::ringThrough) {
-            showMainWindow();
-            audio_->startRinging();
-        }
-        if (notificationsEnabled_)
-            env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::announcementAnswered(planned.action));
+        presentIncoming([this, number, action = planned.action] {
+            if (action == AnnouncementAction::ringThrough) {
+                showMainWindow();
+                audio_->startRinging();
+            }
+            if (notificationsEnabled_)
+                env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::announcementAnswered(action));
+        });
         return;
     }
     switch (plan.otherwise) {
@@ -134,10 +137,14 @@ void PhoneController::carryOut(const IncomingCallPlan& plan, const QString& numb
         break;
     }
     // The computer rings.
-    showMainWindow();
-    audio_->startRinging();
-    if (notificationsEnabled_)
-        env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::incomingCall());
+    presentIncoming([this, number] {
+        if (state() != PhoneCallState::ringing(number) || activeAnnouncement())
+            return;
+        showMainWindow();
+        audio_->startRinging();
+        if (notificationsEnabled_)
+            env_.notifier->showIncoming(CallTexts::notifiedParty(current()), number, CallTexts::incomingCall());
+    });
     if (plan.noAnswerSeconds)
         startNoAnswerTimer(number, *plan.noAnswerSeconds);
 }
@@ -157,6 +164,19 @@ void PhoneController::refuseBlockedWaiting(const IncomingCallPlan& plan, const Q
                   announcement ? QStringLiteral("Gesperrt – abgewiesen") : QStringLiteral("Gesperrt – am Computer nicht geklingelt"),
                   QString(), std::nullopt);
     sip().rejectWaiting(std::move(announcement));
+}
+
+void PhoneController::presentIncoming(std::function<void()> present)
+{
+    // The SIP client's events wait on the same queue in the order they came; a burst of
+    // callers who hang up at once is worked through first, leaving only their rows and one
+    // notice of the missed calls.
+    after(Milliseconds(0), [this, call = incomingCalls_, present = std::move(present)] {
+        if (call != incomingCalls_ || current().isIdle() || current().direction != CallDirection::incoming)
+            return;
+        call_->show();
+        present();
+    });
 }
 
 void PhoneController::startNoAnswerTimer(const QString& number, int seconds)

@@ -60,18 +60,25 @@ TEST(TerminationSignals, TheLastWorkRunsOnTheMainThreadAndTheSignalStillEndsTheP
     ::unsetenv("RZ_TEST_SIGNAL_FOLDER");
 }
 
+// A main thread that does not get to the signal (hung, or busy with a burst of work) does
+// not keep the program alive: the signal itself ends it, in time for a session's two seconds.
 TEST(TerminationSignals, AHungMainThreadDoesNotKeepTheProgramAlive)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            TerminationSignals::install([] {});
-            ::kill(::getpid(), SIGTERM);
-            // Never back in the event loop.
-            std::this_thread::sleep_for(10s);
-            std::exit(0);
-        },
-        testing::KilledBySignal(SIGALRM), "");
+    for (int number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        EXPECT_EXIT(
+            {
+                TerminationSignals::install([] {});
+                const auto sent = std::chrono::steady_clock::now();
+                ::kill(::getpid(), number);
+                // Never back in the event loop; past two seconds the process says so.
+                while (std::chrono::steady_clock::now() - sent < 2s)
+                    std::this_thread::sleep_for(10ms);
+                std::exit(0);
+            },
+            testing::KilledBySignal(number), "");
+    }
 }
 
 } // namespace

@@ -55,5 +55,38 @@ TEST(CurrentCall, AnnouncesOnlyWhatChangedAndThenOnceThatAnythingDid)
     EXPECT_EQ(calls.memo(), QString());
 }
 
+// A call is shown (its window or sheet) only once show() said so, and no longer from the
+// moment it ends: before the call's other signals, so nothing its end sets off sees a call
+// shown that is over. Without a call nothing is shown.
+TEST(CurrentCall, IsShownFromShowUntilItEnds)
+{
+    CurrentCall calls([](const Call&) {});
+    QList<std::pair<bool, PhoneCallState::Kind>> seen;
+    QObject::connect(&calls, &CurrentCall::shownChanged, [&] { seen.append({calls.shown(), calls.stateKind()}); });
+    calls.show();
+    EXPECT_FALSE(calls.shown()) << "no call to show";
+
+    const Call ringing = Call::begun(PhoneCallState::ringing(QStringLiteral("0301")), CallDirection::incoming, std::nullopt, false);
+    calls.apply(ringing);
+    EXPECT_FALSE(calls.shown());
+    QSignalSpy changed(&calls, &CurrentCall::changed);
+    calls.show();
+    calls.show();
+    EXPECT_TRUE(calls.shown());
+    EXPECT_EQ(changed.count(), 1);
+    Call connected = ringing;
+    connected.state = PhoneCallState::connected(QStringLiteral("0301"));
+    calls.apply(connected);
+    EXPECT_TRUE(calls.shown()) << "the same call goes on";
+
+    QObject::connect(&calls, &CurrentCall::stateChanged, [&] { EXPECT_FALSE(calls.shown()); });
+    calls.apply(Call());
+    EXPECT_FALSE(calls.shown());
+    EXPECT_EQ(seen, (QList<std::pair<bool, PhoneCallState::Kind>>{{true, PhoneCallState::Kind::ringing},
+                                                                   {false, PhoneCallState::Kind::idle}}));
+    calls.apply(ringing);
+    EXPECT_FALSE(calls.shown()) << "a new call waits for its own show()";
+}
+
 } // namespace
 } // namespace rz

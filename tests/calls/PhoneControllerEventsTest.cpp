@@ -182,6 +182,7 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
         store->setTranscribeMessages(true);
         const qsizetype shownBefore = posted().size();
         c.run(*this);
+        advance(MissedCallNotices::quiet);
         ASSERT_EQ(store->calls().size(), 1);
         const CallRecord& row = store->calls().front();
         EXPECT_EQ(row.direction, c.direction);
@@ -201,6 +202,83 @@ TEST_F(ControllerEvents, EachEndOfACallLeavesItsNoteCallbackFlagAndNotification)
             EXPECT_TRUE(missed.isEmpty()) << missed.front().title.toStdString();
         }
         expectClean();
+    }
+}
+
+// A burst of callers who hang up before the controller gets to them (their events wait on
+// the main queue together, as when the main thread is busy): each leaves its missed row, none
+// is shown (no call window, no ringing, no raised window, no incoming-call notification), and
+// the desktop is told once, after the burst, with the count. A caller who stays is shown on
+// the controller's next turn, and his window goes with his call.
+TEST_F(ControllerEvents, ABurstOfCallersGoneBeforeTheyWereShownCostsNoWindowAndGivesOneNotificationWithTheCount)
+{
+    QList<bool> shown;
+    QObject::connect(phone().call(), &CurrentCall::shownChanged, [&] { shown.append(phone().call()->shown()); });
+    if (!handoff)
+        phone().sip();
+    constexpr int callers = 40;
+    const qsizetype before = notifier->shown().size();
+    for (int i = 0; i < callers; ++i) {
+        const std::string number = "03055500" + std::to_string(10 + i);
+        handoff([h = handler, number] { h(SIPEvent::incomingCall(number, "Werbung")); });
+        handoff([h = handler] { h(SIPEvent::callEnded(std::nullopt)); });
+    }
+    settle();
+    EXPECT_EQ(store->calls().size(), callers);
+    EXPECT_TRUE(shown.isEmpty()) << "a call window for a caller already gone";
+    EXPECT_TRUE(clips->clips().empty()) << "rang for a caller already gone";
+    EXPECT_EQ(windows->raised, 0);
+    EXPECT_EQ(notifier->removeIncomingCalls(), callers);
+    EXPECT_EQ(notifier->shown().size(), before) << "no notification before the burst is over";
+
+    advance(MissedCallNotices::quiet);
+    EXPECT_EQ(notifier->shown().mid(before), (QList<Shown>{{Kind::missed, QStringLiteral("40 verpasste Anrufe"), QString(),
+                                                           QStringLiteral("Werbung (0305550049), Werbung (0305550048), "
+                                                                          "Werbung (0305550047) und 37 weitere Anrufer")}}));
+    advance(MissedCallNotices::longest);
+    EXPECT_EQ(notifier->shown().size(), before + 1);
+
+    ring(anna);
+    EXPECT_EQ(shown, QList<bool>{true});
+    EXPECT_TRUE(ringing());
+    EXPECT_EQ(windows->raised, 1);
+    EXPECT_TRUE(notifier->incoming());
+    send(SIPEvent::callEnded(std::nullopt));
+    EXPECT_EQ(shown, (QList<bool>{true, false})) << "the window ends with its call";
+    advance(MissedCallNotices::quiet);
+    EXPECT_EQ(posted().last(), (Shown{Kind::missed, QStringLiteral("Verpasster Anruf"), anna, QStringLiteral("Anna Berg")}));
+}
+
+// What one notification says for the missed calls gathered: one as it was given; several
+// with their count, the number only when all came from it, and up to three callers, newest
+// first, each once.
+TEST(MissedCallNotices, SeveralMissedCallsAreOneNoticeWithTheCount)
+{
+    using Notice = MissedCallNotices::Notice;
+    const Notice annaMissed{QStringLiteral("Verpasster Anruf"), anna, QStringLiteral("Anna Berg"), QStringLiteral("Anna Berg · Ansage abgespielt")};
+    const Notice berndKnocked{QStringLiteral("Verpasster Anruf (angeklopft)"), bernd, QStringLiteral("0401234567"),
+                              QStringLiteral("0401234567")};
+    const Notice carla{QStringLiteral("Verpasster Anruf"), QStringLiteral("0405551"), QStringLiteral("Carla (0405551)"),
+                       QStringLiteral("Carla (0405551)")};
+    const Notice dora{QStringLiteral("Verpasster Anruf"), QStringLiteral("0307771"), QStringLiteral("Dora"), QStringLiteral("Dora")};
+    struct Case {
+        const char* name;
+        std::vector<Notice> gathered;
+        Notice told;
+    };
+    const std::vector<Case> cases{
+        {"one, as it was given", {annaMissed}, annaMissed},
+        {"two callers", {annaMissed, berndKnocked},
+         {QStringLiteral("2 verpasste Anrufe"), QString(), QStringLiteral("0401234567, Anna Berg"), QStringLiteral("0401234567, Anna Berg")}},
+        {"one caller three times, who can be called back", {annaMissed, annaMissed, annaMissed},
+         {QStringLiteral("3 verpasste Anrufe"), anna, QStringLiteral("Anna Berg"), QStringLiteral("Anna Berg")}},
+        {"more callers than named", {dora, annaMissed, berndKnocked, carla, annaMissed},
+         {QStringLiteral("5 verpasste Anrufe"), QString(), QStringLiteral("Anna Berg, Carla (0405551), 0401234567"),
+          QStringLiteral("Anna Berg, Carla (0405551), 0401234567 und ein weiterer Anrufer")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MissedCallNotices::summary(c.gathered), c.told);
     }
 }
 
@@ -392,6 +470,7 @@ TEST_F(ControllerEvents, AKnockingCallerSentAwayByAQuickActionOrTheBusyAnnouncem
     EXPECT_EQ(row.direction, CallDirection::missed);
     EXPECT_EQ(row.duration, 0);
     EXPECT_EQ(row.callbackNeeded, std::nullopt) << "an anonymous caller cannot be called back";
+    advance(MissedCallNotices::quiet);
     EXPECT_EQ(posted(), (QList<Shown>{{Kind::missed, QStringLiteral("Anruf während deines Gesprächs"), QStringLiteral("anonymous"),
                                         QStringLiteral("anonymous hat die Besetzt-Ansage gehört.")}}));
 }

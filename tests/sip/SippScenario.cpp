@@ -35,7 +35,8 @@ SippScenario::SippScenario(const std::string& file, const std::map<std::string, 
 SippScenario::SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Caller caller)
     : port(caller.port)
 {
-    start(file, replacements, calls, {"127.0.0.1:" + std::to_string(caller.callee)}, Trace::none);
+    start(file, replacements, calls, {"127.0.0.1:" + std::to_string(caller.callee), "-r", std::to_string(caller.perSecond)},
+          Trace::none);
 }
 
 void SippScenario::start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,

@@ -23,11 +23,13 @@ public:
     enum class Trace { none, messages };
     SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements = {}, int calls = 2,
                  Trace trace = Trace::none);
-    // sipp as the router bringing callers: from `port` (where the client's account points)
-    // to the client's signalling port `callee`, ten calls a second.
+    // sipp as the router bringing callers: from `port` (where the client's account points, or
+    // another port of the router's address) to the client's signalling port `callee`,
+    // `perSecond` calls a second.
     struct Caller {
         std::uint16_t port;
         std::uint16_t callee;
+        int perSecond = 10;
     };
     SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Caller caller);
 

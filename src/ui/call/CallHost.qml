@@ -11,7 +11,9 @@ import ReziziRiza.Call
 Item {
     id: host
 
-    readonly property bool active: Phone.call.state !== PhoneCallState.Kind.idle
+    // The controller shows an incoming call a moment after it arrives: a caller who hung up
+    // before then costs no window.
+    readonly property bool active: Phone.call.shown
     readonly property bool separate: CallWindowController.separateWindow
     readonly property bool sheetShown: active && !separate
 

@@ -20,12 +20,16 @@
 #include "support/qt/XvfbDisplay.h"
 #include "media/audio/AudioSignals.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 
 namespace rz {
@@ -271,6 +275,51 @@ TEST_F(CallWindowInTheProgram, AsASheetEscapeDismissesTheSheetAndHangsUpOnce)
     EXPECT_EQ(byes, 1u) << "one BYE, the program's";
     ASSERT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s));
     EXPECT_GT(history().first().toObject().value("duration").toDouble(), 0);
+}
+
+// A burst of callers who give up at once, from another port of the router's address (sipp,
+// each 150 ms after the ringing; the ones turned away as busy only acknowledge): every call
+// window goes with its call, and SIGTERM in the middle of the next burst still ends the
+// program within the two seconds a session allows.
+TEST_F(CallWindowInTheProgram, ABurstOfCallersLeavesNoCallWindowAndSigtermEndsTheProgramInTime)
+{
+    test::SippScenario router("router-registers.xml", {{"@HOLD@", "90000"}}, 1, test::SippScenario::Trace::messages);
+    ASSERT_TRUE(router.started()) << router.log();
+    writePreferences(router.port, true);
+    startProgram();
+    ASSERT_FALSE(x.waitForWindow("^ReziziRiza$", 20s).isEmpty()) << program->output().toStdString();
+    std::uint16_t port = 0;
+    const QRegularExpression contact(QStringLiteral("Contact: <sip:[^@]*@127\\.0\\.0\\.1:([0-9]+)"));
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] {
+            const QRegularExpressionMatch match = contact.match(QString::fromStdString(router.messages()));
+            port = match.hasMatch() ? std::uint16_t(match.captured(1).toUInt()) : 0;
+            return port != 0;
+        },
+        10s))
+        << router.log();
+
+    {
+        test::SippScenario burst("caller-burst.xml", {{"@RING@", "150"}}, 100,
+                                 test::SippScenario::Caller{test::freeUdpPort(), port, 50});
+        ASSERT_TRUE(burst.started());
+        EXPECT_EQ(burst.finish(30s), 0) << burst.log();
+    }
+    EXPECT_TRUE(x.waitUntilGone("^Anruf$", 10s)) << "call windows stayed after their calls";
+    const std::optional<QString> left = x.run("xdotool", {"search", "--name", "^Anruf$"});
+    EXPECT_TRUE(!left || left->trimmed().isEmpty()) << "hidden call windows were kept: " << left->toStdString();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s)) << "no missed call was noted";
+
+    test::SippScenario second("caller-burst.xml", {{"@RING@", "150"}}, 400,
+                              test::SippScenario::Caller{test::freeUdpPort(), port, 100});
+    ASSERT_TRUE(second.started());
+    test::processEventsUntil([] { return false; }, 1500ms);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(program->pid()), SIGTERM);
+    EXPECT_TRUE(program->waitForExit(5s));
+    EXPECT_LT(clock.elapsed(), 2000) << "SIGTERM during a burst of callers";
+    EXPECT_FALSE(program->running());
 }
 
 } // namespace

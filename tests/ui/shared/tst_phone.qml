@@ -112,8 +112,10 @@ RzTestCase {
         Harness.phone.setCall("ringing", "0301112222", "Anna")
         Phone.reject()
         compare(Store.history.calls.count, rows + 2)
+        // Missed calls are told once no other has followed for a moment.
+        Harness.phone.advance(1500)
         const shown = Harness.phone.notifications()
-        compare(shown[shown.length - 1], "missed|Verpasster Anruf|0301112222|Anna")
+        compare(shown[shown.length - 1], "missed|Verpasster Anruf|0301112222|Anna (0301112222)")
     }
 
     function test_audioSettingsAreEditedFieldByFieldAndDevicesAreListed() {
