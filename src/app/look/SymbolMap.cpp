@@ -129,6 +129,7 @@ constexpr SymbolMap::Entry entries[] = {
     {"stop.circle.fill", "stop_circle", 0xef71},
     {"stop.fill", "stop", 0xe047},
     {"text.bubble.fill", "chat", 0xe0b7},
+    {"timer", "timer", 0xe425},
     {"trash", "delete", 0xe872},
     {"wand.and.stars", "auto_fix_high", 0xe663},
     {"waveform", "graphic_eq", 0xe1b8},

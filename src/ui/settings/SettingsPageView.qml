@@ -24,6 +24,7 @@ Page {
             case SettingsPage.Value.audio: return audioPage
             case SettingsPage.Value.ringtone: return ringtonePage
             case SettingsPage.Value.design: return designPage
+            case SettingsPage.Value.announcements: return announcementPage
             case SettingsPage.Value.contacts: return contactsPage
             case SettingsPage.Value.notifications: return notificationPage
             case SettingsPage.Value.permissions: return permissionsPage
@@ -52,6 +53,10 @@ Page {
     Component {
         id: designPage
         DesignSettingsPage {}
+    }
+    Component {
+        id: announcementPage
+        AnnouncementSettingsPage {}
     }
     Component {
         id: contactsPage

@@ -1,15 +1,23 @@
 // The settings' views on the test instances of the shared objects, with a router of our own
 // on 127.0.0.1 (the TR-064 test server, login by digest) behind the router sync, vaults that
-// count their writes, and, with RZ_SETTINGS_KEYCHAIN=1 (inside dbus-run-session and
+// count their writes, audio files played by FakeAudioFiles and a file manager that records
+// what it is asked to show, and, with RZ_SETTINGS_KEYCHAIN=1 (inside dbus-run-session and
 // with-keyring.sh), the real keychain behind the store.
 #include "app/ReziziRizaApp.h"
+#include "platform/desktop/FileReveal.h"
 #include "platform/desktop/Preferences.h"
 #include "router/RouterSyncFixture.h"
 #include "router/TR064TestServer.h"
+#include "sounds/FakeAudioFilePlayback.h"
+#include "sounds/GreetingTemplate.h"
 #include "store/PhoneStore.h"
 #include "store/account/Keychain.h"
 #include "store/contacts/Contact.h"
+#include "store/files/JsonFields.h"
 #include "store/greetings/Greeting.h"
+#include "store/records/RawEnum.h"
+#include "store/settings/AnnouncementAction.h"
+#include "store/settings/AnnouncementSettings.h"
 #include "store/showcase/Showcase.h"
 #include "support/calls/TestPhone.h"
 #include "support/ui/SharedObjectsSetup.h"
@@ -18,6 +26,7 @@
 #include "store/history/CallRecord.h"
 #include "store/messages/VoiceMailbox.h"
 #include "ui/main/SystemCardFile.h"
+#include "ui/settings/announcements/AnnouncementPage.h"
 #include "ui/shared/AppPalette.h"
 
 #include <QDBusConnection>
@@ -55,9 +64,13 @@ public:
         ::setenv("XDG_DATA_DIRS", (folder + "/share").toUtf8().constData(), 1);
         ::setenv("XDG_CONFIG_DIRS", (folder + "/etc").toUtf8().constData(), 1);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "fileOpened");
+        SimpleAudioPlayer::setDefaultBackend(audioFiles_.backend());
+        AnnouncementPage::setFileReveal([this]() -> FileReveal& { return reveal_; });
     }
     ~SettingsSetup() override
     {
+        AnnouncementPage::setFileReveal({});
+        SimpleAudioPlayer::setDefaultBackend({});
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         app_.reset();
     }
@@ -226,6 +239,83 @@ public:
         return password;
     }
 
+    // --- The greetings and the announcement page.
+    // A greeting recorded here: a real WAV file of `seconds` that plays; its id.
+    Q_INVOKABLE QString addGreeting(const QString& name, double seconds)
+    {
+        const QString path = QString::fromStdString((desktop_ / "aufnahme.wav").string());
+        TelephoneAudio::writeWAV(TelephoneAudio::tone(440, seconds, 0.3), desktop_ / "aufnahme.wav");
+        Greeting added = store().addGreeting(path, name, Greeting::Source::recorded, std::nullopt, true);
+        if (std::optional<QUrl> url = store().url(added))
+            audioFiles_.add(url->toLocalFile(), seconds);
+        return JsonFields::uuidText(added.id);
+    }
+    // No greetings (their files gone) and the announcement settings as they start.
+    Q_INVOKABLE void resetAnnouncements()
+    {
+        store().setAnnouncementSettings(AnnouncementSettings{});
+        for (const Greeting& g : QList<Greeting>(store().greetings()))
+            store().deleteGreeting(g);
+    }
+    // Settings a page cannot make: a rule or the hold music naming a greeting that is gone,
+    // a ringing time outside its bounds, as an older settings file may hold them.
+    Q_INVOKABLE void setStaleGreeting(const QString& use)
+    {
+        AnnouncementSettings s = store().announcementSettings();
+        const QUuid gone = QUuid::createUuid();
+        if (use == QLatin1String("immediate"))
+            s.immediate.greetingID = gone;
+        else if (use == QLatin1String("busy"))
+            s.busy.greetingID = gone;
+        else
+            s.holdGreetingID = gone;
+        store().setAnnouncementSettings(s);
+    }
+    Q_INVOKABLE void setRawRule(const QString& rule, bool enabled, const QString& action)
+    {
+        AnnouncementSettings s = store().announcementSettings();
+        AnnouncementRule& r = rule == QLatin1String("immediate") ? s.immediate : rule == QLatin1String("busy") ? s.busy : s.noAnswer;
+        r.enabled = enabled;
+        r.action = fromRawValue<AnnouncementAction>(action).value_or(AnnouncementAction::record);
+        store().setAnnouncementSettings(s);
+    }
+    Q_INVOKABLE void setRawNoAnswerSeconds(int seconds)
+    {
+        AnnouncementSettings s = store().announcementSettings();
+        s.noAnswerSeconds = seconds;
+        store().setAnnouncementSettings(s);
+    }
+    // A file declared to the fake player as playable, `seconds` long.
+    Q_INVOKABLE void makePlayable(const QUrl& file, double seconds) { audioFiles_.add(file.toLocalFile(), seconds); }
+    // The file the fake player plays; "" when none.
+    Q_INVOKABLE QString playingFile() const { return audioFiles_.playing(); }
+    Q_INVOKABLE void finishPlaying() { audioFiles_.finish(); }
+    // The paths the file manager was asked to show since the last call.
+    Q_INVOKABLE QStringList takeShownFiles() { return std::exchange(reveal_.shown, {}); }
+    // A file of the user's with the given bytes (outside the data folder); its URL.
+    Q_INVOKABLE QUrl writeUserFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(QString::fromStdString(desktop_.path().string()) + u'/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+    // A real MP3 of the user's: a copy of a template recording under the given name.
+    Q_INVOKABLE QUrl userMP3(const QString& name)
+    {
+        std::optional<std::filesystem::path> source = GreetingTemplate::all().front().url();
+        const QString target = QString::fromStdString(desktop_.path().string()) + u'/' + name;
+        QFile::remove(target);
+        if (!source || !QFile::copy(QString::fromStdString(source->string()), target))
+            return {};
+        return QUrl::fromLocalFile(target);
+    }
+    // Every file in the greeting folder, hidden ones too.
+    Q_INVOKABLE QStringList greetingFiles() const
+    {
+        return QDir(dataFolder() + QStringLiteral("/Ansagen")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
     // --- What the summaries read.
     Q_INVOKABLE void setGreetingCount(int count)
     {
@@ -313,6 +403,17 @@ private slots:
     void fileOpened(const QUrl& url) { openedFiles_.append(url.toLocalFile()); }
 
 private:
+    struct RecordingReveal : FileReveal {
+        bool show(const QString& path) override
+        {
+            shown.append(path);
+            return true;
+        }
+        QStringList shown;
+    };
+
+    FakeAudioFiles audioFiles_;
+    RecordingReveal reveal_;
     TempDir desktop_{"rz-settings-desktop"};
     QStringList openedFiles_;
     std::unique_ptr<ReziziRizaApp> app_;

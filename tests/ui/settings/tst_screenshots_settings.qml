@@ -9,7 +9,8 @@ import ReziziRiza.Testing
 // The settings in the main window as a user sees them, light and dark, with the presentation's
 // sample data: the home, the telephone page in each mode, the router page with a test result
 // and with an error, and the pages of sound, ringtone, design, contacts, notifications (with
-// the telephone-link row in both states), permissions and troubleshooting.
+// the telephone-link row in both states), permissions and troubleshooting, and the
+// announcement page top to bottom with its rename alert and an import error.
 ScreenshotTestCase {
     id: testCase
     name: "SettingsScreenshots"
@@ -199,5 +200,57 @@ ScreenshotTestCase {
         tryCompare(stackOf(view), "busy", false)
         open(view, "troubleshooting")
         shoot(view, "fehlersuche")
+    }
+
+    function test_announcementPageTopToBottomWithItsAlerts() {
+        setUpLine()
+        Harness.resetAnnouncements()
+        const praxis = Harness.addGreeting("Praxis Dr. Sommer – Mittagspause", 23)
+        Harness.addGreeting("Urlaub bis 6. Januar", 41)
+        const view = makeRegistered()
+        const page = open(view, "announcements")
+        const logic = findChild(page, "announcementSettings").logic
+        logic.useWelcome("tamber-willkommen-frau-1")
+        tryVerify(() => Store.greetings.greetings.count === 3, 10000)
+        logic.useWait("tamber-geduld-mann-1")
+        tryVerify(() => Store.greetings.greetings.count === 4, 10000)
+        const rules = Store.settings.announcements
+        rules.noAnswer.greetingID = praxis
+        rules.noAnswer.enabled = true
+        rules.busy.enabled = true
+        Harness.makePlayable(Store.greetings.greetingUrl(praxis), 23)
+        logic.player.play(Store.greetings.greetingUrl(praxis))
+        tryVerify(() => logic.playingUrl.toString() !== "")
+        waitForRendering(view)
+        shoot(view, "ansagen-1")
+        for (const [fraction, name] of [[0.45, "ansagen-2"], [0.8, "ansagen-3"], [1, "ansagen-4"]]) {
+            scrollTo(page, "announcementSettings", fraction)
+            waitForRendering(view)
+            shoot(view, name)
+        }
+        logic.player.stop()
+
+        // A popup keeps the palette it was opened with: each appearance opens its own.
+        scrollTo(page, "announcementSettings", 0)
+        const dialog = findChild(page, "renameDialog")
+        const alert = findChild(page, "alert")
+        for (const appearance of ["light", "dark"]) {
+            Harness.appearance = appearance
+            findChild(page, "announcementSettings").openRename(praxis, "Praxis Dr. Sommer – Mittagspause")
+            tryCompare(dialog, "opened", true)
+            waitForRendering(view)
+            verify(Harness.screenshot(view, "ansagen-umbenennen"))
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+
+            logic.importFile(Harness.writeUserFile("Einkaufsliste.mp3", Harness.bytes("Milch, Brot, Käse\n")))
+            tryCompare(alert, "opened", true, 10000)
+            waitForRendering(view)
+            verify(Harness.screenshot(view, "ansagen-importfehler"))
+            alert.close()
+            tryCompare(alert, "visible", false)
+        }
+        Harness.appearance = "light"
+        Harness.resetAnnouncements()
     }
 }

@@ -150,6 +150,11 @@ QString AnnouncementPage::usage(const QString& greetingId) const
     return found ? GreetingUsage::usage(found->id, store_->announcementSettings()) : QString();
 }
 
+QStringList AnnouncementPage::choices(const QString& first) const
+{
+    return QStringList{first} + greetingNames();
+}
+
 int AnnouncementPage::choiceIndex(const QString& greetingId) const
 {
     if (!store_)

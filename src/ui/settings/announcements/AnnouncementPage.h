@@ -70,6 +70,8 @@ public:
     // --- Rows and pickers, by greeting id ("" for none).
     Q_INVOKABLE QString detailLine(const QString& greetingId) const;
     Q_INVOKABLE QString usage(const QString& greetingId) const;
+    // A greeting picker's entries: `first` (the entry for none), then the greetings' names.
+    Q_INVOKABLE QStringList choices(const QString& first) const;
     // The picker's entry: 0 for none, 1 + the greeting's place, -1 for an id of no greeting.
     Q_INVOKABLE int choiceIndex(const QString& greetingId) const;
     // The id an entry carries: "" for the first.
@@ -82,6 +84,9 @@ public:
     Q_INVOKABLE QUrl holdMusicUrl() const;
 
     // --- The library.
+    // Stops the file when it plays, else plays it in place of what played; every preview of
+    // the page goes through here.
+    Q_INVOKABLE void toggle(const QUrl& file) { player_->toggle(file); }
     Q_INVOKABLE void showInFileManager(const QString& greetingId);
     // Stops it when it plays, then deletes it.
     Q_INVOKABLE void deleteGreeting(const QString& greetingId);
