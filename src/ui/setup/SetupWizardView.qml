@@ -164,9 +164,11 @@ Item {
                 objectName: "backButton"
                 visible: wizardState.canGoBack
                 text: "Zurück"
+                Layout.preferredWidth: view.width < 440 ? implicitHeight + 12 : -1
+                // In a narrow window the chevron alone says it, leaving room for the step's buttons.
                 contentItem: SymbolLabel {
                     symbol: "chevron.left"
-                    text: backButton.text
+                    text: view.width < 440 ? "" : backButton.text
                 }
                 onClicked: wizardState.goBack()
             }

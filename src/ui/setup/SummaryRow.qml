@@ -24,11 +24,20 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
     }
     Label {
+        id: title
         objectName: "summaryTitle"
         text: row.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        Layout.fillWidth: !skipped.visible
+        Layout.fillWidth: true
+        // Beside "(übersprungen)" only as wide as its text (implicitWidth would follow the
+        // wrapping), down to what a narrow window leaves.
+        Layout.maximumWidth: skipped.visible ? Math.ceil(titleWidth.advanceWidth) + 1 : Infinity
+    }
+    TextMetrics {
+        id: titleWidth
+        font: title.font
+        text: row.title
     }
     Label {
         id: skipped
@@ -36,6 +45,7 @@ RowLayout {
         visible: !row.ok && row.optional
         text: "(übersprungen)"
         color: row.palette.placeholderText
+        wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
 }

@@ -33,7 +33,20 @@ RowLayout {
 
         RowLayout {
             spacing: 6
+            Layout.fillWidth: true
+            // The title keeps its width where there is room and wraps in a narrow window, so
+            // that the button beside it stays inside.
             Label {
+                id: title
+                text: row.title
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                // The text's own width, not implicitWidth, which follows the wrapping.
+                Layout.maximumWidth: Math.ceil(titleWidth.advanceWidth) + 1
+            }
+            TextMetrics {
+                id: titleWidth
+                font: title.font
                 text: row.title
             }
             SymbolIcon {

@@ -586,4 +586,22 @@ RzTestCase {
         click(view, "footer-testCall")
         compare(finished.signalArguments[0][0], true)
     }
+
+    // In a window as narrow as a phone's, every step of the FRITZ!Box path, with its buttons
+    // in the header and footer, stays inside the window.
+    function test_everyStepHoldsItsShapeInANarrowWindow() {
+        const view = createTemporaryObject(wizardComponent, testCase, { width: 360, height: 700 })
+        verify(view !== null)
+        view.wizard.go(SetupStep.Value.router)
+        view.wizard.choose(RouterKind.Value.fritzbox)
+        const steps = [SetupStep.Value.welcome, SetupStep.Value.requirements, SetupStep.Value.router,
+                       SetupStep.Value.login, SetupStep.Value.createPhone, SetupStep.Value.credentials,
+                       SetupStep.Value.permissions, SetupStep.Value.fritzData, SetupStep.Value.done]
+        for (const step of steps) {
+            view.wizard.go(step)
+            waitForRendering(view)
+            const outside = WindowShape.outside(view)
+            compare(outside, [], "step " + step + ": " + outside.join(", "))
+        }
+    }
 }
