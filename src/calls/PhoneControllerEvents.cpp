@@ -9,6 +9,7 @@
 #include "calls/IncomingCallPlan.h"
 #include "platform/desktop/CallNotifier.h"
 #include "platform/desktop/InputMute.h"
+#include "platform/engine/FreedMemory.h"
 #include "sounds/RingtonePlayer.h"
 #include "sounds/SystemSound.h"
 #include "store/PhoneStore.h"
@@ -373,6 +374,8 @@ void PhoneController::finishCall(CallDirection direction)
 
     // The empty call; nothing of the ended one is left.
     call_->apply(Call());
+    // What the call (and a burst of them) left freed goes back to the system once calls rest.
+    FreedMemory::giveBackAfter(env_.mainQueue, std::chrono::seconds(2));
 
     // The SIP client takes the held call back by itself and reports heldResumed.
     if (heldCall()) {
