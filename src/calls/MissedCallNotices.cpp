@@ -15,7 +15,11 @@ void MissedCallNotices::add(Notice notice)
     // Each new one waits for the quiet again, but no notice waits for ever.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(firstAt_ + longest - now);
     GuardedTimers::cancel(timer_);
-    timer_ = timers_.after(std::clamp(left, std::chrono::milliseconds(0), quiet), [this] { tell(); });
+    timer_ = timers_.after(std::clamp(left, std::chrono::milliseconds(0), quiet), [this] {
+        // The quiet passed by the clock; a main thread that was busy meanwhile may still hold
+        // further missed calls in its queue, which come first (each starts the quiet again).
+        timer_ = timers_.after(std::chrono::milliseconds(0), [this] { tell(); });
+    });
 }
 
 void MissedCallNotices::tell()
