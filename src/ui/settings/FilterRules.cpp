@@ -1,6 +1,9 @@
 #include "ui/settings/FilterRules.h"
 
 #include "store/PhoneStore.h"
+#include "store/settings/CallFilterSettingsObject.h"
+#include "store/settings/StoreSettings.h"
+#include "ui/shared/SharedObjects.h"
 
 namespace rz {
 
@@ -28,6 +31,12 @@ QStringList FilterRules::actionLabels()
 {
     return {QStringLiteral("Am Computer nicht klingeln lassen"), QStringLiteral("Annehmen und sofort auflegen"),
             QStringLiteral("Ansage abspielen, dann auflegen")};
+}
+
+QObject* FilterRules::callFilter() const
+{
+    PhoneStore* store = SharedObjects::get().store;
+    return store ? store->settings()->callFilterObject() : nullptr;
 }
 
 QString FilterRules::numberPrompt()

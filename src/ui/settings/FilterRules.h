@@ -19,6 +19,8 @@ class FilterRules : public QObject {
     Q_PROPERTY(QStringList actionLabels READ actionLabels CONSTANT)
     // The prompt of the number field: a made-up landline number.
     Q_PROPERTY(QString numberPrompt READ numberPrompt CONSTANT)
+    // The store's call filter (Store.settings.callFilter), which the page edits in place.
+    Q_PROPERTY(QObject* callFilter READ callFilter CONSTANT)
 
 public:
     using QObject::QObject;
@@ -34,6 +36,8 @@ public:
     static QStringList actions();
     static QStringList actionLabels();
     static QString numberPrompt();
+
+    QObject* callFilter() const;
 
     Q_INVOKABLE bool canBlock(const QString& number) const { return blockable(number); }
     Q_INVOKABLE QString rowTitle(const QString& number, const QString& label) const { return title(number, label); }

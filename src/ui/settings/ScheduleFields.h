@@ -56,6 +56,7 @@ public:
     // A typed day as the start of that day; undefined for a refused text.
     Q_INVOKABLE QVariant dayOf(const QString& text) const;
     Q_INVOKABLE QDateTime dayStart(int year, int month, int day) const { return QDate(year, month, day).startOfDay(); }
+    Q_INVOKABLE QDateTime startOfDate(const QDate& day) const { return day.startOfDay(); }
     Q_INVOKABLE QString formatDay(const QDateTime& moment) const { return dateText(moment.toLocalTime().date()); }
     Q_INVOKABLE int yearOf(const QDateTime& moment) const { return moment.toLocalTime().date().year(); }
     // 0 for January, as Qt's month grid counts.

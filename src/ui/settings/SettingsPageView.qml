@@ -25,6 +25,8 @@ Page {
             case SettingsPage.Value.ringtone: return ringtonePage
             case SettingsPage.Value.design: return designPage
             case SettingsPage.Value.announcements: return announcementPage
+            case SettingsPage.Value.schedule: return schedulePage
+            case SettingsPage.Value.filter: return filterPage
             case SettingsPage.Value.contacts: return contactsPage
             case SettingsPage.Value.notifications: return notificationPage
             case SettingsPage.Value.permissions: return permissionsPage
@@ -57,6 +59,14 @@ Page {
     Component {
         id: announcementPage
         AnnouncementSettingsPage {}
+    }
+    Component {
+        id: schedulePage
+        BusinessHoursSettingsPage {}
+    }
+    Component {
+        id: filterPage
+        FilterSettingsPage {}
     }
     Component {
         id: contactsPage

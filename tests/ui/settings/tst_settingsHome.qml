@@ -197,7 +197,7 @@ RzTestCase {
         mouseClick(findChild(home, "row-schedule"))
         tryCompare(stack, "busy", false)
         compare(stack.currentItem.title, "Geschäftszeiten & Urlaub")
-        compare(findChild(stack.currentItem, "pageContent").item, null, "a page not built yet shows its title only")
+        verify(findChild(stack.currentItem, "businessHoursSettings") !== null)
         stack.pop(StackView.Immediate)
 
         mouseClick(findChild(home, "row-fritzData"))
