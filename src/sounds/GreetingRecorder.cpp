@@ -3,6 +3,7 @@
 #include "media/base/SIPError.h"
 #include "media/sound/TelephoneAudio.h"
 #include "platform/audio/PulseAudioBackend.h"
+#include "platform/audio/SoundServer.h"
 #include "platform/desktop/MainThreadQueue.h"
 #include "platform/engine/PrivateTempFolder.h"
 
@@ -39,6 +40,12 @@ GreetingRecorder::~GreetingRecorder()
 {
     stopTake();
     discardTake();
+}
+
+std::optional<SoundServerState> GreetingRecorder::soundServerState() const
+{
+    std::shared_ptr<SoundServer> server = options_.backend->soundServer();
+    return server ? server->state() : std::nullopt;
 }
 
 void GreetingRecorder::start()

@@ -45,6 +45,9 @@ public:
     // Ends the take and throws it away.
     Q_INVOKABLE void cancel();
 
+    // What the sound server offers now (its microphones), nothing when none runs.
+    std::optional<SoundServerState> soundServerState() const;
+
     // The file of the current or last take, if any.
     std::optional<std::filesystem::path> file() const { return file_; }
 

@@ -28,6 +28,18 @@
 #include "ui/main/SystemCardFile.h"
 #include "ui/settings/announcements/AnnouncementPage.h"
 #include "ui/shared/AppPalette.h"
+#include "platform/audio/FakeAudioBackend.h"
+#include "platform/engine/PrivateTempFolder.h"
+#include "platform/engine/VirtualTime.h"
+#include "platform/speech/EspeakSynthesizer.h"
+#include "sounds/GreetingRecorder.h"
+#include "sounds/SimpleAudioPlayer.h"
+#include "store/greetings/GreetingLibrary.h"
+#include "ui/settings/announcements/GreetingRecording.h"
+#include "ui/settings/announcements/SpeechGreeting.h"
+
+#include <cmath>
+#include <numbers>
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -52,6 +64,65 @@ bool realKeychain()
     return qEnvironmentVariable("RZ_SETTINGS_KEYCHAIN") == QLatin1String("1");
 }
 
+// espeak-ng as it is, except that while held a speech waits before it starts, so that a test
+// can act while a render runs; counts the speeches that ended.
+class HeldSynthesizer : public SpeechSynthesizer {
+public:
+    int sampleRate() const override { return real_->sampleRate(); }
+    std::vector<SpeechVoice> germanVoices() override { return real_->germanVoices(); }
+    int defaultRate() override { return real_->defaultRate(); }
+    void speak(std::string text, std::string voice, int wordsPerMinute, AudioHandler onAudio, EndHandler onEnd) override
+    {
+        auto ended = ended_;
+        auto refused = refused_;
+        Speech speech{std::move(text), std::move(voice), wordsPerMinute,
+                      [onAudio, refused](std::span<const std::int16_t> samples) {
+                          const bool goOn = onAudio(samples);
+                          if (!goOn)
+                              ++*refused;
+                          return goOn;
+                      },
+                      [onEnd, ended](bool completed) {
+                          onEnd(completed);
+                          ++*ended;
+                      }};
+        if (held_)
+            waiting_.push_back(std::move(speech));
+        else
+            start(std::move(speech));
+    }
+
+    void hold(bool held)
+    {
+        held_ = held;
+        if (held)
+            return;
+        for (Speech& speech : std::exchange(waiting_, {}))
+            start(std::move(speech));
+    }
+    int waiting() const { return int(waiting_.size()); }
+    int ended() const { return ended_->load(); }
+
+private:
+    struct Speech {
+        std::string text, voice;
+        int rate;
+        AudioHandler onAudio;
+        EndHandler onEnd;
+    };
+    void start(Speech speech)
+    {
+        real_->speak(std::move(speech.text), std::move(speech.voice), speech.rate, std::move(speech.onAudio),
+                     std::move(speech.onEnd));
+    }
+
+    std::shared_ptr<EspeakSynthesizer> real_ = EspeakSynthesizer::shared();
+    bool held_ = false;
+    std::vector<Speech> waiting_;
+    std::shared_ptr<std::atomic<int>> ended_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> refused_ = std::make_shared<std::atomic<int>>(0);
+};
+
 } // namespace
 
 class SettingsSetup : public SharedObjectsSetup {
@@ -66,10 +137,26 @@ public:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "fileOpened");
         SimpleAudioPlayer::setDefaultBackend(audioFiles_.backend());
         AnnouncementPage::setFileReveal([this]() -> FileReveal& { return reveal_; });
+        // The greeting sheets: takes from a microphone in memory on a clock of their own,
+        // speech through espeak-ng that a test may hold.
+        GreetingRecording::setRecorderOptions([this] {
+            GreetingRecorder::Options options;
+            options.backend = sound_;
+            options.mainQueue = recorderTime_->makeQueue("recorder");
+            options.folder = takes_.path();
+            return options;
+        });
+        SpeechGreeting::setMakerOptions([this] {
+            SpeechGreetingMaker::Options options;
+            options.synthesizer = speech_;
+            return options;
+        });
     }
     ~SettingsSetup() override
     {
         AnnouncementPage::setFileReveal({});
+        GreetingRecording::setRecorderOptions({});
+        SpeechGreeting::setMakerOptions({});
         SimpleAudioPlayer::setDefaultBackend({});
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         app_.reset();
@@ -143,6 +230,60 @@ public:
     Q_INVOKABLE void setPreference(const QString& key, const QVariant& value)
     {
         Showcase::defaults().setValue(key, QJsonValue::fromVariant(value));
+    }
+
+    // --- The greeting sheets.
+    // `seconds` of a 440 Hz tone at half scale into the microphone, 20 ms at a time, the
+    // recorder's clock moving along.
+    Q_INVOKABLE void speakIntoMicrophone(double seconds)
+    {
+        const int block = 882;  // 20 ms at 44.1 kHz
+        for (int sent = 0; sent < int(std::lround(seconds * 44100)); sent += block) {
+            std::vector<float> samples(block);
+            for (int i = 0; i < block; ++i)
+                samples[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * (sent + i) / 44100.0));
+            sound_->feedMicrophone(samples, 44100);
+            recorderTime_->advance(std::chrono::milliseconds(20));
+        }
+    }
+    // The sound server with its microphone is there (or no sound server runs at all).
+    Q_INVOKABLE void setMicrophonePresent(bool present) { sound_->setServerReachable(present); }
+    // The takes lying in the recorder's folder.
+    Q_INVOKABLE QStringList takeFiles() const
+    {
+        return QDir(QString::fromStdString(takes_.path().string())).entryList(QDir::Files, QDir::Name);
+    }
+    // The greeting's audio as the telephone plays it: its length in seconds and its RMS level.
+    Q_INVOKABLE QVariantMap greetingAudio(const QString& greetingId)
+    {
+        const QUrl url = store().greetingLibrary()->greetingUrl(greetingId);
+        if (url.isEmpty())
+            return {};
+        const TelephoneAudio::Samples samples = TelephoneAudio::telephoneSamples(url.toLocalFile().toStdString());
+        double energy = 0;
+        for (std::int16_t s : samples)
+            energy += double(s) * s;
+        return {{QStringLiteral("seconds"), double(samples.size()) / 8000.0},
+                {QStringLiteral("rms"), samples.empty() ? 0.0 : std::sqrt(energy / double(samples.size()))}};
+    }
+    // Runs what was posted to the main thread so far.
+    Q_INVOKABLE void flushEvents()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    // Speech waits before it starts while held; released, the waiting speech starts.
+    Q_INVOKABLE void holdSpeech(bool held) { speech_->hold(held); }
+    Q_INVOKABLE int speechesWaiting() const { return speech_->waiting(); }
+    Q_INVOKABLE int speechesEnded() const { return speech_->ended(); }
+    // The sheets' temporary files: renders and previews in the program's private folder.
+    Q_INVOKABLE QStringList speechFiles() const
+    {
+        std::optional<std::filesystem::path> folder = PrivateTempFolder::shared();
+        if (!folder)
+            return {};
+        return QDir(QString::fromStdString(folder->string()))
+            .entryList({QStringLiteral("vorlesen-*"), QStringLiteral("vorschau-*")}, QDir::Files, QDir::Name);
     }
 
     // --- The router of our own.
@@ -415,6 +556,10 @@ private:
     FakeAudioFiles audioFiles_;
     RecordingReveal reveal_;
     TempDir desktop_{"rz-settings-desktop"};
+    TempDir takes_{"rz-settings-takes"};
+    std::shared_ptr<VirtualTime> recorderTime_ = VirtualTime::create();
+    std::shared_ptr<FakeAudioBackend> sound_ = FakeAudioBackend::withDevices();
+    std::shared_ptr<HeldSynthesizer> speech_ = std::make_shared<HeldSynthesizer>();
     QStringList openedFiles_;
     std::unique_ptr<ReziziRizaApp> app_;
     std::unique_ptr<TR064TestServer> router_;

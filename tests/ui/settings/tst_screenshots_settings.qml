@@ -9,8 +9,10 @@ import ReziziRiza.Testing
 // The settings in the main window as a user sees them, light and dark, with the presentation's
 // sample data: the home, the telephone page in each mode, the router page with a test result
 // and with an error, and the pages of sound, ringtone, design, contacts, notifications (with
-// the telephone-link row in both states), permissions and troubleshooting, and the
-// announcement page top to bottom with its rename alert and an import error.
+// the telephone-link row in both states), permissions and troubleshooting, the announcement
+// page top to bottom with its rename alert and an import error, the business hours with a span
+// over midnight and the vacation, the VIP and block list with entries, and the two greeting
+// sheets in each state.
 ScreenshotTestCase {
     id: testCase
     name: "SettingsScreenshots"
@@ -18,6 +20,14 @@ ScreenshotTestCase {
     Component {
         id: contentComponent
         ContentView {}
+    }
+    Component {
+        id: recordSheetComponent
+        RecordGreetingSheet {}
+    }
+    Component {
+        id: speechSheetComponent
+        SpeechGreetingSheet {}
     }
 
     function initTestCase() {
@@ -252,5 +262,101 @@ ScreenshotTestCase {
         }
         Harness.appearance = "light"
         Harness.resetAnnouncements()
+    }
+
+    function test_businessHoursWithASpanOverMidnightAndTheVacation() {
+        setUpLine()
+        Harness.setGreetingCount(2)
+        Harness.setNow(new Date(2026, 11, 14, 23, 30))
+        const hours = Store.settings.businessHours
+        const vacation = Store.settings.vacation
+        hours.enabled = true
+        hours.days[0].from = 1320
+        hours.days[0].to = 360
+        hours.days[5].open = true
+        hours.days[5].from = 540
+        hours.days[5].to = 780
+        vacation.enabled = true
+        vacation.useDates = true
+        vacation.from = new Date(2026, 11, 22)
+        vacation.to = new Date(2027, 0, 2)
+        const view = makeRegistered()
+        const page = open(view, "schedule")
+        shoot(view, "geschaeftszeiten")
+        scrollTo(page, "businessHoursSettings", 1)
+        waitForRendering(view)
+        shoot(view, "geschaeftszeiten-urlaub")
+        hours.enabled = false
+        hours.days[0].from = 480
+        hours.days[0].to = 1020
+        hours.days[5].open = false
+        vacation.enabled = false
+        vacation.useDates = false
+        Harness.setGreetingCount(0)
+    }
+
+    function test_filterPageWithEntries() {
+        setUpLine()
+        Harness.setVIPCount(2)
+        Harness.setGreetingCount(2)
+        Store.blocking.addBlocked("0900 1234567", "Werbung")
+        Store.blocking.addBlocked("0171 9876543", "")
+        Store.settings.callFilter.action = "announcement"
+        const view = makeRegistered()
+        open(view, "filter")
+        shoot(view, "vip-sperrliste")
+        Store.settings.callFilter.action = "silentReject"
+        Store.blocking.unblock("0900 1234567")
+        Store.blocking.unblock("0171 9876543")
+        Harness.setVIPCount(0)
+        Harness.setGreetingCount(0)
+    }
+
+    function openSheet(sheet) {
+        sheet.open()
+        tryVerify(() => sheet.opened)
+        waitForItemPolished(sheet.contentItem)
+        return sheet.contentItem
+    }
+
+    function test_theGreetingSheetsInEachState() {
+        Harness.setMicrophoneStatus(3)
+        Harness.setMicrophonePresent(true)
+        shootMade(recordSheetComponent, "ansage-aufnehmen-bereit", sheet => openSheet(sheet))
+        shootMade(recordSheetComponent, "ansage-aufnehmen-laeuft", sheet => {
+            const content = openSheet(sheet)
+            mouseClick(findChild(content, "recordButton"))
+            Harness.speakIntoMicrophone(7.4)
+            return content
+        })
+        shootMade(recordSheetComponent, "ansage-aufnehmen-fertig", sheet => {
+            const content = openSheet(sheet)
+            mouseClick(findChild(content, "recordButton"))
+            Harness.speakIntoMicrophone(12.2)
+            mouseClick(findChild(content, "recordButton"))
+            return content
+        })
+        shootMade(recordSheetComponent, "ansage-aufnehmen-zu-kurz", sheet => {
+            const content = openSheet(sheet)
+            mouseClick(findChild(content, "recordButton"))
+            Harness.speakIntoMicrophone(0.2)
+            mouseClick(findChild(content, "recordButton"))
+            return content
+        })
+        shootMade(recordSheetComponent, "ansage-aufnehmen-kein-mikrofon", sheet => {
+            const content = openSheet(sheet)
+            Harness.setMicrophonePresent(false)
+            mouseClick(findChild(content, "recordButton"))
+            Harness.setMicrophonePresent(true)
+            return content
+        })
+        shootMade(speechSheetComponent, "text-vorlesen", sheet => openSheet(sheet))
+        Harness.holdSpeech(true)
+        shootMade(speechSheetComponent, "text-vorlesen-speichert", sheet => {
+            const content = openSheet(sheet)
+            mouseClick(findChild(content, "saveButton"))
+            return content
+        })
+        Harness.holdSpeech(false)
     }
 }
