@@ -10,12 +10,14 @@
 #include "../platform/desktop/FakeNotificationServer.h"
 #include "../sip/SippScenario.h"
 #include "media/audio/AudioIO.h"
+#include "media/codec/G711.h"
 #include "media/sound/TelephoneAudio.h"
 #include "platform/audio/PulseAudioBackend.h"
 #include "platform/audio/PulseClipPlayer.h"
 #include "platform/desktop/DBusCallNotifier.h"
 #include "platform/desktop/LinuxMicrophoneAccess.h"
 #include "platform/desktop/MainThreadQueue.h"
+#include "sounds/GreetingTemplate.h"
 #include "sounds/RingtonePlayer.h"
 #include "sounds/SystemSound.h"
 #include "sounds/Transcriber.h"
@@ -29,7 +31,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cmath>
 #include <regex>
+#include <span>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace rz {
 namespace {
@@ -625,6 +634,117 @@ TEST_F(ControllerOnTheWire, AnImmediateRecordingAnnouncementTakesAMessageNotifie
     const auto message = notifications.notified.back();
     EXPECT_EQ(message.summary, QStringLiteral("Neue Nachricht"));
     EXPECT_TRUE(message.body.endsWith(QStringLiteral(": „") + QString(180, u'x') + QStringLiteral(" …“"))) << message.body.toStdString();
+}
+
+// What a caller hears: the RTP our client sends to a port of the test's own on 127.0.0.1,
+// its A-law payload decoded in arrival order.
+class CallerEar {
+public:
+    CallerEar()
+    {
+        socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0
+            && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~CallerEar()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    CallerEar(const CallerEar&) = delete;
+    CallerEar& operator=(const CallerEar&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // Takes in what has arrived.
+    void listen()
+    {
+        std::uint8_t packet[2048];
+        for (int i = 0; i < 1000; ++i) {
+            const ssize_t n = ::recv(socket_, packet, sizeof(packet), 0);
+            if (n <= 0)
+                return;
+            const std::size_t header = 12 + 4 * std::size_t(packet[0] & 0x0f);
+            if (std::size_t(n) <= header || (packet[1] & 0x7f) != 8)
+                continue;
+            const std::vector<std::int16_t> samples =
+                G711::decode(std::span<const std::uint8_t>(packet + header, std::size_t(n) - header), G711::Law::aLaw);
+            heard_.insert(heard_.end(), samples.begin(), samples.end());
+        }
+    }
+    const std::vector<std::int16_t>& heard() const { return heard_; }
+    // The share of 100 ms stretches among the first `count` samples whose level is above
+    // silence (RMS over 100, about -50 dBFS), and the loudest stretch's RMS.
+    std::pair<double, double> level(std::size_t count) const
+    {
+        const std::size_t window = 800;
+        int loud = 0;
+        int windows = 0;
+        double loudest = 0;
+        for (std::size_t start = 0; start + window <= std::min(count, heard_.size()); start += window) {
+            double sum = 0;
+            for (std::size_t i = start; i < start + window; ++i)
+                sum += double(heard_[i]) * heard_[i];
+            const double rms = std::sqrt(sum / window);
+            loud += rms > 100 ? 1 : 0;
+            loudest = std::max(loudest, rms);
+            ++windows;
+        }
+        return {windows ? double(loud) / windows : 0, loudest};
+    }
+
+private:
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+    std::vector<std::int16_t> heard_;
+};
+
+// A ready-made greeting taken for "Sofort bei jedem Anruf" as the announcement page takes it
+// (a copy in the library, the immediate rule on with it, ringing through after it): the
+// caller hears the greeting as RTP for its whole length, then the call rings here.
+TEST_F(ControllerOnTheWire, AWelcomeTemplateIsHeardAsRTPAndThenTheCallRingsThrough)
+{
+    const std::optional<std::filesystem::path> recording = GreetingTemplate::all().front().url();
+    ASSERT_TRUE(recording) << "the template recordings are built with the program";
+    PhoneStore& s = makeStore();
+    const Greeting welcome = s.addGreeting(QString::fromStdString(recording->string()), GreetingTemplate::all().front().title,
+                                           Greeting::Source::imported, std::nullopt, false);
+    ASSERT_GT(welcome.duration, 1.0);
+    AnnouncementSettings settings = s.announcementSettings();
+    settings.immediate = AnnouncementRule{true, welcome.id, AnnouncementAction::ringThrough};
+    s.setAnnouncementSettings(settings);
+    connectCallers();
+
+    CallerEar ear;
+    ASSERT_NE(ear.port(), 0);
+    const int listenMs = int(welcome.duration * 1000) + 2500;
+    auto sipp = caller("caller-listens.xml", {{"@RTPPORT@", std::to_string(ear.port())}, {"@WAIT@", std::to_string(listenMs)}});
+    ASSERT_TRUE(sipp->started());
+    // The call shows as ringing here from the start, with the greeting running.
+    ASSERT_TRUE(waitFor([&] { return phone->state().kind() == PhoneCallState::Kind::ringing; })) << sipp->log();
+    const std::size_t greetingSamples = std::size_t(welcome.duration * 8000);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            ear.listen();
+            return ear.heard().size() >= greetingSamples;
+        },
+        std::chrono::milliseconds(listenMs)))
+        << "the caller heard " << ear.heard().size() << " samples of " << greetingSamples << "\n" << sipp->log();
+    const auto [share, loudest] = ear.level(greetingSamples);
+    EXPECT_GT(share, 0.5) << "too much silence in the greeting";
+    EXPECT_GT(loudest, 1000);
+    // After it, the call rings on here until the caller hangs up.
+    EXPECT_EQ(phone->state().kind(), PhoneCallState::Kind::ringing);
+
+    ASSERT_TRUE(waitFor([&] {
+        ear.listen();
+        return !store->calls().isEmpty();
+    })) << sipp->log();
+    EXPECT_EQ(sipp->finish(), 0) << sipp->log();
 }
 
 } // namespace
