@@ -144,7 +144,21 @@ private:
     {
         Read<T> result;
         result.present = guarded.readMapped([&](QByteArrayView bytes) { result.rows = JsonRecordReader::readArray<T>(bytes); });
+        if (result.rows)
+            makeRoomAtFront(*result.rows);
         return result;
+    }
+
+    // New rows go in at the front (the newest call first). A list read to its exact size
+    // would move all its rows into a larger block at the first such insert, on the main
+    // thread; growing it here, on the reading thread, leaves free room at its front instead.
+    template <typename T>
+    static void makeRoomAtFront(QList<T>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        rows.prepend(rows.constFirst());
+        rows.removeFirst();
     }
 
     struct Task {
