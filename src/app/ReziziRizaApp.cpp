@@ -235,6 +235,10 @@ void ReziziRizaApp::applyPalette()
     QGuiApplication::setPalette(windowPalette());
     QuickPalette::apply(mainWindow_, windowPalette());
     QuickPalette::apply(trayWindow_, desktopPalette());
+    // The call window, made with the palette of its moment, follows a change while it shows.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QLatin1String("callWindow"))
+            QuickPalette::apply(window, windowPalette());
 }
 
 void ReziziRizaApp::rememberMainWindow()

@@ -167,7 +167,7 @@ Item {
                             visible: Phone.call.isVIP
                             symbol: "star.circle.fill"
                             text: "VIP"
-                            color: "#FFCC00"
+                            color: SystemColors.readableYellow(view.palette.window)
                             pixelSize: TextStyles.caption
                         }
                     }

@@ -1,4 +1,5 @@
 #include "ui/call/CallWindowController.h"
+#include "app/look/QuickPalette.h"
 
 #include "platform/desktop/Preferences.h"
 #include "store/PhoneStore.h"
@@ -89,6 +90,10 @@ void CallWindowController::open()
         return;
     }
     QJSEngine::setObjectOwnership(window, QJSEngine::CppOwnership);
+    // A window's controls take their colours from its own palette, not from the application's
+    // that the program keeps in the theme's appearance: without it a dark program made the
+    // call's buttons light, their light text unreadable.
+    QuickPalette::apply(window, QGuiApplication::palette());
 
     const QSize fitting = window->property("fittingSize").toSizeF().toSize();
     QList<QRect> screens;

@@ -162,42 +162,18 @@ Sheet {
                             }
                         }
                         Item { implicitWidth: 1; implicitHeight: 1 }
-                        Switch {
-                            objectName: "favorite"
+                        SwitchLine {
+                            switchName: "favorite"
                             text: "Favorit"
                             checked: draft.favorite
-                            onToggled: draft.favorite = checked
-                            Layout.fillWidth: true
+                            onToggled: (on) => draft.favorite = on
                         }
                         Item { implicitWidth: 1; implicitHeight: 1 }
-                        // The switch's long text wraps beside it; a click on the text switches too.
-                        RowLayout {
-                            spacing: 6
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 0
-
-                            Switch {
-                                id: vipSwitch
-                                objectName: "vip"
-                                checked: draft.vip
-                                onToggled: draft.vip = checked
-                                Accessible.name: vipText.text
-                                Layout.alignment: Qt.AlignTop
-                            }
-                            Label {
-                                id: vipText
-                                text: "VIP – kommt immer durch (auch außerhalb der Geschäftszeiten)"
-                                wrapMode: Text.Wrap
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 0
-                                Layout.alignment: Qt.AlignVCenter
-                                TapHandler {
-                                    onTapped: {
-                                        vipSwitch.toggle()
-                                        draft.vip = vipSwitch.checked
-                                    }
-                                }
-                            }
+                        SwitchLine {
+                            switchName: "vip"
+                            text: "VIP – kommt immer durch (auch außerhalb der Geschäftszeiten)"
+                            checked: draft.vip
+                            onToggled: (on) => draft.vip = on
                         }
                         Item {
                             implicitWidth: 1
@@ -248,6 +224,49 @@ Sheet {
                     highlighted: true
                     enabled: draft.canSave
                     onClicked: editor.save()
+                }
+            }
+        }
+    }
+
+    // A switch with its text beside it, wrapping when long, both switches of the form built
+    // alike so that they and their texts line up; a click on the text switches too.
+    component SwitchLine: RowLayout {
+        id: line
+        property alias switchName: lineSwitch.objectName
+        property alias text: lineText.text
+        property bool checked
+        signal toggled(bool on)
+
+        spacing: 6
+        Layout.fillWidth: true
+        Layout.preferredWidth: 0
+
+        Switch {
+            id: lineSwitch
+            checked: line.checked
+            leftPadding: 0
+            onToggled: line.toggled(checked)
+            Accessible.name: lineText.text
+            Layout.alignment: Qt.AlignTop
+        }
+        Label {
+            id: lineText
+            objectName: lineSwitch.objectName + "Text"
+            wrapMode: Text.Wrap
+            // The first line centred on the switch, as the style centres a switch's own text.
+            topPadding: Math.max(0, (lineSwitch.height - lineMetrics.height) / 2)
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            Layout.alignment: Qt.AlignTop
+            FontMetrics {
+                id: lineMetrics
+                font: lineText.font
+            }
+            TapHandler {
+                onTapped: {
+                    lineSwitch.toggle()
+                    line.toggled(lineSwitch.checked)
                 }
             }
         }

@@ -44,11 +44,18 @@ Item {
         height: 36
         flat: true
         enabled: !row.loading
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: row.playing ? "Stoppen" : "Abspielen"
-        Accessible.name: ToolTip.text
+        hoverEnabled: true
+        Accessible.name: playTip.text
         onClicked: row.playRequested()
+        // Its own tip, bound to the state: the shared one keeps the text it had when the
+        // pointer came, so a click before it showed left it saying "Abspielen" over the stop.
+        ToolTip {
+            id: playTip
+            objectName: "playTip"
+            visible: playButton.hovered
+            delay: 600
+            text: row.playing ? "Stoppen" : "Abspielen"
+        }
         contentItem: Item {
             // Made only while it turns: most rows never download.
             Loader {

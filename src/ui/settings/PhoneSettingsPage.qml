@@ -269,14 +269,39 @@ SettingsForm {
         Button {
             objectName: "simulateButton"
             text: "Eingehenden Anruf simulieren"
+            // The style's four points leave a long text touching the border.
+            horizontalPadding: 12
             onClicked: Phone.simulateIncomingCall()
         }
     }
 
-    // One call mode of the radio group; choosing it sets the controller's mode.
+    // One call mode of the radio group; choosing it sets the controller's mode. Its ring is
+    // drawn in the secondary text colour: the style's, a shade darker than the window, all
+    // but vanishes on a dark one.
     component ModeChoice: RadioButton {
+        id: choice
         property int mode
         checked: Phone.mode === mode
         onClicked: Phone.mode = mode
+        indicator: Rectangle {
+            objectName: "ring"
+            x: choice.leftPadding
+            y: choice.topPadding + (choice.availableHeight - height) / 2
+            implicitWidth: 16
+            implicitHeight: 16
+            radius: width / 2
+            color: choice.checked ? Theme.accentColor : choice.down ? choice.palette.mid : choice.palette.base
+            border.width: choice.visualFocus ? 2 : 1
+            border.color: choice.visualFocus ? choice.palette.highlight : choice.palette.placeholderText
+            Rectangle {
+                objectName: "dot"
+                anchors.centerIn: parent
+                width: 6
+                height: 6
+                radius: 3
+                color: "white"
+                visible: choice.checked
+            }
+        }
     }
 }

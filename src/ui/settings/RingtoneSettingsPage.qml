@@ -130,12 +130,17 @@ SettingsForm {
                 padding: 2
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
-                ToolTip.visible: hovered
-                ToolTip.text: tooltip
-                ToolTip.delay: 600
                 readonly property string tooltip: row.previewing ? "Stoppen" : "Anhören"
                 Accessible.name: tooltip + " " + row.title
                 onClicked: Phone.previewRingtone(row.tone)
+                // Its own tip, bound to the state: the shared one keeps the text it had when
+                // the pointer came, whatever a click before it showed changed.
+                ToolTip {
+                    objectName: "previewTip"
+                    visible: previewButton.hovered
+                    delay: 600
+                    text: previewButton.tooltip
+                }
 
                 contentItem: SymbolIcon {
                     symbol: previewButton.symbol

@@ -10,4 +10,10 @@ QtObject {
     readonly property color red: "#FF3B30"
     readonly property color blue: "#007AFF"
     readonly property color yellow: "#FFCC00"
+
+    // The yellow of a text mark (VIP) that stays readable on the background it stands on:
+    // bright on a dark one, a dark amber on a light one, where plain yellow all but vanishes.
+    function readableYellow(background) {
+        return background.hslLightness < 0.5 ? "#FFD60A" : "#7A5A00"
+    }
 }

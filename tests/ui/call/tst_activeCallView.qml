@@ -385,6 +385,23 @@ RzTestCase {
         return place.x >= -1 && place.x + item.width <= view.width + 1
     }
 
+    // The VIP mark reads on the call window's background in either appearance.
+    function test_theVIPMarkReadsInBothAppearances() {
+        Harness.phone.setCall("ringing", "0301112222", "Anna Berg")
+        Harness.phone.setVIP(true)
+        for (const appearance of ["light", "dark"]) {
+            Harness.appearance = appearance
+            const view = make()
+            const label = child(view, "vipLabel")
+            verify(shown(view, "vipLabel"))
+            const ratio = contrastRatio(label.color, view.palette.window)
+            verify(ratio >= 4.5, appearance + ": " + label.color + " on " + view.palette.window + " is " + ratio.toFixed(2))
+            view.destroy()
+            wait(0)
+        }
+        Harness.appearance = "light"
+    }
+
     function test_longTextsWrapInsideTheColumn() {
         Harness.phone.setCall("connected", "0301112222", "Anna Berg")
         Harness.phone.setAudioNotice("Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser "

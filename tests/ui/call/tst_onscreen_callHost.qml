@@ -69,6 +69,24 @@ RzTestCase {
         host.destroy()
     }
 
+    // Made while the program is dark, the window's controls are dark too: their text stands
+    // out from the button it is on, not light on light.
+    function test_theWindowTakesTheProgramsAppearance() {
+        Harness.appearance = "dark"
+        const host = createTemporaryObject(hostComponent, testCase)
+        Harness.phone.setCall("connected", "0301112222", "Anna Berg")
+        const window = CallWindowController.window
+        verify(window !== null)
+        tryCompare(window, "visible", true)
+        const mute = findChild(window.contentItem, "muteButton")
+        verify(mute !== null)
+        verify(mute.palette.button.hslLightness < 0.5, "button " + mute.palette.button)
+        verify(contrastRatio(mute.palette.buttonText, mute.palette.button) >= 4.5,
+               mute.palette.buttonText + " on " + mute.palette.button)
+        Harness.appearance = "light"
+        host.destroy()
+    }
+
     function test_aSecondMainWindowRaisesTheWindowAndRestoresIt() {
         createTemporaryObject(hostComponent, testCase)
         Harness.phone.setCall("ringing", "0301112222")

@@ -20,6 +20,10 @@ RzTestCase {
 
     property int doneCount: 0
 
+    FontMetrics {
+        id: lineMetrics
+    }
+
     function init() {
         doneCount = 0
         Store.contacts.saveToAppleContacts = false
@@ -129,6 +133,42 @@ RzTestCase {
             compare(after[c.row].vip, c.vip, c.tag)
             compare(after[1 - c.row].id, before[1 - c.row].id, c.tag)
         }
+    }
+
+    // "Favorit" and "VIP" are built alike: the switches line up with the fields above them,
+    // their texts with each other, and each text's first line is centred on its switch, in
+    // both appearances.
+    function test_theSwitchesAndTheirTextsLineUp() {
+        for (const appearance of ["light", "dark"]) {
+            Harness.appearance = appearance
+            const editor = open({ phone: "" })
+            const favorite = field(editor, "favorite")
+            const vip = field(editor, "vip")
+            const favoriteText = field(editor, "favoriteText")
+            const vipText = field(editor, "vipText")
+            verify(favoriteText !== null && vipText !== null, "each switch has its text beside it")
+            waitForItemPolished(editor.contentItem)
+            const left = (item) => Math.round(item.mapToItem(editor.contentItem, 0, 0).x)
+            // Under the fields' left edge (the style draws the switch a few points in).
+            verify(Math.abs(left(favorite.indicator) - left(field(editor, "phone"))) <= 4,
+                   appearance + ": switch at " + left(favorite.indicator) + ", field at " + left(field(editor, "phone")))
+            compare(left(vip.indicator), left(favorite.indicator), appearance)
+            compare(left(vipText), left(favoriteText), appearance)
+            verify(vipText.lineCount > 1, "the long text wraps beside its switch")
+            for (const [control, text] of [[favorite, favoriteText], [vip, vipText]]) {
+                const indicator = control.indicator
+                const switchMiddle = indicator.mapToItem(editor.contentItem, 0, indicator.height / 2).y
+                lineMetrics.font = text.font
+                const lineMiddle = text.mapToItem(editor.contentItem, 0, text.topPadding + lineMetrics.height / 2).y
+                verify(Math.abs(switchMiddle - lineMiddle) <= 2,
+                       text.text + ": switch middle " + switchMiddle + ", first line middle " + lineMiddle)
+            }
+            editor.close()
+            tryVerify(() => !editor.visible)
+            editor.destroy()
+            wait(0)
+        }
+        Harness.appearance = "light"
     }
 
     function test_theSystemContactsHintAndTheNumberBeforeTheEdit() {

@@ -81,7 +81,7 @@ RzTestCase {
         verify(!playButton(row).enabled)
         tryCompare(row, "playing", true, 8000)
         verify(playButton(row).enabled)
-        compare(playButton(row).ToolTip.text, "Stoppen")
+        compare(findChild(playButton(row), "playTip").text, "Stoppen")
         verify(Harness.playingFile().endsWith(".wav"), Harness.playingFile())
         verify(findChild(row, "progress").visible)
         tryVerify(() => Harness.heardMarks() === 1, 5000, "no heard mark")

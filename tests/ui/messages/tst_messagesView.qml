@@ -74,14 +74,14 @@ RzTestCase {
         const row = rowTitled(view, "Anna Müller")
         const play = findChild(row, "playButton")
         verify(findChild(row, "newMark").visible)
-        compare(play.ToolTip.text, "Abspielen")
+        compare(tipOf(play).text, "Abspielen")
 
         click(play)
         tryCompare(row, "playing", true)
         verify(Harness.playingFile().endsWith(".wav"))
         compare(Harness.isNew(id), false)
         tryCompare(findChild(row, "newMark"), "visible", false)
-        compare(play.ToolTip.text, "Stoppen")
+        compare(tipOf(play).text, "Stoppen")
         verify(findChild(row, "progress").visible)
         Harness.setPlayingPosition(4)
         tryCompare(findChild(row, "progress"), "value", 0.5)
@@ -90,6 +90,30 @@ RzTestCase {
         tryCompare(row, "playing", false)
         compare(Harness.playingFile(), "")
         verify(!findChild(row, "progress").visible)
+    }
+
+    // The tip over the play button: its own, or the shared one of the attached property.
+    function tipOf(button) {
+        return findChild(button, "playTip") || button.ToolTip.toolTip
+    }
+
+    // Clicked before its tip has shown, the button's tip then names what a click does now.
+    function test_theTipShownAfterAQuickClickNamesTheStop() {
+        Harness.addVoiceMessage("030 1234", "Anna Müller", "", false)
+        const view = make()
+        const row = rowTitled(view, "Anna Müller")
+        const play = findChild(row, "playButton")
+        mouseMove(play, play.width / 2, play.height / 2)
+        tryVerify(() => play.hovered)
+        mouseClick(play)
+        tryCompare(row, "playing", true)
+        const tip = tipOf(play)
+        tryVerify(() => tip.visible, 3000, "the tip shows while the pointer stays")
+        compare(tip.text, "Stoppen")
+        mouseClick(play)
+        tryCompare(row, "playing", false)
+        tryCompare(tip, "text", "Abspielen")
+        mouseMove(view, 1, 1)
     }
 
     function test_theEndOfTheRecordingReturnsTheRowToItsPlayButton() {

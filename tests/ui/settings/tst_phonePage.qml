@@ -303,4 +303,34 @@ RzTestCase {
         Phone.hangUp()
         Harness.phone.reset()
     }
+
+    // In either appearance the mode's radio rings stand out from the window (an outline
+    // wants 3:1), the chosen one is marked, and the simulate button's text keeps clear of
+    // its border.
+    function test_theModeChoicesAndTheSimulateButtonReadInBothAppearances() {
+        for (const appearance of ["light", "dark"]) {
+            Harness.appearance = appearance
+            const view = make()
+            mouseClick(findChild(view, "modeDemo"))
+            for (const name of ["modeSip", "modeHandoff", "modeDemo"]) {
+                const choice = findChild(view, name)
+                const ring = choice.indicator
+                const ratio = contrastRatio(ring.border.color, view.palette.window)
+                verify(ratio >= 3, appearance + " " + name + ": ring " + ring.border.color + " on "
+                       + view.palette.window + " is " + ratio.toFixed(2))
+                const dot = findChild(ring, "dot")
+                verify(dot !== null, name)
+                compare(dot.visible, name === "modeDemo", name)
+                if (dot.visible)
+                    verify(contrastRatio(dot.color, ring.color) >= 3, appearance + " " + name + ": dot")
+            }
+            const simulate = findChild(view, "simulateButton")
+            const gap = (simulate.width - simulate.contentItem.implicitWidth) / 2
+            verify(gap >= 8, appearance + ": " + gap + " beside the text")
+            view.destroy()
+            wait(0)
+        }
+        Harness.appearance = "light"
+        Harness.phone.reset()
+    }
 }

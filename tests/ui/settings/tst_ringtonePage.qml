@@ -84,6 +84,22 @@ RzTestCase {
         compare(Phone.ringtone, Ringtone.Value.harp)
     }
 
+    // Clicked before its tip has shown, the preview button's tip then names the stop.
+    function test_theTipShownAfterAQuickClickNamesTheStop() {
+        const view = make()
+        const preview = button(view, Ringtone.Value.harp)
+        mouseMove(preview, preview.width / 2, preview.height / 2)
+        tryVerify(() => preview.hovered)
+        mouseClick(preview)
+        compare(previewing(), Ringtone.Value.harp)
+        const tip = findChild(preview, "previewTip") || preview.ToolTip.toolTip
+        tryVerify(() => tip.visible, 3000, "the tip shows while the pointer stays")
+        compare(tip.text, "Stoppen")
+        mouseClick(preview)
+        tryCompare(tip, "text", "Anhören")
+        mouseMove(view, 1, 1)
+    }
+
     function test_anotherButtonReplacesTheRunningPreviewWithoutChoosing() {
         const view = make()
         mouseClick(button(view, Ringtone.Value.organ))
