@@ -25,6 +25,10 @@ ItemDelegate {
     property bool canCall: true
     property string callTip: "Zurückrufen"
 
+    // In a narrow window only the call stays a button; finishing the callback and saving the
+    // number are in the row's menu as ever.
+    readonly property bool narrow: width < 420
+
     signal callRequested()
     signal doneRequested()
     signal saveRequested()
@@ -58,7 +62,7 @@ ItemDelegate {
     onDoubleClicked: row.editRequested()
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: row.narrow ? 8 : 12
 
         SymbolIcon {
             objectName: "directionSymbol"
@@ -160,14 +164,14 @@ ItemDelegate {
 
         RowButton {
             objectName: "doneButton"
-            visible: row.offersDone
+            visible: row.offersDone && !row.narrow
             symbol: "checkmark.circle"
             tip: "Rückruf erledigt"
             onClicked: row.doneRequested()
         }
         RowButton {
             objectName: "saveButton"
-            visible: row.offersSave
+            visible: row.offersSave && !row.narrow
             symbol: "person.badge.plus"
             tip: "Als Kontakt speichern"
             onClicked: row.saveRequested()

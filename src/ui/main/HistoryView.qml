@@ -53,27 +53,39 @@ Page {
     }
 
     header: ToolBar {
+        id: filterBar
         objectName: "filterBar"
         leftPadding: 16
         rightPadding: 10
         topPadding: 8
         bottomPadding: 8
 
+        // The commands beside the filter while all of them fit with their texts; in a
+        // narrower window they fold into a menu behind one button, and the filter into a
+        // drop-down list when even that leaves it too little room.
+        readonly property real commandsWidth: (page.routerShown ? refreshButton.implicitWidth + 6 : 0)
+                                              + exportButton.implicitWidth + 6 + clearButton.implicitWidth
+        readonly property bool commandsFolded: filterPicker.segmentsWidth + 6 + commandsWidth > availableWidth
+
         RowLayout {
             anchors.fill: parent
             spacing: 6
 
             SegmentedControl {
+                id: filterPicker
                 objectName: "filterPicker"
                 model: filters.titles
                 currentIndex: filters.currentIndex
+                maximumWidth: filterBar.availableWidth - 6
+                              - (filterBar.commandsFolded ? moreButton.implicitWidth : filterBar.commandsWidth)
                 onActivated: (index) => page.filter = filters.keyAt(index)
                 Accessible.name: "Anzeigen"
             }
             Item { Layout.fillWidth: true }
             PageCommand {
+                id: refreshButton
                 objectName: "refreshButton"
-                visible: page.routerShown
+                visible: page.routerShown && !filterBar.commandsFolded
                 symbol: "arrow.clockwise"
                 text: "Aktualisieren"
                 tip: "Anrufliste der FRITZ!Box neu laden"
@@ -81,7 +93,9 @@ Page {
                 onClicked: FritzBox.refresh()
             }
             PageCommand {
+                id: exportButton
                 objectName: "exportButton"
+                visible: !filterBar.commandsFolded
                 symbol: "square.and.arrow.up"
                 text: "Exportieren"
                 tip: "Angezeigte Anrufe als Tabelle (CSV) für Tabellenkalkulationen speichern"
@@ -89,12 +103,48 @@ Page {
                 onClicked: exporter.run()
             }
             PageCommand {
+                id: clearButton
                 objectName: "clearButton"
+                visible: !filterBar.commandsFolded
                 symbol: "trash"
                 text: "Liste leeren"
                 tip: "Anrufliste leeren"
                 enabled: Store.history.calls.count > 0
                 onClicked: clearConfirmation.open()
+            }
+            PageCommand {
+                id: moreButton
+                objectName: "moreButton"
+                visible: filterBar.commandsFolded
+                symbol: "ellipsis.circle"
+                tip: "Weitere Befehle"
+                Accessible.name: tip
+                onClicked: commandMenu.popup(moreButton, 0, moreButton.height)
+            }
+        }
+
+        FittedMenu {
+            id: commandMenu
+            objectName: "commandMenu"
+            MenuItem {
+                objectName: "menuRefresh"
+                text: refreshButton.text
+                visible: page.routerShown
+                height: visible ? implicitHeight : 0
+                enabled: refreshButton.enabled
+                onTriggered: refreshButton.clicked()
+            }
+            MenuItem {
+                objectName: "menuExport"
+                text: exportButton.text
+                enabled: exportButton.enabled
+                onTriggered: exportButton.clicked()
+            }
+            MenuItem {
+                objectName: "menuClear"
+                text: clearButton.text
+                enabled: clearButton.enabled
+                onTriggered: clearButton.clicked()
             }
         }
     }
@@ -378,6 +428,7 @@ Page {
                 color: command.enabled ? command.palette.buttonText : command.palette.placeholderText
             }
             Label {
+                visible: command.text !== ""
                 text: command.text
                 color: command.enabled ? command.palette.buttonText : command.palette.placeholderText
             }

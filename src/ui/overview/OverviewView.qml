@@ -46,32 +46,45 @@ Page {
 
             Item { implicitHeight: 2 }
 
-            // Header.
-            RowLayout {
-                spacing: 14
+            // Header: the line's state beside the greeting, or below it where the two do not
+            // fit side by side.
+            GridLayout {
+                id: header
+                objectName: "header"
+                columns: greetingColumn.implicitWidth + 14 + registrationBox.implicitWidth <= column.width ? 2 : 1
+                columnSpacing: 14
+                rowSpacing: 10
                 Layout.fillWidth: true
                 ColumnLayout {
+                    id: greetingColumn
                     spacing: 4
+                    Layout.fillWidth: true
                     Label {
                         objectName: "greeting"
                         text: overview.greeting
                         font.pixelSize: 28
                         font.bold: true
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
                     }
                     Label {
                         objectName: "date"
                         text: overview.dateText
                         color: palette.placeholderText
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
                     }
                 }
-                Item { Layout.fillWidth: true }
                 Rectangle {
+                    id: registrationBox
                     objectName: "registrationBox"
                     visible: Phone.mode === CallMode.Value.sip
                     radius: 10
                     color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
                     implicitWidth: Math.min(badge.implicitWidth + 24, 360)
                     implicitHeight: badge.implicitHeight + 16
+                    Layout.maximumWidth: column.width
+                    Layout.alignment: header.columns > 1 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
                     RegistrationBadge {
                         id: badge
                         x: 12
@@ -105,6 +118,8 @@ Page {
                         placeholderText: "Nummer oder Name eingeben und ↩ drücken"
                         font.pixelSize: TextStyles.title3
                         background: null
+                        // The field takes what the button leaves; its prompt elides.
+                        Layout.preferredWidth: 80
                         Layout.fillWidth: true
                         onAccepted: page.dialQuick()
                     }
@@ -115,6 +130,7 @@ Page {
                         // Green only while it can call: a disabled call button looks like any disabled one.
                         palette.button: enabled ? Theme.answerColor : SystemColors.grey
                         palette.buttonText: "white"
+                        Layout.minimumWidth: implicitWidth
                         contentItem: SymbolLabel {
                             symbol: "phone.fill"
                             text: "Anrufen"
@@ -304,6 +320,8 @@ Page {
                     }
                 }
                 ScrollView {
+                    // A strip of tiles that goes on sideways beyond the page's edge.
+                    property bool scrollsSideways: true
                     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                     implicitHeight: favoriteRow.implicitHeight
                     Layout.fillWidth: true

@@ -23,6 +23,10 @@ SettingsForm {
         AudioControlsView {
             objectName: "audioControls"
             showTest: true
+            // A narrow window takes the call popup's layout, labels narrower and wrapping (by
+            // the window's width: the panel's own follows from its layout).
+            compact: Window.width > 0 && Window.width < 600
+            narrow: Window.width > 0 && Window.width < 440
             Layout.fillWidth: true
         }
     }

@@ -21,5 +21,9 @@ RowLayout {
         objectName: "value"
         text: row.value
         color: palette.placeholderText
+        // A long value (a path, a version) gives way in a narrow window.
+        elide: Text.ElideMiddle
+        Layout.maximumWidth: implicitWidth
+        Layout.fillWidth: true
     }
 }

@@ -15,7 +15,10 @@ ColumnLayout {
 
     property bool showTest: true
     property bool compact: false
-    readonly property int labelWidth: compact ? 130 : 220
+    // Narrower still (a settings page in a window at its minimum width): the labels narrower
+    // again, the level meter below its label.
+    property bool narrow: false
+    readonly property int labelWidth: narrow ? 96 : compact ? 130 : 220
     property alias model: audio
     readonly property var settings: Phone.audioSettings
 
@@ -97,10 +100,11 @@ ColumnLayout {
             Layout.fillWidth: true
         }
     }
-    RowLayout {
+    GridLayout {
+        columns: panel.narrow ? 1 : 3
         Layout.fillWidth: true
         Label { text: "Pegel"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap; Layout.alignment: Qt.AlignTop }
-        Item { Layout.fillWidth: true }
+        Item { visible: !panel.narrow; Layout.fillWidth: true }
         MicMeterView { objectName: "meterView"; Layout.fillWidth: panel.compact }
     }
     RowLayout {
@@ -145,6 +149,7 @@ ColumnLayout {
         Label { text: "Sprachverarbeitung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         SegmentedControl {
                 objectName: "processingMode"
+                maximumWidth: panel.width - panel.labelWidth - 6
                 readonly property var values: ["automatic", "manual"]
                 model: ["Automatisch", "Manuell"]
                 currentIndex: values.indexOf(panel.settings.processingMode)
@@ -182,6 +187,7 @@ ColumnLayout {
             Label { text: "Echounterdrückung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
             SegmentedControl {
                 objectName: "echoMode"
+                maximumWidth: panel.compact ? panel.width : panel.width - panel.labelWidth - 6
                 readonly property var values: ["appleVoiceProcessing", "ducking", "off"]
                 model: ["WebRTC (AEC)", "Einfach", "Aus"]
                 currentIndex: values.indexOf(panel.settings.echoMode)
@@ -204,6 +210,7 @@ ColumnLayout {
             Label { text: "Rauschunterdrückung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
             SegmentedControl {
                 objectName: "noiseSuppression"
+                maximumWidth: panel.compact ? panel.width : panel.width - panel.labelWidth - 6
                 readonly property var values: ["off", "light", "medium", "strong"]
                 model: ["Aus", "Leicht", "Mittel", "Stark"]
                 currentIndex: values.indexOf(panel.settings.noiseSuppression)
@@ -252,8 +259,10 @@ ColumnLayout {
         visible: panel.showTest
         spacing: 6
         Layout.fillWidth: true
-        RowLayout {
+        // The tests' buttons side by side while they fit, else one below the other.
+        Flow {
             spacing: 10
+            Layout.fillWidth: true
             Button {
                 objectName: "meterTest"
                 text: Phone.audioTest === AudioTestMode.Value.meter ? "Test stoppen" : "Mikrofon testen"
@@ -278,12 +287,16 @@ ColumnLayout {
             text: "Sprich etwas – oben siehst du Pegel, RMS, Peak und Clipping."
             font.pixelSize: TextStyles.caption
             color: palette.placeholderText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
         SymbolLabel {
             visible: Phone.speakerTestInfo !== ""
             symbol: "speaker.wave.3"
             text: Phone.speakerTestInfo
             pixelSize: TextStyles.caption
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
     }
 }

@@ -15,6 +15,27 @@ Dialog {
     signal confirmed()
     signal cancelled()
 
+    // The heights of the wrapped title and message as the dialog takes them, a moment after
+    // they change.
+    property real titleHeight: 0
+    property real messageHeight: 0
+    property var pendingHeights: ({})
+    function heightsChanged(which, height) {
+        pendingHeights[which] = height
+        heightsLater.restart()
+    }
+    Timer {
+        id: heightsLater
+        interval: 0
+        onTriggered: {
+            if (confirmation.pendingHeights.title !== undefined)
+                confirmation.titleHeight = confirmation.pendingHeights.title
+            if (confirmation.pendingHeights.message !== undefined)
+                confirmation.messageHeight = confirmation.pendingHeights.message
+            confirmation.pendingHeights = {}
+        }
+    }
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.max(0, Math.min(400, parent ? parent.width - 40 : 400))
@@ -30,25 +51,41 @@ Dialog {
         radius: 10
         border.color: palette.mid
     }
-    header: Label {
-        text: confirmation.title
-        visible: text !== ""
-        font.pixelSize: TextStyles.title3
-        font.bold: true
-        wrapMode: Text.Wrap
-        topPadding: 20
-        leftPadding: 20
-        rightPadding: 20
+    // The title wraps like the message, its height told a moment later as well.
+    header: Item {
+        visible: confirmation.title !== ""
+        implicitHeight: confirmation.titleHeight
+        Label {
+            width: parent.width
+            text: confirmation.title
+            font.pixelSize: TextStyles.title3
+            font.bold: true
+            wrapMode: Text.Wrap
+            topPadding: 20
+            leftPadding: 20
+            rightPadding: 20
+            onImplicitHeightChanged: confirmation.heightsChanged("title", implicitHeight)
+            Component.onCompleted: confirmation.titleHeight = implicitHeight
+        }
     }
     onAccepted: confirmed()
     onRejected: cancelled()
 
-    contentItem: Label {
-        // "FRITZ!Box" stays on one line: a line may otherwise break after its "!".
-        text: confirmation.message.replace(/FRITZ!Box/g, "FRITZ!\u2060Box")
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        visible: text !== ""
+    // The message wraps to the dialog's width. Its height reaches the dialog a moment later:
+    // told at once, it asked the dialog for its height while the dialog worked it out (a
+    // binding loop) whenever the window's width moved the dialog's.
+    contentItem: Item {
+        visible: confirmation.message !== ""
+        implicitHeight: confirmation.messageHeight
+        Label {
+            width: parent.width
+            // "FRITZ!Box" stays on one line: a line may otherwise break after its "!".
+            text: confirmation.message.replace(/FRITZ!Box/g, "FRITZ!\u2060Box")
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            onImplicitHeightChanged: confirmation.heightsChanged("message", implicitHeight)
+            Component.onCompleted: confirmation.messageHeight = implicitHeight
+        }
     }
 
     footer: RowLayout {

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import ReziziRiza.Shared
 
 // One row of the permissions section: the thing's symbol, its title with a green or orange
-// mark, its status below, and its button when it has one.
-RowLayout {
+// mark, its status below, and its button when it has one: beside them, or below them in a
+// narrow window.
+GridLayout {
     id: row
 
     required property string key
@@ -17,7 +18,10 @@ RowLayout {
     signal activated()
 
     objectName: "row-" + key
-    spacing: 10
+    // By the window's width: the row's own follows from where the button stands.
+    readonly property bool narrow: Window.width > 0 && Window.width < 440
+    columnSpacing: 10
+    rowSpacing: 6
 
     SymbolIcon {
         symbol: row.symbol
@@ -25,11 +29,15 @@ RowLayout {
         color: palette.placeholderText
         Layout.preferredWidth: 20
         Layout.alignment: Qt.AlignTop
+        Layout.row: 0
+        Layout.column: 0
     }
     ColumnLayout {
         spacing: 2
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
+        Layout.row: 0
+        Layout.column: 1
 
         RowLayout {
             spacing: 6
@@ -70,6 +78,8 @@ RowLayout {
         visible: row.buttonTitle !== ""
         text: row.buttonTitle
         onClicked: row.activated()
-        Layout.alignment: Qt.AlignTop
+        Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+        Layout.row: row.narrow ? 1 : 0
+        Layout.column: row.narrow ? 1 : 2
     }
 }

@@ -179,6 +179,13 @@ bool SharedObjectsSetup::screenshot(QQuickItem* item, const QString& name)
     return screenshots_.save(window.copy(pixels), name + u'-' + appearance_);
 }
 
+bool SharedObjectsSetup::screenshotWindow(QQuickWindow* window, const QString& name)
+{
+    if (!screenshots_.isOn() || !window)
+        return false;
+    return screenshots_.save(window->grabWindow(), name + u'-' + appearance_);
+}
+
 QStringList SharedObjectsSetup::symbolNames() const
 {
     QStringList names;
@@ -196,6 +203,15 @@ QByteArray SharedObjectsSetup::samplePhoto() const
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return png;
+}
+
+void SharedObjectsSetup::loadSampleData()
+{
+    const TimePoint moment = store().now();
+    store().setContacts(Showcase::contacts());
+    store().setCalls(Showcase::calls(moment));
+    store().setVoiceMessages(Showcase::voiceMessages(moment));
+    store().setHistorySeenAt(moment - 21600);
 }
 
 QString SharedObjectsSetup::clipboardText() const

@@ -18,6 +18,7 @@
 
 class QQmlEngine;
 class QQuickItem;
+class QQuickWindow;
 
 namespace rz {
 class AppleContacts;
@@ -89,11 +90,16 @@ public:
     // The item's area of its window as "<name>-<appearance>.png" in the area's screenshot
     // folder; false when screenshots are off or the picture cannot be written.
     Q_INVOKABLE bool screenshot(QQuickItem* item, const QString& name);
+    // The whole window (with its menu bar) likewise.
+    Q_INVOKABLE bool screenshotWindow(QQuickWindow* window, const QString& name);
     // Every symbol name of the symbol map, in its order.
     Q_INVOKABLE QStringList symbolNames() const;
     // A small PNG picture, and bytes that are none, as a contact photo would come.
     Q_INVOKABLE QByteArray samplePhoto() const;
     Q_INVOKABLE QByteArray bytes(const QString& text) const { return text.toUtf8(); }
+    // The presentation mode's contacts, calls and voice messages in the store, as the
+    // screenshots show them, for tests that judge the pages full.
+    Q_INVOKABLE void loadSampleData();
     // --- The SIP client and the panels' desktop layers.
     // Registers for real at a scripted router on 127.0.0.1 that asks for a digest login and
     // then accepts, so that the SIP log holds both exchanges. With `keychainWorks` false the

@@ -65,7 +65,10 @@ void walk(const QQuickItem* item, QRectF bounds, bool acrossChecked, bool downCh
             found.append(describe(item, rect, bounds));
     }
     if (item->inherits("QQuickFlickable")) {
-        const bool sideways = item->property("scrollsSideways").toBool();
+        // Set on the Flickable itself, or on the ScrollView whose content it is.
+        const QQuickItem* owner = item->parentItem();
+        const bool sideways = item->property("scrollsSideways").toBool()
+                              || (owner && owner->inherits("QQuickScrollView") && owner->property("scrollsSideways").toBool());
         const qreal contentWidth = item->property("contentWidth").toReal();
         if (acrossChecked && !sideways && contentWidth > item->width() + tolerance)
             found.append(QStringLiteral("%1 scrolls sideways: content %2 wide in %3")

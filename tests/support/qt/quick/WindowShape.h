@@ -13,7 +13,8 @@ namespace rz::test {
 // `outsideWindow(window)` does so for a whole window with its open popups. Content that scrolls
 // up and down inside a Flickable may lie below or above it; nothing may stick out sideways,
 // and a Flickable that would scroll sideways counts as content outside, unless it is one of
-// those meant to (dynamic property "scrollsSideways" true, e.g. a row of columns).
+// those meant to (property "scrollsSideways" true on it or on its ScrollView, e.g. a row of
+// columns or a strip of tiles).
 class WindowShape : public QObject {
     Q_OBJECT
 public:

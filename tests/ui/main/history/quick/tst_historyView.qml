@@ -80,15 +80,15 @@ RzTestCase {
         let segment = null
         tryVerify(() => {
             segment = null
-            for (let i = 0; i < picker.children.length; ++i) {
-                const child = picker.children[i]
-                if (child.objectName.startsWith("segment") && child.visible && child.text === title)
+            for (let i = 0; i < picker.model.length; ++i) {
+                const child = findChild(picker, "segment" + i)
+                if (child && child.visible && child.text === title)
                     segment = child
             }
             return segment !== null
         }, 1000, title)
         // The row places segments made anew only when it is next polished.
-        waitForItemPolished(picker)
+        waitForItemPolished(segment.parent)
         mouseClick(segment)
     }
 
@@ -417,6 +417,39 @@ RzTestCase {
                 "<BOM>Datum;Uhrzeit;Richtung;Name;Nummer;Dauer;Hinweis;Notiz;Rückruf\n"
                 + "05.03.2025;11:59;Verpasst;\"Meier; \"\"Ida\"\"\";030 1;;;a  b;\n")
         verify(!findChild(page, "exportAlert").visible)
+    }
+
+    // In a narrow window the commands fold into the menu behind "Weitere Befehle", the
+    // filter into a drop-down list, and nothing lies beyond the page; the menu's commands
+    // act as the buttons do.
+    function test_aNarrowPageFoldsItsCommandsIntoAMenu_data() {
+        return [
+            { tag: "wide", width: 1000, folded: false, pickerFolded: false },
+            { tag: "400", width: 400, folded: true, pickerFolded: false },
+            { tag: "340 with the router's list", width: 340, router: true, folded: true, pickerFolded: true },
+        ]
+    }
+    function test_aNarrowPageFoldsItsCommandsIntoAMenu(data) {
+        FritzBox.enabled = data.router === true
+        Harness.setCalls([{ number: "030 1", name: "Meier", direction: "missed", minutesAgo: 1 }])
+        const folder = Harness.makeFolder("schmal")
+        Harness.answerSaveDialog(folder + "/Liste")
+        const page = createTemporaryObject(pageComponent, testCase, { width: data.width, height: 600 })
+        waitForRendering(page)
+        compare(findChild(page, "exportButton").visible, !data.folded)
+        compare(findChild(page, "clearButton").visible, !data.folded)
+        compare(findChild(page, "moreButton").visible, data.folded)
+        compare(findChild(page, "segmentPicker").visible, data.pickerFolded)
+        const outside = WindowShape.outside(page)
+        verify(outside.length === 0, outside.join("\n"))
+        if (!data.folded)
+            return
+        mouseClick(findChild(page, "moreButton"))
+        const menu = findChild(page, "commandMenu")
+        tryCompare(menu, "opened", true)
+        verify(findChild(menu, "menuExport").enabled)
+        mouseClick(findChild(menu, "menuExport"))
+        compare(Harness.folderEntries(folder), ["Liste.csv"])
     }
 
     function test_exportIntoAReadOnlyFolderAlertsAndWritesNothing() {
