@@ -1,6 +1,7 @@
 // The shell's windows offscreen: the main window as the program loads it, the tray icon's
 // count, the palettes and the presentation's window adjustment.
 #include "app/AppIcon.h"
+#include "app/QtTranslations.h"
 #include "app/TrayStateSymbol.h"
 #include "app/ReziziRizaApp.h"
 #include "app/look/ThemeSettings.h"
@@ -12,8 +13,14 @@
 #include "ui/shared/SharedObjects.h"
 #include "support/qt/ProcessEventsUntil.h"
 #include "support/qt/XdgSandbox.h"
+#include "support/qt/quick/ScreenshotFolder.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTranslator>
 #include <QDBusConnection>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -234,12 +241,56 @@ TEST_F(Shell, ThePaletteFollowsTheThemesAppearanceAndAccent)
               QColor(0x3A, 0x5F, 0xCD));
 }
 
+// The export's save dialog is Qt's own where the desktop offers none (as under Xvfb): in the
+// program's German and in the theme's appearance, light and dark, each also as a picture when
+// screenshots are taken.
+TEST_F(Shell, TheSaveDialogSpeaksGermanInBothAppearances)
+{
+    ASSERT_TRUE(installQtTranslations(*QCoreApplication::instance()));
+    ASSERT_TRUE(app->start());
+    const test::ScreenshotFolder screenshots = test::ScreenshotFolder::fromEnvironment();
+    for (const bool dark : {false, true}) {
+        app->theme().setAppearance(dark ? AppearanceMode::dark : AppearanceMode::light);
+        QFileDialog dialog(nullptr, QStringLiteral("Anrufliste exportieren"),
+                           QDir(xdg.dataHome()).filePath(QStringLiteral("Anrufliste.csv")),
+                           QStringLiteral("CSV-Tabelle (*.csv)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.resize(760, 480);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        const QPushButton* save = buttons->button(QDialogButtonBox::Save);
+        const QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        ASSERT_NE(save, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(save->text().remove(u'&'), QStringLiteral("Speichern"));
+        EXPECT_EQ(cancel->text().remove(u'&'), QStringLiteral("Abbrechen"));
+        const QLabel* name = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->text().remove(u'&').startsWith(QStringLiteral("Dateiname"))) << name->text().toStdString();
+        EXPECT_EQ(dialog.palette().color(QPalette::Window).lightness() < 128, dark);
+        if (screenshots.isOn()) {
+            const QString name = QStringLiteral("speichern-dialog-") + (dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(screenshots.save(dialog.grab().toImage(), name));
+        }
+        dialog.close();
+    }
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
 } // namespace
 } // namespace rz
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, but on the X server of a run that takes screenshots.
+    if (qEnvironmentVariableIsEmpty("RZ_SCREENSHOT_DIR"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     static QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
                                                                   const QString& message) {

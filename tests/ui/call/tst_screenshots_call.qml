@@ -6,7 +6,9 @@ import ReziziRiza.Testing
 
 // The call window's states with the presentation's sample data at 1280 × 800: ringing with
 // and without an announcement, connected with HD and VIP, held and muted, a knocking caller,
-// a held call, the keypad, the sound popup, the quick-action panel on each side, the sheet.
+// a held call, the keypad, the sound popup, the quick-action panel on each side, the sheet;
+// and the real call window, as the window manager shows it, in each state at 1280 × 800 and
+// at 360 × 700 (or its minimum size where that is larger).
 ScreenshotTestCase {
     id: testCase
     name: "CallScreenshots"
@@ -17,6 +19,10 @@ ScreenshotTestCase {
             width: 1280
             height: 800
         }
+    }
+    Component {
+        id: windowComponent
+        CallWindow {}
     }
     Component {
         id: sheetComponent
@@ -118,5 +124,50 @@ ScreenshotTestCase {
             return frame
         })
         CallWindowController.separateWindow = true
+    }
+
+    function test_theCallWindowInEachState_data() {
+        return [
+            { tag: "klingelt-mit-aktionen", kind: "ringing", panel: true },
+            { tag: "verbunden-mit-aktionen", kind: "connected", panel: true },
+            { tag: "mit-hinweis", kind: "connected",
+              notice: "Echounterdrückung eingeschränkt: WebRTC-Sprachverarbeitung ist mit dieser Kombination "
+                      + "nicht verfügbar." },
+            { tag: "mit-tastenfeld", kind: "connected", keypad: true },
+            { tag: "mit-ton", kind: "connected", audio: true },
+        ]
+    }
+    function test_theCallWindowInEachState(data) {
+        Harness.setQuickActions({ enabled: !!data.panel, startVisible: true, side: "right", sections: testCase.sections })
+        Harness.phone.setCall(data.kind, "+49 30 23125499", "Erika Mustermann")
+        Harness.setNow(new Date(2026, 11, 16, 10, 2, 17))
+        if (data.notice)
+            Harness.phone.setAudioNotice(data.notice)
+        for (const size of [{ width: 1280, height: 800 }, { width: 360, height: 700 }]) {
+            for (const appearance of ["light", "dark"]) {
+                Harness.appearance = appearance
+                const window = createTemporaryObject(windowComponent, testCase, { visible: true })
+                verify(window !== null)
+                // The window's palette, as the program gives it to every window it makes.
+                Harness.appearance = appearance
+                if (data.keypad)
+                    window.view.showKeypad = true
+                waitForRendering(window.contentItem)
+                window.width = Math.max(size.width, window.minimumWidth)
+                window.height = Math.max(size.height, window.minimumHeight)
+                if (data.audio) {
+                    waitForRendering(window.contentItem)
+                    mouseClick(findChild(window.view, "audioButton"))
+                    tryCompare(findChild(window.view, "audioPopup"), "opened", true)
+                }
+                waitForRendering(window.contentItem)
+                wait(50)
+                const name = "fenster-" + size.width + "x" + size.height + "-" + data.tag
+                verify(Harness.screenshotWindow(window, name), name + " (" + appearance + ")")
+                window.destroy()
+                wait(0)
+            }
+        }
+        Harness.appearance = "light"
     }
 }
