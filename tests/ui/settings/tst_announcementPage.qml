@@ -461,7 +461,7 @@ RzTestCase {
             const sheet = findChild(view, sheetName)
             tryCompare(sheet, "opened", true)
             waitForItemPolished(sheet.contentItem)
-            mouseClick(findChild(sheet.contentItem, "sheetCancel"))
+            mouseClick(findChild(sheet.contentItem, "cancelButton"))
             tryCompare(sheet, "visible", false)
         }
     }

@@ -332,41 +332,12 @@ SettingsForm {
         }
     }
 
-    // The recording and reading sheets come later; until then each opens empty, to cancel.
-    PendingSheet {
+    RecordGreetingSheet {
         id: recordSheet
         objectName: "recordSheet"
-        title: "Ansage aufnehmen"
     }
-    PendingSheet {
+    SpeechGreetingSheet {
         id: speechSheet
         objectName: "speechSheet"
-        title: "Text vorlesen lassen"
-    }
-
-    component PendingSheet: Sheet {
-        id: sheet
-        property string title
-        width: 420
-
-        contentItem: ColumnLayout {
-            spacing: 16
-
-            Label {
-                text: sheet.title
-                font.pixelSize: TextStyles.title3
-                font.bold: true
-                Layout.margins: 20
-                Layout.bottomMargin: 0
-            }
-            Button {
-                objectName: "sheetCancel"
-                text: "Abbrechen"
-                Layout.alignment: Qt.AlignRight
-                Layout.margins: 20
-                Layout.topMargin: 0
-                onClicked: sheet.close()
-            }
-        }
     }
 }
