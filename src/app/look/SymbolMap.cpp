@@ -68,6 +68,7 @@ constexpr SymbolMap::Entry entries[] = {
     {"house.fill", "home", 0xe88a},
     {"info.circle", "info_outline", 0xe88f},
     {"key.fill", "vpn_key", 0xe0da},
+    {"keyboard", "keyboard", 0xe312},
     {"lightbulb", "lightbulb_outline", 0xe90f},
     {"lightbulb.fill", "lightbulb", 0xe0f0},
     {"list.bullet.rectangle", "view_list", 0xe8ef},

@@ -25,6 +25,7 @@ Page {
             case SettingsPage.Value.ringtone: return ringtonePage
             case SettingsPage.Value.design: return designPage
             case SettingsPage.Value.announcements: return announcementPage
+            case SettingsPage.Value.quickActions: return quickActionsPage
             case SettingsPage.Value.schedule: return schedulePage
             case SettingsPage.Value.filter: return filterPage
             case SettingsPage.Value.contacts: return contactsPage
@@ -67,6 +68,10 @@ Page {
     Component {
         id: filterPage
         FilterSettingsPage {}
+    }
+    Component {
+        id: quickActionsPage
+        QuickActionSettingsPage {}
     }
     Component {
         id: contactsPage

@@ -15,6 +15,13 @@ struct StoreSettingsForeign {
     QML_ANONYMOUS
 };
 
+// The quick-action panel's settings with their sections and buttons (Store.settings.quickActions).
+struct QuickActionSettingsObjectForeign {
+    Q_GADGET
+    QML_FOREIGN(rz::QuickActionSettingsObject)
+    QML_ANONYMOUS
+};
+
 struct VoiceMailboxForeign {
     Q_GADGET
     QML_FOREIGN(rz::VoiceMailbox)

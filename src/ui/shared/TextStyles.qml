@@ -6,6 +6,7 @@ import QtQuick
 QtObject {
     readonly property int body: 13
     readonly property int caption: 11
+    readonly property int caption2: 10
     readonly property int callout: 12
     readonly property int title3: 15
     readonly property int title2: 17

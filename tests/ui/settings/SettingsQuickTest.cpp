@@ -45,6 +45,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QtQuickTest>
 
@@ -480,6 +482,12 @@ public:
             contacts.append(c);
         }
         store().setBoxContacts(contacts);
+    }
+    // --- The quick-action page: the whole value as JSON, as the store reads it.
+    Q_INVOKABLE void setQuickActions(const QString& json)
+    {
+        QJsonValue value = QJsonDocument::fromJson(json.toUtf8()).object();
+        store().setQuickActions(QuickActionSettings::fromJson(value).value_or(QuickActionSettings()));
     }
     Q_INVOKABLE void setVIPCount(int count)
     {
