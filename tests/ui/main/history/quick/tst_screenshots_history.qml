@@ -43,12 +43,9 @@ ScreenshotTestCase {
 
     function choose(page, index) {
         const picker = findChild(page, "filterPicker")
-        let segment = null
-        for (let i = 0; i < picker.children.length; ++i) {
-                const child = picker.children[i]
-            if (child.visible && child.objectName === "segment" + index)
-                segment = child
-        }
+        // The segments stand in a row of their own inside the picker.
+        const segment = findChild(picker, "segment" + index)
+        verify(segment !== null && segment.visible, "segment" + index)
         waitForItemPolished(picker)
         mouseClick(segment)
         waitForRendering(page)
