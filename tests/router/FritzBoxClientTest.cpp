@@ -342,6 +342,9 @@ TEST_F(FritzBoxClientTest, ReadsChunkedRepliesAndGivesUpOnEndlessOnesAtTheirLimi
 
     FritzBoxClient::Options o = options();
     o.transferTimeout = 20s;
+    // The limits end these transfers, not a pause: a busy machine may hold the server back
+    // for longer than the fixture's short idle time between two chunks.
+    o.idleTimeout = 5s;
     auto c = clientWith(o);
     EXPECT_EQ(call(*c, QStringLiteral("GetPhonebook")).values.value_or(FritzBoxClient::Values()).value(
                   QStringLiteral("NewPhonebookURL")),
