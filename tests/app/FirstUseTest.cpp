@@ -7,7 +7,9 @@
 // password from the keyring, and a number typed on the dial pad reaches the router. Another
 // goes through the wizard with "Andere Telefonanlage": a wrong password shows the failure
 // with its hints, the right one registers, and after "Fertig" a restart shows no wizard and
-// registers by itself.
+// registers by itself. A third makes a forward button on the quick-action page through its
+// editor sheet; sipp calls in through kamailio, and while it rings the button in the call
+// window, then Strg+1, send the caller on with 302 to that number.
 #include "AccessibleTree.h"
 #include "ProgramRun.h"
 #include "platform/desktop/Preferences.h"
@@ -203,6 +205,82 @@ protected:
                 return node;
         return std::nullopt;
     }
+    // Settings → "Telefon & FRITZ!Box": the router's account typed in and "Verbinden", until
+    // the line shows registered.
+    void enterAccountInSettings()
+    {
+        click(QStringLiteral("Einstellungen"), QStringLiteral("list item"));
+        click(QStringLiteral("Telefon & FRITZ!Box"), QStringLiteral("list item"));
+        typeInto(QStringLiteral("Benutzername"), user);
+        typeInto(QStringLiteral("Passwort"), password);
+        typeInto(QStringLiteral("Registrar"), "127.0.0.1");
+        typeInto(QStringLiteral("Port"), std::to_string(kamailio.port));
+        click(QStringLiteral("Verbinden"), QStringLiteral("push button"));
+        EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s))
+            << a11y.describe().toStdString() << program->output().toStdString();
+    }
+    // sipp as a caller from outside, through kamailio to our line: it waits while the phone
+    // rings and passes only when the call is sent on with 302 to a Contact matching `target`,
+    // which it then acknowledges. Its exit code tells.
+    std::unique_ptr<test::PeerProcess> callFromOutside(const std::string& target)
+    {
+        const std::string scenario = R"(<?xml version="1.0" encoding="UTF-8"?>
+<scenario name="caller sent on">
+  <send retrans="500"><![CDATA[
+
+INVITE sip:)" + user + R"(@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: "Anrufer" <sip:0309876543@[local_ip]>;tag=[pid]caller[call_number]
+To: <sip:)" + user + R"(@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 INVITE
+Contact: <sip:0309876543@[local_ip]:[local_port]>
+Max-Forwards: 70
+Content-Type: application/sdp
+Content-Length: [len]
+
+v=0
+o=caller 1 1 IN IP4 [media_ip]
+s=-
+c=IN IP4 [media_ip]
+t=0 0
+m=audio [media_port] RTP/AVP 8
+a=rtpmap:8 PCMA/8000
+a=sendrecv
+
+]]></send>
+  <recv response="100" optional="true"/>
+  <recv response="180" optional="true"/>
+  <recv response="183" optional="true"/>
+  <recv response="302" timeout="60000">
+    <action>
+      <ereg regexp=")" + target + R"(" search_in="hdr" header="Contact:" check_it="true" assign_to="contact"/>
+    </action>
+  </recv>
+  <Reference variables="contact"/>
+  <send><![CDATA[
+
+ACK sip:)" + user + R"(@[remote_ip]:[remote_port] SIP/2.0
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+CSeq: 1 ACK
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+</scenario>
+)";
+        const auto file = run / "caller-sent-on.xml";
+        test::writeFile(QString::fromStdString(file.string()), QByteArray::fromStdString(scenario));
+        ++callers_;
+        return test::PeerProcess::start({"sipp", "127.0.0.1:" + std::to_string(kamailio.port), "-sf", file.string(), "-i", "127.0.0.1",
+                                         "-p", std::to_string(test::freeUdpPort()), "-mi", "127.0.0.1", "-mp",
+                                         std::to_string(test::freeUdpPort()), "-m", "1", "-timeout", "90s", "-nostdin",
+                                         "-trace_err", "-error_file", (run / ("caller-" + std::to_string(callers_) + "-errors.log")).string()},
+                                        run / ("caller-" + std::to_string(callers_) + ".log"));
+    }
     // What kamailio's location table holds.
     std::string registrations()
     {
@@ -247,6 +325,7 @@ protected:
     QString window;
     QPoint lastClick_;
     QElapsedTimer clickTimer_;
+    int callers_ = 0;
 };
 
 TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestartAndCallsGoThere)
@@ -256,16 +335,7 @@ TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestar
     click(QStringLiteral("Später"), QStringLiteral("push button"));
     click(QStringLiteral("Beenden"), QStringLiteral("push button"));
     ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Später"), {}, 0ms); }, 5s));
-    click(QStringLiteral("Einstellungen"), QStringLiteral("list item"));
-    click(QStringLiteral("Telefon & FRITZ!Box"), QStringLiteral("list item"));
-
-    typeInto(QStringLiteral("Benutzername"), user);
-    typeInto(QStringLiteral("Passwort"), password);
-    typeInto(QStringLiteral("Registrar"), "127.0.0.1");
-    typeInto(QStringLiteral("Port"), std::to_string(kamailio.port));
-    click(QStringLiteral("Verbinden"), QStringLiteral("push button"));
-
-    EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString() << program->output().toStdString();
+    enterAccountInSettings();
     EXPECT_TRUE(registeredAtKamailio()) << registrations();
     // The password went to the keyring, not into the preferences.
     const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
@@ -346,6 +416,51 @@ TEST_F(FirstUse, TheWizardLeadsANewcomerWithAnotherTelephoneSystemToARegisteredL
     EXPECT_TRUE(registeredAtKamailio()) << registrations();
     EXPECT_FALSE(a11y.shows(QStringLiteral("Los geht’s"), {}, 0ms));
     EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+}
+
+TEST_F(FirstUse, AForwardButtonMadeOnTheQuickActionPageSendsARingingCallerOnByClickAndByStrg1)
+{
+    // This user has switched the quick actions on and emptied the first section.
+    test::writeFile(Preferences::domainPath(Preferences::standardDomain()),
+                    R"({"setupCompleted":true,"quickActions":{"enabled":true,"sections":[)"
+                    R"({"id":"6A1F2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"Abschnitt 1","actions":[]}]}})");
+    startProgram();
+    enterAccountInSettings();
+
+    // A forward button made through the editor sheet, as a user does.
+    const QString alias = QStringLiteral("Zum Handy");
+    click(QStringLiteral("Zurück"), QStringLiteral("push button"));
+    click(QStringLiteral("Aktionstasten"), QStringLiteral("list item"));
+    click(QStringLiteral("Knopf hinzufügen"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("1. Wie soll der Knopf heißen?"))) << a11y.describe().toStdString();
+    typeInto(QStringLiteral("Name"), alias.toStdString());
+    click(QStringLiteral("An eine andere Nummer weiterleiten"), QStringLiteral("radio button"));
+    typeInto(QStringLiteral("Nummer"), "0171 2345678");
+    click(QStringLiteral("Hinzufügen"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Weiterleiten an 0171 2345678"))) << a11y.describe().toStdString();
+    const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
+    EXPECT_TRUE(preferences.contains(QStringLiteral("0171 2345678"))) << preferences.toStdString();
+
+    // A caller rings: the button shows in the call window's panel, and a click sends the call
+    // on to that number, without blanks, at the router.
+    const std::string target = "sip:01712345678@127\\.0\\.0\\.1>";
+    auto caller = callFromOutside(target);
+    ASSERT_TRUE(caller);
+    ASSERT_FALSE(x.waitForWindow(QStringLiteral("^Anruf$"), 20s).isEmpty()) << caller->log() << program->output().toStdString();
+    click(alias, QStringLiteral("push button"));
+    EXPECT_EQ(caller->waitForExit(15s).value_or(-1), 0) << caller->log() << test::readFile(QString::fromStdString((run / "caller-1-errors.log").string())).toStdString();
+    EXPECT_TRUE(x.waitUntilGone(QStringLiteral("^Anruf$")));
+
+    // The next caller, and Strg+1 in the call window: the first button of the panel.
+    caller = callFromOutside(target);
+    ASSERT_TRUE(caller);
+    const QString callWindow = x.waitForWindow(QStringLiteral("^Anruf$"), 20s);
+    ASSERT_FALSE(callWindow.isEmpty()) << caller->log() << program->output().toStdString();
+    ASSERT_TRUE(a11y.shows(alias, QStringLiteral("push button")));
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), callWindow});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+1")});
+    EXPECT_EQ(caller->waitForExit(15s).value_or(-1), 0) << caller->log() << test::readFile(QString::fromStdString((run / "caller-2-errors.log").string())).toStdString();
+    EXPECT_TRUE(x.waitUntilGone(QStringLiteral("^Anruf$")));
 }
 
 } // namespace
