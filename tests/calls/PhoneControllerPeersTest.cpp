@@ -5,6 +5,7 @@
 
 #include "ControllerFixture.h"
 
+#include "app/look/ThemeSettings.h"
 #include "calls/PhoneShutdown.h"
 
 #include "../platform/desktop/FakeNotificationServer.h"
@@ -26,10 +27,19 @@
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
 #include "support/qt/ProcessEventsUntil.h"
+#include "ui/shared/SharedObjects.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <cmath>
 #include <regex>
@@ -747,5 +757,181 @@ TEST_F(ControllerOnTheWire, AWelcomeTemplateIsHeardAsRTPAndThenTheCallRingsThrou
     EXPECT_EQ(sipp->finish(), 0) << sipp->log();
 }
 
+// The page "VIP & Sperrliste" in a window of its own on the controller's store, as the
+// settings show it, worked with the mouse and the keyboard through the window as a user does.
+class FilterPageWindow {
+public:
+    FilterPageWindow(PhoneStore& store, PhoneController& phone, Preferences& preferences) : theme_(preferences)
+    {
+        SharedObjects::set({&store, &theme_, nullptr, &phone, nullptr, nullptr});
+        // Only the modules compiled into the test, as in the program.
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+        QObject::connect(&engine_, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
+            for (const QQmlError& warning : warnings)
+                warnings_.append(warning.toString());
+        });
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport ReziziRiza.Settings\n"
+                          "Window { width: 760; height: 700; FilterSettingsPage { anchors.fill: parent } }",
+                          QUrl(QStringLiteral("qrc:/filter-page-test.qml")));
+        window_.reset(qobject_cast<QQuickWindow*>(component.create()));
+        errors_ = component.errorString();
+        if (!window_)
+            return;
+        window_->show();
+        window_->requestActivate();
+        active_ = QTest::qWaitForWindowActive(window_.get());
+    }
+    ~FilterPageWindow()
+    {
+        window_.reset();
+        SharedObjects::set({});
+    }
+    FilterPageWindow(const FilterPageWindow&) = delete;
+    FilterPageWindow& operator=(const FilterPageWindow&) = delete;
+
+    bool ready() const { return window_ && active_; }
+    QString errors() const { return errors_; }
+    // What Qt Quick warned about the page so far.
+    const QStringList& warnings() const { return warnings_; }
+
+    // The visible item of that name, wherever it lies in the window (popups too).
+    QQuickItem* item(const QString& name) const
+    {
+        return find(root(), [&](QQuickItem* i) { return i->objectName() == name; });
+    }
+    // A click into the middle of the item; false when it is not inside the window.
+    bool click(QQuickItem* target)
+    {
+        if (!target)
+            return false;
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        if (!QRect(QPoint(0, 0), window_->size()).contains(at))
+            return false;
+        QTest::mouseClick(window_.get(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    // Clicks into the field and types the text, key by key.
+    bool type(const QString& field, const QString& text)
+    {
+        QQuickItem* target = item(field);
+        if (!click(target) || !target->hasActiveFocus())
+            return false;
+        for (QChar c : text)
+            QTest::keyClick(window_.get(), c.toLatin1());
+        return target->property("text").toString() == text;
+    }
+    // Opens the picker with a click and clicks the choice of that text in its list.
+    bool choose(const QString& picker, const QString& choice)
+    {
+        if (!click(item(picker)))
+            return false;
+        QQuickItem* entry = nullptr;
+        test::processEventsUntil(
+            [&] {
+                entry = find(root(), [&](QQuickItem* i) {
+                    return i->property("text").toString() == choice && i->inherits("QQuickAbstractButton")
+                           && i->width() > 0;
+                });
+                return entry != nullptr;
+            },
+            5s);
+        return click(entry);
+    }
+
+private:
+    QQuickItem* root() const
+    {
+        QQuickItem* content = window_->contentItem();
+        return content->parentItem() ? content->parentItem() : content;
+    }
+    static QQuickItem* find(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (wanted(root))
+            return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = find(child, wanted))
+                return found;
+        return nullptr;
+    }
+
+    ThemeSettings theme_;
+    QQmlEngine engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    QString errors_;
+    QStringList warnings_;
+    bool active_ = false;
+};
+
+// A number blocked on the page "VIP & Sperrliste" as a user does it (typed into the add row
+// in another written form than the router brings, "Sperren" clicked) is turned away on the
+// wire as the page's action says: refused with 486 while the action is "Am Computer nicht
+// klingeln lassen", answered and hung up on once "Annehmen und sofort auflegen" is chosen;
+// another number still rings.
+TEST_F(ControllerOnTheWire, ANumberBlockedOnTheFilterPageIsTurnedAwayAsItsActionSaysAndOthersStillRing)
+{
+    connectCallers();
+    FilterPageWindow page(*store, *phone, preferences);
+    ASSERT_TRUE(page.ready()) << page.errors().toStdString();
+    ASSERT_TRUE(page.type(QStringLiteral("newNumber"), QStringLiteral("+49 30 7772")));
+    ASSERT_TRUE(page.type(QStringLiteral("newLabel"), QStringLiteral("Werbung")));
+    ASSERT_TRUE(page.click(page.item(QStringLiteral("blockButton"))));
+    ASSERT_EQ(store->blockedNumbers().size(), 1);
+    EXPECT_EQ(store->blockedNumbers().front().number, QStringLiteral("+49 30 7772"));
+    EXPECT_EQ(store->blockedNumbers().front().label, QStringLiteral("Werbung"));
+    EXPECT_EQ(page.item(QStringLiteral("newNumber"))->property("text").toString(), QString()) << "the field was not emptied";
+    EXPECT_EQ(store->callFilter().action, BlockAction::silentReject);
+
+    // Whether anything told the user of the blocked number.
+    const auto toldOfBlocked = [&] {
+        for (const auto& n : notifications.notified)
+            if (n.summary.contains(QStringLiteral("0307772")) || n.body.contains(QStringLiteral("0307772")))
+                return true;
+        return false;
+    };
+
+    // The router brings the blocked number as 0307772: refused at once, never ringing here.
+    auto refused = caller("caller-is-refused.xml", {{"@WAIT@", "4000"}});
+    ASSERT_TRUE(waitFor([&] { return store->calls().size() == 1; })) << refused->log();
+    EXPECT_EQ(refused->finish(), 0) << refused->log();
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Gesperrt – am Computer nicht geklingelt")));
+    EXPECT_EQ(phone->state(), PhoneCallState::idle());
+
+    // Another number rings, and is told, until its caller gives up.
+    auto other = caller("caller-gives-up.xml", {{"@RING@", "1200"}, {"@NUMBER@", "0307773"}});
+    ASSERT_TRUE(waitFor([&] { return phone->state().kind() == PhoneCallState::Kind::ringing; })) << other->log();
+    EXPECT_EQ(phone->state(), PhoneCallState::ringing(QStringLiteral("0307773")));
+    ASSERT_TRUE(waitFor([&] { return store->calls().size() == 2; })) << other->log();
+    EXPECT_EQ(other->finish(), 0) << other->log();
+    EXPECT_EQ(store->calls().front().direction, CallDirection::missed);
+    EXPECT_EQ(notified(QStringLiteral("Erik (0307773)")), 1);
+
+    // The page's picker changes what the blocked caller meets: answered, then hung up on.
+    ASSERT_TRUE(page.choose(QStringLiteral("blockAction"), QStringLiteral("Annehmen und sofort auflegen")));
+    ASSERT_EQ(store->callFilter().action, BlockAction::hangUp);
+    auto hungUp = caller("caller-is-hung-up.xml", {});
+    ASSERT_TRUE(waitFor([&] { return store->calls().size() == 3; })) << hungUp->log();
+    EXPECT_EQ(hungUp->finish(), 0) << hungUp->log();
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Gesperrt – abgewiesen")));
+    EXPECT_EQ(phone->state(), PhoneCallState::idle());
+    EXPECT_FALSE(toldOfBlocked()) << "a notification told of the blocked number";
+    EXPECT_TRUE(page.warnings().isEmpty()) << page.warnings().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace rz
+
+// The filter page's test shows a window: GoogleTest inside a QGuiApplication, without a
+// display, Qt Quick drawing in software.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    return RUN_ALL_TESTS();
+}
