@@ -19,6 +19,8 @@
 #include "store/settings/AnnouncementAction.h"
 #include "store/settings/AnnouncementSettings.h"
 #include "store/showcase/Showcase.h"
+#include "support/PeerProcess.h"
+#include "support/PulseAudioServer.h"
 #include "support/calls/TestPhone.h"
 #include "support/ui/SharedObjectsSetup.h"
 #include "platform/desktop/XdgPhoneHandoff.h"
@@ -29,6 +31,7 @@
 #include "ui/settings/announcements/AnnouncementPage.h"
 #include "ui/shared/AppPalette.h"
 #include "platform/audio/FakeAudioBackend.h"
+#include "platform/audio/PulseAudioBackend.h"
 #include "platform/engine/PrivateTempFolder.h"
 #include "platform/engine/VirtualTime.h"
 #include "platform/speech/EspeakSynthesizer.h"
@@ -39,6 +42,7 @@
 #include "ui/settings/announcements/SpeechGreeting.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include <QDBusConnection>
@@ -61,6 +65,10 @@ const QString tamService = QStringLiteral("urn:dslforum-org:service:X_AVM-DE_TAM
 const QString contactPath = QStringLiteral("/upnp/control/x_contact");
 const QString tamPath = QStringLiteral("/upnp/control/x_tam");
 
+// The recording sheet may record from a private PulseAudio (recordFromPulse); no client of
+// this process ever reaches the machine's own sound server.
+const bool settingsSoundIsolated = PulseAudioServer::isolateThisProcess();
+
 bool realKeychain()
 {
     return qEnvironmentVariable("RZ_SETTINGS_KEYCHAIN") == QLatin1String("1");
@@ -71,10 +79,21 @@ bool realKeychain()
 class HeldSynthesizer : public SpeechSynthesizer {
 public:
     int sampleRate() const override { return real_->sampleRate(); }
-    std::vector<SpeechVoice> germanVoices() override { return real_->germanVoices(); }
+    std::vector<SpeechVoice> germanVoices() override
+    {
+        if (voicesMissing_)
+            return {};
+        return real_->germanVoices();
+    }
     int defaultRate() override { return real_->defaultRate(); }
     void speak(std::string text, std::string voice, int wordsPerMinute, AudioHandler onAudio, EndHandler onEnd) override
     {
+        // A speech that fails ends at once without a sound, as espeak-ng does without data.
+        if (failing_) {
+            onEnd(false);
+            ++*ended_;
+            return;
+        }
         auto ended = ended_;
         auto refused = refused_;
         Speech speech{std::move(text), std::move(voice), wordsPerMinute,
@@ -104,6 +123,9 @@ public:
     }
     int waiting() const { return int(waiting_.size()); }
     int ended() const { return ended_->load(); }
+    // No German voice is installed: the sheets made from now on offer none.
+    void setVoicesMissing(bool missing) { voicesMissing_ = missing; }
+    void setFailing(bool failing) { failing_ = failing; }
 
 private:
     struct Speech {
@@ -120,6 +142,8 @@ private:
 
     std::shared_ptr<EspeakSynthesizer> real_ = EspeakSynthesizer::shared();
     bool held_ = false;
+    bool voicesMissing_ = false;
+    bool failing_ = false;
     std::vector<Speech> waiting_;
     std::shared_ptr<std::atomic<int>> ended_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> refused_ = std::make_shared<std::atomic<int>>(0);
@@ -248,6 +272,43 @@ public:
             recorderTime_->advance(std::chrono::milliseconds(20));
         }
     }
+    // From now on the recording sheet records from a private PulseAudio, on the Qt main
+    // thread as the program does: its default microphone is a source fed from the line
+    // "micline", into which a tone of `hz` at half scale plays for 30 s.
+    Q_INVOKABLE bool recordFromPulse(double hz)
+    {
+        if (!settingsSoundIsolated)
+            return false;
+        pulse_ = std::make_unique<PulseAudioServer>(std::vector<std::string>{
+            "module-null-sink sink_name=micline sink_properties=device.description=Mikrofonleitung",
+            "module-remap-source source_name=mic master=micline.monitor source_properties=device.description=Testmikrofon"});
+        if (!pulse_->running())
+            return false;
+        pulse_->setDefaultSource("mic");
+        const std::filesystem::path file = toneFolder_.path() / "ton.f32";
+        std::ofstream out(file, std::ios::binary);
+        for (int n = 0; n < 48000 * 30; ++n) {
+            const float sample = 0.5f * float(std::sin(2 * std::numbers::pi * hz * n / 48000.0));
+            out.write(reinterpret_cast<const char*>(&sample), sizeof sample);
+        }
+        out.close();
+        tonePlayer_ = PeerProcess::start(pulse_->playCommand("micline", file, 48000), toneFolder_.path() / "pacat.log");
+        if (!tonePlayer_)
+            return false;
+        auto backend = std::make_shared<PulseAudioBackend>(PulseAudioBackend::Options{.server = pulse_->address()});
+        GreetingRecording::setRecorderOptions([this, backend] {
+            GreetingRecorder::Options options;
+            options.backend = backend;
+            options.folder = takes_.path();
+            return options;
+        });
+        return true;
+    }
+    // The tone of recordFromPulse() reaches the server.
+    Q_INVOKABLE bool tonePlaying() const
+    {
+        return pulse_ && !pulse_->pactl({"list", "short", "sink-inputs"}).output.empty();
+    }
     // The sound server with its microphone is there (or no sound server runs at all).
     Q_INVOKABLE void setMicrophonePresent(bool present) { sound_->setServerReachable(present); }
     // The takes lying in the recorder's folder.
@@ -255,7 +316,8 @@ public:
     {
         return QDir(QString::fromStdString(takes_.path().string())).entryList(QDir::Files, QDir::Name);
     }
-    // The greeting's audio as the telephone plays it: its length in seconds and its RMS level.
+    // The greeting's audio as the telephone plays it: its length in seconds, its RMS level, the
+    // share of it above silence and the frequency of that.
     Q_INVOKABLE QVariantMap greetingAudio(const QString& greetingId)
     {
         const QUrl url = store().greetingLibrary()->greetingUrl(greetingId);
@@ -265,8 +327,28 @@ public:
         double energy = 0;
         for (std::int16_t s : samples)
             energy += double(s) * s;
+        // Its 50 ms stretches: the share louder than silence (RMS above 1000), and the
+        // frequency of those by counting zero crossings.
+        const std::size_t window = 400;
+        int loud = 0;
+        int windows = 0;
+        int crossings = 0;
+        for (std::size_t start = 0; start + window <= samples.size(); start += window, ++windows) {
+            double sum = 0;
+            int changes = 0;
+            for (std::size_t i = start; i < start + window; ++i) {
+                sum += double(samples[i]) * samples[i];
+                changes += i > start && (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+            }
+            if (std::sqrt(sum / double(window)) > 1000) {
+                ++loud;
+                crossings += changes;
+            }
+        }
         return {{QStringLiteral("seconds"), double(samples.size()) / 8000.0},
-                {QStringLiteral("rms"), samples.empty() ? 0.0 : std::sqrt(energy / double(samples.size()))}};
+                {QStringLiteral("rms"), samples.empty() ? 0.0 : std::sqrt(energy / double(samples.size()))},
+                {QStringLiteral("loudShare"), windows ? double(loud) / windows : 0.0},
+                {QStringLiteral("hz"), loud ? crossings / 2.0 / (double(loud) * double(window - 1) / 8000.0) : 0.0}};
     }
     // Runs what was posted to the main thread so far.
     Q_INVOKABLE void flushEvents()
@@ -277,6 +359,9 @@ public:
     // Speech waits before it starts while held; released, the waiting speech starts.
     Q_INVOKABLE void holdSpeech(bool held) { speech_->hold(held); }
     Q_INVOKABLE int speechesWaiting() const { return speech_->waiting(); }
+    // espeak-ng without a German voice (for sheets made from now on), and speech that fails.
+    Q_INVOKABLE void setSpeechVoicesMissing(bool missing) { speech_->setVoicesMissing(missing); }
+    Q_INVOKABLE void setSpeechFailing(bool failing) { speech_->setFailing(failing); }
     Q_INVOKABLE int speechesEnded() const { return speech_->ended(); }
     // The sheets' temporary files: renders and previews in the program's private folder.
     Q_INVOKABLE QStringList speechFiles() const
@@ -568,6 +653,9 @@ private:
     std::shared_ptr<VirtualTime> recorderTime_ = VirtualTime::create();
     std::shared_ptr<FakeAudioBackend> sound_ = FakeAudioBackend::withDevices();
     std::shared_ptr<HeldSynthesizer> speech_ = std::make_shared<HeldSynthesizer>();
+    TempDir toneFolder_{"rz-settings-tone"};
+    std::unique_ptr<PulseAudioServer> pulse_;
+    std::unique_ptr<PeerProcess> tonePlayer_;
     QStringList openedFiles_;
     std::unique_ptr<ReziziRizaApp> app_;
     std::unique_ptr<TR064TestServer> router_;

@@ -12,7 +12,7 @@ import ReziziRiza.Testing
 // the telephone-link row in both states), permissions and troubleshooting, the announcement
 // page top to bottom with its rename alert and an import error, the business hours with a span
 // over midnight and the vacation, the VIP and block list with entries, and the two greeting
-// sheets in each state.
+// sheets in each state (the speaking one also without a German voice and with a failed render).
 ScreenshotTestCase {
     id: testCase
     name: "SettingsScreenshots"
@@ -358,5 +358,22 @@ ScreenshotTestCase {
             return content
         })
         Harness.holdSpeech(false)
+        // Without a German voice the picker gives way to the orange caption.
+        Harness.setSpeechVoicesMissing(true)
+        shootMade(speechSheetComponent, "text-vorlesen-keine-stimme", sheet => {
+            const content = openSheet(sheet)
+            verify(findChild(content, "noVoice").visible)
+            return content
+        })
+        Harness.setSpeechVoicesMissing(false)
+        // A render that fails shows its message in red above the buttons.
+        Harness.setSpeechFailing(true)
+        shootMade(speechSheetComponent, "text-vorlesen-fehler", sheet => {
+            const content = openSheet(sheet)
+            mouseClick(findChild(content, "saveButton"))
+            tryVerify(() => findChild(content, "errorText").visible)
+            return content
+        })
+        Harness.setSpeechFailing(false)
     }
 }
