@@ -186,6 +186,14 @@ bool SharedObjectsSetup::screenshotWindow(QQuickWindow* window, const QString& n
     return screenshots_.save(window->grabWindow(), name + u'-' + appearance_);
 }
 
+bool SharedObjectsSetup::screenshotWindow(QQuickWindow* window, const QString& name, const QString& area)
+{
+    if (!screenshots_.isOn() || !window || area.isEmpty() || area.contains(u'/') || area.startsWith(u'.'))
+        return false;
+    const ScreenshotFolder folder(QDir::cleanPath(screenshots_.path() + QStringLiteral("/../") + area));
+    return folder.save(window->grabWindow(), name + u'-' + appearance_);
+}
+
 QStringList SharedObjectsSetup::symbolNames() const
 {
     QStringList names;

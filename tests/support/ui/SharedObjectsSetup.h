@@ -92,6 +92,9 @@ public:
     Q_INVOKABLE bool screenshot(QQuickItem* item, const QString& name);
     // The whole window (with its menu bar) likewise.
     Q_INVOKABLE bool screenshotWindow(QQuickWindow* window, const QString& name);
+    // Likewise into the folder of another area beside this one's (a plain name, e.g. "pages"),
+    // for pictures that span several areas.
+    Q_INVOKABLE bool screenshotWindow(QQuickWindow* window, const QString& name, const QString& area);
     // Every symbol name of the symbol map, in its order.
     Q_INVOKABLE QStringList symbolNames() const;
     // A small PNG picture, and bytes that are none, as a contact photo would come.

@@ -6,6 +6,7 @@ import ReziziRiza.Settings
 import ReziziRiza.Shared
 import ReziziRiza.Call
 import ReziziRiza.Testing
+import "MainWindowPages.js" as MainWindowPages
 
 // Every window of the program at its minimum size, full of the presentation's sample data:
 // the main window on each page and each settings page (also at 400, just after the sidebar
@@ -77,8 +78,7 @@ RzTestCase {
     }
 
     function test_theMainWindowOnEachPage_data() {
-        return ["overview", "favorites", "contacts", "history", "messages", "dial", "settings"]
-            .map(section => ({ tag: section, section: section }))
+        return MainWindowPages.sections().map(section => ({ tag: section, section: section }))
     }
     function test_theMainWindowOnEachPage(data) {
         let faults = []
@@ -97,9 +97,7 @@ RzTestCase {
     }
 
     function test_eachSettingsPage_data() {
-        return ["phone", "fritzData", "audio", "ringtone", "design", "announcements", "quickActions",
-                "schedule", "filter", "contacts", "notifications", "permissions", "troubleshooting"]
-            .map(id => ({ tag: id, page: id }))
+        return MainWindowPages.settingsPages().map(id => ({ tag: id, page: id }))
     }
     function test_eachSettingsPage(data) {
         const window = makeMain()
