@@ -233,10 +233,14 @@ SettingsForm {
         spacing: 10
         Layout.fillWidth: true
 
+        // Narrow, the weekday's name gives way first and the times down to their digits, so
+        // the row stays inside its section.
         RowLayout {
             spacing: 8
+            Layout.fillWidth: true
             Layout.preferredWidth: 130
-            Layout.minimumWidth: 130
+            Layout.maximumWidth: 130
+            Layout.minimumWidth: 96
 
             Switch {
                 objectName: "openSwitch"
@@ -257,6 +261,9 @@ SettingsForm {
         TimeField {
             objectName: "from"
             visible: day.schedule.open
+            Layout.fillWidth: true
+            Layout.minimumWidth: 58
+            Layout.maximumWidth: implicitWidth
             minutes: day.schedule.from
             Accessible.name: ScheduleFields.weekdayNames[day.schedule.index] + " von"
             onEdited: (minutes) => day.schedule.from = minutes
@@ -268,6 +275,9 @@ SettingsForm {
         TimeField {
             objectName: "to"
             visible: day.schedule.open
+            Layout.fillWidth: true
+            Layout.minimumWidth: 58
+            Layout.maximumWidth: implicitWidth
             minutes: day.schedule.to
             Accessible.name: ScheduleFields.weekdayNames[day.schedule.index] + " bis"
             onEdited: (minutes) => day.schedule.to = minutes

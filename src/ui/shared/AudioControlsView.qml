@@ -33,6 +33,23 @@ ColumnLayout {
     onVisibleChanged: if (visible) audio.refreshDevices()
     Component.onCompleted: audio.refreshDevices()
 
+    // A device's long name ends in "…" where the picker is narrow, instead of being cut. It
+    // asks for no width of its own: the row gives the picker what is left beside the label.
+    component ElidedChoice: Item {
+        property ComboBox picker
+        implicitHeight: choiceText.implicitHeight
+
+        Label {
+            id: choiceText
+            anchors.fill: parent
+            leftPadding: 4
+            rightPadding: 4
+            text: parent.picker ? parent.picker.displayText : ""
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     // Each picker's index reads its `count`, so that it is worked out again when the choices
     // arrive or change after the setting (indexOfValue alone would keep an empty picker).
 
@@ -40,7 +57,9 @@ ColumnLayout {
         Layout.fillWidth: true
         SymbolLabel { symbol: "mic"; text: "Mikrofon"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         ComboBox {
+            id: inputPicker
             objectName: "inputPicker"
+            contentItem: ElidedChoice { picker: inputPicker }
             model: audio.inputChoices
             textRole: "title"
             valueRole: "id"
@@ -67,7 +86,9 @@ ColumnLayout {
         Layout.fillWidth: true
         SymbolLabel { symbol: "speaker.wave.2"; text: "Lautsprecher"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
         ComboBox {
+            id: outputPicker
             objectName: "outputPicker"
+            contentItem: ElidedChoice { picker: outputPicker }
             model: audio.outputChoices
             textRole: "title"
             valueRole: "id"
