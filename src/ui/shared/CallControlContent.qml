@@ -6,7 +6,9 @@ import ReziziRiza.Shared
 // The content of a call button by design: symbol and title side by side (classic, capsules,
 // outline), stacked (tiles, large), the symbol in a 54-point circle above a small title
 // (circles), or the symbol alone (minimal). Titles stay on one line and shrink to 70 % (75 %
-// for classic) before they are cut.
+// for classic) before they are cut. Only the arrangement of the current design is made: a
+// page of previews (the design page draws 28 buttons) would otherwise lay out every title
+// four times over.
 Item {
     id: content
 
@@ -31,105 +33,122 @@ Item {
     readonly property bool sideBySide: design === ButtonDesign.Value.classic || design === ButtonDesign.Value.capsules
                                        || design === ButtonDesign.Value.outline
     readonly property bool stacked: design === ButtonDesign.Value.tiles || design === ButtonDesign.Value.large
+    readonly property Item arranged: arrangement.item as Item
 
-    implicitWidth: sideBySide ? row.implicitWidth : stacked ? stack.implicitWidth
-                   : design === ButtonDesign.Value.circles ? circles.implicitWidth : 44
-    implicitHeight: sideBySide ? row.implicitHeight : stacked ? stack.implicitHeight
-                    : design === ButtonDesign.Value.circles ? circles.implicitHeight : 44
+    implicitWidth: design === ButtonDesign.Value.minimal || !arranged ? 44 : arranged.implicitWidth
+    implicitHeight: design === ButtonDesign.Value.minimal || !arranged ? 44 : arranged.implicitHeight
 
-    RowLayout {
-        id: row
-        visible: content.sideBySide
+    // Sized by its arrangement, centred in the button.
+    Loader {
+        id: arrangement
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, content.width)
-        spacing: 6
-
-        SymbolIcon {
-            symbol: content.systemImage
-            size: content.design === ButtonDesign.Value.classic ? TextStyles.body + 2 : TextStyles.callout + 2
-            color: content.foreground
-        }
-        Label {
-            text: content.title
-            color: content.foreground
-            font.pixelSize: content.design === ButtonDesign.Value.classic ? TextStyles.body : TextStyles.callout
-            font.weight: content.design === ButtonDesign.Value.classic ? Font.Normal : Font.Medium
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.floor(font.pixelSize * (content.design === ButtonDesign.Value.classic ? 0.75 : 0.7))
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Layout.fillWidth: true
-        }
+        sourceComponent: content.sideBySide ? sideBySideArrangement
+                         : content.stacked ? stackedArrangement
+                         : content.design === ButtonDesign.Value.circles ? circlesArrangement : minimalArrangement
     }
 
-    ColumnLayout {
-        id: stack
-        visible: content.stacked
-        anchors.centerIn: parent
-        width: content.width
-        spacing: 4
+    // The arrangements read the button's properties by its id; they are made only by the
+    // Loader above, inside this file's context.
+    // qmllint disable unqualified
+    Component {
+        id: sideBySideArrangement
 
-        SymbolIcon {
-            symbol: content.systemImage
-            size: content.design === ButtonDesign.Value.large ? TextStyles.title : TextStyles.title3 + 2
-            color: content.foreground
-            Layout.alignment: Qt.AlignHCenter
-        }
-        Label {
-            text: content.title
-            color: content.foreground
-            font.pixelSize: content.design === ButtonDesign.Value.large ? TextStyles.callout : TextStyles.caption
-            font.weight: Font.Medium
-            horizontalAlignment: Text.AlignHCenter
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.floor(font.pixelSize * 0.7)
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Layout.fillWidth: true
-        }
-    }
-
-    ColumnLayout {
-        id: circles
-        visible: content.design === ButtonDesign.Value.circles
-        anchors.centerIn: parent
-        width: content.width
-        spacing: 5
-
-        Rectangle {
-            objectName: "circle"
-            implicitWidth: 54
-            implicitHeight: 54
-            radius: 27
-            color: content.prominent ? content.color : Qt.alpha(content.color, content.active ? 0.3 : 0.16)
-            Layout.alignment: Qt.AlignHCenter
+        RowLayout {
+            width: Math.min(implicitWidth, content.width)
+            spacing: 6
 
             SymbolIcon {
-                objectName: "circleSymbol"
-                anchors.centerIn: parent
                 symbol: content.systemImage
-                size: TextStyles.title2 + 4
-                color: content.prominent ? "white" : (content.active ? content.color : content.primary)
+                size: content.design === ButtonDesign.Value.classic ? TextStyles.body + 2 : TextStyles.callout + 2
+                color: content.foreground
             }
-        }
-        Label {
-            text: content.title
-            font.pixelSize: TextStyles.caption
-            horizontalAlignment: Text.AlignHCenter
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.floor(font.pixelSize * 0.7)
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Layout.fillWidth: true
+            Label {
+                text: content.title
+                color: content.foreground
+                font.pixelSize: content.design === ButtonDesign.Value.classic ? TextStyles.body : TextStyles.callout
+                font.weight: content.design === ButtonDesign.Value.classic ? Font.Normal : Font.Medium
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.floor(font.pixelSize * (content.design === ButtonDesign.Value.classic ? 0.75 : 0.7))
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
         }
     }
 
-    SymbolIcon {
-        objectName: "minimalSymbol"
-        visible: content.design === ButtonDesign.Value.minimal
-        anchors.centerIn: parent
-        symbol: content.systemImage
-        size: TextStyles.title2 + 4
-        color: content.foreground
+    Component {
+        id: stackedArrangement
+
+        ColumnLayout {
+            width: content.width
+            spacing: 4
+
+            SymbolIcon {
+                symbol: content.systemImage
+                size: content.design === ButtonDesign.Value.large ? TextStyles.title : TextStyles.title3 + 2
+                color: content.foreground
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                text: content.title
+                color: content.foreground
+                font.pixelSize: content.design === ButtonDesign.Value.large ? TextStyles.callout : TextStyles.caption
+                font.weight: Font.Medium
+                horizontalAlignment: Text.AlignHCenter
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.floor(font.pixelSize * 0.7)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
     }
+
+    Component {
+        id: circlesArrangement
+
+        ColumnLayout {
+            width: content.width
+            spacing: 5
+
+            Rectangle {
+                objectName: "circle"
+                implicitWidth: 54
+                implicitHeight: 54
+                radius: 27
+                color: content.prominent ? content.color : Qt.alpha(content.color, content.active ? 0.3 : 0.16)
+                Layout.alignment: Qt.AlignHCenter
+
+                SymbolIcon {
+                    objectName: "circleSymbol"
+                    anchors.centerIn: parent
+                    symbol: content.systemImage
+                    size: TextStyles.title2 + 4
+                    color: content.prominent ? "white" : (content.active ? content.color : content.primary)
+                }
+            }
+            Label {
+                text: content.title
+                font.pixelSize: TextStyles.caption
+                horizontalAlignment: Text.AlignHCenter
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.floor(font.pixelSize * 0.7)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    Component {
+        id: minimalArrangement
+
+        SymbolIcon {
+            objectName: "minimalSymbol"
+            symbol: content.systemImage
+            size: TextStyles.title2 + 4
+            color: content.foreground
+        }
+    }
+    // qmllint enable unqualified
 }
