@@ -21,6 +21,8 @@ SettingsForm {
             label: "Darstellung"
             SegmentedControl {
                 objectName: "appearance"
+                // Where the three choices do not fit beside each other, a drop-down list.
+                maximumWidth: width > 0 ? width : 100000
                 // The choices in the order of the appearances.
                 model: DesignChoices.appearanceLabels
                 currentIndex: Theme.appearance

@@ -24,6 +24,7 @@ ColumnLayout {
         Layout.fillWidth: true
     }
     Frame {
+        objectName: "sectionFrame"
         padding: 10
         Layout.fillWidth: true
 

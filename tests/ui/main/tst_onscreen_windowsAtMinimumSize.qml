@@ -106,8 +106,28 @@ RzTestCase {
         tryVerify(() => stack.currentItem !== null && stack.currentItem.objectName === "page-settings")
         stack.currentItem.openPage(SettingsPages.pageOf(data.page))
         tryCompare(stack, "depth", 2)
-        const faults = faultsOf(window, data.page)
+        // The rows a switch shows only while it is on, on as in the presentation.
+        const switchRow = findChild(stack.currentItem, ({ schedule: "hoursEnabled" })[data.page] ?? "-")
+        if (switchRow && !switchRow.checked) {
+            tryCompare(stack, "busy", false)
+            mouseClick(switchRow.switchItem)
+            tryCompare(switchRow, "checked", true)
+        }
+        let faults = faultsOf(window, data.page)
+        // Each section's rows stay inside its frame too, not only inside the window.
+        for (const frame of sectionFrames(stack.currentItem)) {
+            const outside = WindowShape.outside(frame)
+            if (outside.length > 0)
+                faults.push(data.page + ", a section's frame at " + window.width + ":\n  " + outside.join("\n  "))
+        }
         verify(faults.length === 0, faults.join("\n"))
+    }
+
+    function sectionFrames(item) {
+        let frames = item.objectName === "sectionFrame" && item.visible ? [item] : []
+        for (let i = 0; i < item.children.length; ++i)
+            frames = frames.concat(sectionFrames(item.children[i]))
+        return frames
     }
 
     function test_theContactEditor() {
