@@ -110,6 +110,7 @@ PhoneController::PhoneController(Environment environment, QObject* parent)
     line.microphone = env_.microphone.get();
     line.wakeMonitor = env_.wakeMonitor.get();
     line.networkMonitor = env_.networkMonitor.get();
+    line.registrarPort = env_.registrarPort;
     PhoneAudio::Environment audio;
     audio.preferences = env_.preferences;
     audio.showcase = env_.showcase;

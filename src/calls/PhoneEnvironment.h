@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
@@ -73,6 +75,9 @@ struct PhoneEnvironment {
     std::shared_ptr<AudioBackend> audioBackend;
     // Where a test engine's queues come from; none: real queues.
     std::shared_ptr<QueueFactory> audioQueues;
+    // The registrar's port in place of the account's, for a test whose registrar listens on a
+    // free port while the account keeps the router's; 0: the account's port.
+    std::uint16_t registrarPort = 0;
 };
 
 } // namespace rz

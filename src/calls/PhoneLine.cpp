@@ -90,7 +90,7 @@ SIPConfig PhoneLine::sipConfig() const
     config.password = account.password.toStdString();
     config.displayName = account.displayName.toStdString();
     config.domain = trimmedBlanks(account.registrar).toStdString();
-    config.port = std::uint16_t(account.port);
+    config.port = env_.registrarPort != 0 ? env_.registrarPort : std::uint16_t(account.port);
     config.authName = trimmedBlanks(account.authName).toStdString();
     return config;
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,7 @@ public:
         MicrophoneAccess* microphone = nullptr;
         WakeMonitor* wakeMonitor = nullptr;
         NetworkPathMonitor* networkMonitor = nullptr;
+        std::uint16_t registrarPort = 0;  // 0: the account's port
     };
 
     PhoneLine(Owner& owner, Environment environment, QObject* parent = nullptr);

@@ -68,6 +68,28 @@ void chooseRenderer()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+// The tests' build of the program only (RZ_TEST_ROUTER_PORTS): their registrar and TR-064
+// router listen on free ports of 127.0.0.1, which RZ_TEST_SIP_PORT and RZ_TEST_TR064_PORT
+// name. The program users get is built without this and keeps the router's fixed ports.
+rz::PhoneController::Environment phoneEnvironment()
+{
+    rz::PhoneController::Environment environment = rz::PhoneController::standard();
+#ifdef RZ_TEST_ROUTER_PORTS
+    environment.registrarPort = qEnvironmentVariable("RZ_TEST_SIP_PORT").toUShort();
+#endif
+    return environment;
+}
+
+rz::FritzBoxSync::Environment routerEnvironment()
+{
+    rz::FritzBoxSync::Environment environment = rz::FritzBoxSync::standard();
+#ifdef RZ_TEST_ROUTER_PORTS
+    if (const quint16 port = qEnvironmentVariable("RZ_TEST_TR064_PORT").toUShort())
+        environment.clientOptions.soapPort = port;
+#endif
+    return environment;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,8 +144,8 @@ int main(int argc, char** argv)
     // The four shared objects, once each for the life of the process, in the order each
     // needs the one before.
     rz::PhoneStore store;
-    rz::PhoneController phone(rz::PhoneController::standard());
-    rz::FritzBoxSync fritzBox;
+    rz::PhoneController phone(phoneEnvironment());
+    rz::FritzBoxSync fritzBox(routerEnvironment());
     rz::ThemeSettings theme;
     rz::SharedObjects::set({&store, &theme, &fritzBox, &phone});
     rz::ReziziRizaApp shell({&store, &phone, &fritzBox, &theme}, bus, [](bool dark, const QColor& accent) {

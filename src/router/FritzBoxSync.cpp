@@ -90,16 +90,17 @@ int storedInterval(const Preferences& preferences)
 } // namespace
 
 FritzBoxSync::FritzBoxSync(QObject* parent)
-    : FritzBoxSync(
-          [] {
-              Environment environment;
-              environment.preferences = &Showcase::defaults();
-              environment.showcase = Showcase::isOn();
-              environment.dataFolder = PhoneStore::directory();
-              return environment;
-          }(),
-          parent)
+    : FritzBoxSync(standard(), parent)
 {
+}
+
+FritzBoxSync::Environment FritzBoxSync::standard()
+{
+    Environment environment;
+    environment.preferences = &Showcase::defaults();
+    environment.showcase = Showcase::isOn();
+    environment.dataFolder = PhoneStore::directory();
+    return environment;
 }
 
 FritzBoxSync::FritzBoxSync(Environment environment, QObject* parent)

@@ -93,8 +93,9 @@ public:
     };
 
     // The production object: Showcase::defaults(), the presentation flag, the store's data
-    // folder, the keyring and the main thread's timers.
+    // folder, the keyring and the main thread's timers (the environment standard() gives).
     explicit FritzBoxSync(QObject* parent = nullptr);
+    static Environment standard();
     FritzBoxSync(Environment environment, QObject* parent = nullptr);
     ~FritzBoxSync() override;
 

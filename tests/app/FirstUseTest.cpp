@@ -9,10 +9,14 @@
 // with its hints, the right one registers, and after "Fertig" a restart shows no wizard and
 // registers by itself. A third makes a forward button on the quick-action page through its
 // editor sheet; sipp calls in through kamailio, and while it rings the button in the call
-// window, then Strg+1, send the caller on with 302 to that number.
+// window, then Strg+1, send the caller on with 302 to that number. A fourth goes through the
+// wizard with "FRITZ!Box" (the tests' build of the program, which reaches kamailio and a
+// TR-064 router of the test's own on their free ports): registered, the router data tested
+// with the login the wizard proposes, and the router's phone book under "Kontakte".
 #include "AccessibleTree.h"
 #include "ProgramRun.h"
 #include "platform/desktop/Preferences.h"
+#include "router/TR064TestServer.h"
 #include "support/KamailioConfig.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
@@ -29,6 +33,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace rz {
 namespace {
@@ -91,7 +97,9 @@ protected:
     }
     QString home() const { return QString::fromStdString(homeFolder.path().string()); }
 
-    void startProgram()
+    // `atTestPorts`: the tests' build of the program, which reaches the router's SIP and TR-064
+    // ports where kamailio and the TR-064 server of this test listen.
+    void startProgram(bool atTestPorts = false)
     {
         QProcessEnvironment environment =
             test::programEnvironment(x.name(), bus.address(), QString::fromStdString(runtimeFolder.path().string()));
@@ -101,7 +109,12 @@ protected:
         }
         environment.insert(QStringLiteral("HOME"), home());
         test::AccessibleTree::enable(environment);
-        program = std::make_unique<test::ProgramRun>(environment, QStringList{});
+        if (atTestPorts) {
+            environment.insert(QStringLiteral("RZ_TEST_SIP_PORT"), QString::number(kamailio.port));
+            environment.insert(QStringLiteral("RZ_TEST_TR064_PORT"), QString::number(router.port()));
+        }
+        program = std::make_unique<test::ProgramRun>(environment, QStringList{},
+                                                     atTestPorts ? QStringLiteral(RZ_PROGRAM_WITH_TEST_PORTS) : QString());
         window = x.waitForWindow(mainTitle);
         ASSERT_FALSE(window.isEmpty()) << program->output().toStdString();
     }
@@ -281,6 +294,68 @@ Content-Length: 0
                                          "-trace_err", "-error_file", (run / ("caller-" + std::to_string(callers_) + "-errors.log")).string()},
                                         run / ("caller-" + std::to_string(callers_) + ".log"));
     }
+    // A credential box's value as a user takes it: its "Kopieren" button, then the clipboard.
+    QString copied(const QString& label)
+    {
+        click(QStringLiteral("Kopieren ") + label, QStringLiteral("push button"));
+        if (!a11y.shows(QStringLiteral("Kopiert ✓ ") + label, QStringLiteral("push button")))
+            return {};
+        return x.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, 3s)
+            .value_or(QString());
+    }
+    // Scrolls the page under the pointer down to its end (where it stops moving), as a user
+    // does to reach a control below the window's visible part.
+    void scrollToEnd(const QString& name, const QString& role)
+    {
+        const QPoint centre = x.geometry(window).center();
+        QRect before = control(name, role).extents;
+        for (int turn = 0; turn < 10; ++turn) {
+            x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                                              QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                              QStringLiteral("5"), QStringLiteral("5")});
+            test::processEventsUntil([] { return false; }, 300ms);
+            const QRect now = control(name, role).extents;
+            if (now == before)
+                return;
+            before = now;
+        }
+    }
+    // The router's TR-064 answers for the router data: one phone book with one person, an
+    // empty call list and an answering machine without messages.
+    void serveRouterData()
+    {
+        using Reply = test::TR064TestServer::Reply;
+        const QString onTel = QStringLiteral("urn:dslforum-org:service:X_AVM-DE_OnTel:1");
+        const QString tam = QStringLiteral("urn:dslforum-org:service:X_AVM-DE_TAM:1");
+        const QString contacts = QStringLiteral("/upnp/control/x_contact");
+        const QString machines = QStringLiteral("/upnp/control/x_tam");
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+        router.onAction(contacts, QStringLiteral("GetPhonebookList"),
+                        Reply::soap(QStringLiteral("GetPhonebookList"), onTel, {{QStringLiteral("NewPhonebookList"), QStringLiteral("0")}}));
+        router.onAction(contacts, QStringLiteral("GetPhonebook"),
+                        Reply::soap(QStringLiteral("GetPhonebook"), onTel,
+                                    {{QStringLiteral("NewPhonebookName"), QStringLiteral("Telefonbuch")},
+                                     {QStringLiteral("NewPhonebookURL"), router.url(QStringLiteral("/phonebook.lua?sid=pb&pbid=0"))}}));
+        router.onGet(QStringLiteral("/phonebook.lua"),
+                     Reply::document(head + "<phonebooks>\n<phonebook name=\"Telefonbuch\">\n<contact>\n<category>0</category>\n"
+                                            "<person>\n<realName>Rosa Routerfeld</realName>\n</person>\n<telephony nid=\"1\">\n"
+                                            "<number type=\"home\" prio=\"1\">030 5556667</number>\n</telephony>\n"
+                                            "<uniqueid>1</uniqueid>\n</contact>\n</phonebook>\n</phonebooks>\n"));
+        router.onAction(contacts, QStringLiteral("GetCallList"),
+                        Reply::soap(QStringLiteral("GetCallList"), onTel,
+                                    {{QStringLiteral("NewCallListURL"), router.url(QStringLiteral("/calllist.lua?sid=cl"))}}));
+        router.onGet(QStringLiteral("/calllist.lua"), Reply::document(head + "<root>\n<timestamp>1710406800</timestamp>\n</root>\n"));
+        router.onAction(machines, QStringLiteral("GetList"),
+                        Reply::soap(QStringLiteral("GetList"), tam,
+                                    {{QStringLiteral("NewTAMList"),
+                                      QStringLiteral("<List><TAMRunning>1</TAMRunning><Stick>0</Stick><Status>0</Status><Capacity>120</Capacity>"
+                                                     "<Item><Index>0</Index><Display>1</Display><Enable>1</Enable>"
+                                                     "<Name>Anrufbeantworter 1</Name></Item></List>")}}));
+        router.onAction(machines, QStringLiteral("GetMessageList"),
+                        Reply::soap(QStringLiteral("GetMessageList"), tam,
+                                    {{QStringLiteral("NewURL"), router.url(QStringLiteral("/tamcalllist.lua?sid=tam&tamindex=0"))}}));
+        router.onGet(QStringLiteral("/tamcalllist.lua"), Reply::document(head + "<Root>\n</Root>\n"));
+    }
     // What kamailio's location table holds.
     std::string registrations()
     {
@@ -321,6 +396,7 @@ Content-Length: 0
     test::AccessibleTree a11y{bus.address()};
     test::KamailioConfig kamailio;
     std::unique_ptr<test::PeerProcess> registrar;
+    test::TR064TestServer router;  // serves while the test runs the event loop
     std::unique_ptr<test::ProgramRun> program;
     QString window;
     QPoint lastClick_;
@@ -461,6 +537,73 @@ TEST_F(FirstUse, AForwardButtonMadeOnTheQuickActionPageSendsARingingCallerOnByCl
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+1")});
     EXPECT_EQ(caller->waitForExit(15s).value_or(-1), 0) << caller->log() << test::readFile(QString::fromStdString((run / "caller-2-errors.log").string())).toStdString();
     EXPECT_TRUE(x.waitUntilGone(QStringLiteral("^Anruf$")));
+}
+
+TEST_F(FirstUse, TheWizardLeadsAFritzBoxNewcomerToARegisteredLineAndTheRoutersPhoneBook)
+{
+    test::requireTools({"xclip"});
+    serveRouterData();
+    startProgram(true);
+    click(QStringLiteral("Los geht’s"), QStringLiteral("push button"));
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    click(QStringLiteral("FRITZ!Box"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 4 von 9"), QStringLiteral("label"))) << a11y.describe().toStdString();
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));  // logged in to the router
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 5 von 9"), QStringLiteral("label")));
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));  // the IP phone made there
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Zugangsdaten eintragen und testen"), QStringLiteral("label")));
+
+    // The router's address and the IP phone's login as this user made it.
+    typeInto(QStringLiteral("Adresse der FRITZ!Box"), "127.0.0.1");
+    typeInto(QStringLiteral("Benutzername"), user);
+    typeInto(QStringLiteral("Kennwort"), password);
+    click(QStringLiteral("Verbindung testen"), QStringLiteral("push button"));
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Super, es klappt! 🎉"), QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
+    EXPECT_TRUE(registeredAtKamailio()) << registrations();
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 7 von 9"), QStringLiteral("label")));
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 8 von 9"), QStringLiteral("label"))) << a11y.describe().toStdString();
+
+    // The router user is made on the router with the login the box shows, then tested.
+    const QString boxUser = copied(QStringLiteral("Benutzername"));
+    const QString boxPassword = copied(QStringLiteral("Kennwort"));
+    ASSERT_EQ(boxUser, QStringLiteral("tamberdaten"));
+    ASSERT_GE(boxPassword.size(), 8) << a11y.describe().toStdString();
+    router.requireDigest(boxUser, boxPassword);
+    scrollToEnd(QStringLiteral("Verbindung testen"), QStringLiteral("push button"));
+    click(QStringLiteral("Verbindung testen"), QStringLiteral("push button"));
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Verbindung klappt – 1 Telefonbuch/Telefonbücher gefunden."), QStringLiteral("label"), 15s))
+        << a11y.describe().toStdString();
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Super, es klappt! 🎉"), QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
+    click(QStringLiteral("Weiter"), QStringLiteral("push button"));
+    ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 9 von 9"), QStringLiteral("label"))) << a11y.describe().toStdString();
+    click(QStringLiteral("Fertig"), QStringLiteral("push button"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Fertig"), {}, 0ms); }, 5s));
+
+    // The router's phone book under "Kontakte", counted in the list's footer.
+    click(QStringLiteral("Kontakte"), QStringLiteral("list item"));
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            const auto nodes = a11y.showing();
+            return std::any_of(nodes.begin(), nodes.end(),
+                               [](const auto& node) { return node.name.contains(QStringLiteral(" · 1 aus der FRITZ!Box · ")); });
+        },
+        15s))
+        << a11y.describe().toStdString();
+    bool loggedIn = false;
+    for (const auto& request : router.requestsFor(QStringLiteral("GetPhonebook")))
+        loggedIn = loggedIn || request.authorized;
+    EXPECT_TRUE(loggedIn);
+
+    const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
+    EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupCompleted\":true"))) << preferences.toStdString();
+    EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupRouter\":\"fritzbox\""))) << preferences.toStdString();
+    EXPECT_TRUE(preferences.contains(QStringLiteral("\"fritzEnabled\":true"))) << preferences.toStdString();
+    for (const QString& secret : {QString::fromStdString(password), boxPassword}) {
+        EXPECT_FALSE(preferences.contains(secret));
+        EXPECT_FALSE(program->output().contains(secret));
+    }
 }
 
 } // namespace

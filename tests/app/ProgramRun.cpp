@@ -7,13 +7,13 @@
 
 namespace rz::test {
 
-ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments)
+ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments, const QString& executable)
 {
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     // Ends with the test, also when the test crashes.
     process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process_.start(program(), arguments);
+    process_.start(executable.isEmpty() ? program() : executable, arguments);
     process_.waitForStarted(5000);
 }
 

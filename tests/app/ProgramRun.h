@@ -13,7 +13,8 @@ namespace rz::test {
 // gives it, its output kept; ended by its PID when the object goes.
 class ProgramRun {
 public:
-    ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments);
+    // `executable`: another build of the program than program().
+    ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments, const QString& executable = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
