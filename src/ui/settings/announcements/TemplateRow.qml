@@ -7,7 +7,8 @@ import ReziziRiza.Settings
 // One ready-made greeting: its play/stop button (off when its file is not installed), the
 // title and purpose with the use of the greeting taken from it, the button that uses it at
 // once, and "Übernehmen" or the check mark once a greeting of its title is in the library.
-RowLayout {
+// In a narrow window the buttons stand below the texts, so that the title stays readable.
+GridLayout {
     id: row
 
     // The page's logic; set by the section as the row is made.
@@ -22,10 +23,16 @@ RowLayout {
     readonly property bool playing: row.logic !== null && String(file) !== "" && String(row.logic.playingUrl) === String(file)
     readonly property bool taking: row.logic !== null && row.logic.templateImporting === templateId
 
-    spacing: 10
+    readonly property bool stacked: Window.width > 0 && Window.width < 440
+
+    columns: 3
+    columnSpacing: 10
+    rowSpacing: 4
 
     PlayButton {
         objectName: "playButton"
+        Layout.row: 0
+        Layout.column: 0
         enabled: String(row.file) !== ""
         playing: row.playing
         subject: row.title
@@ -33,6 +40,8 @@ RowLayout {
     }
     ColumnLayout {
         spacing: 2
+        Layout.row: 0
+        Layout.column: 1
         Layout.fillWidth: true
 
         Label {
@@ -49,42 +58,48 @@ RowLayout {
             Layout.fillWidth: true
         }
     }
-    Button {
-        objectName: "useButton"
-        text: row.welcome ? "Bei jedem Anruf" : "Als Wartemusik"
-        hoverEnabled: true
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: row.welcome ? "Sofort bei jedem Anruf abspielen, danach zu dir durchstellen"
-                                  : "Abspielen, wenn du hältst oder verbindest"
-        onClicked: row.welcome ? row.logic.useWelcome(row.templateId) : row.logic.useWait(row.templateId)
-    }
-    BusyIndicator {
-        objectName: "taking"
-        visible: row.taking && !row.added
-        running: visible
-        implicitWidth: 22
-        implicitHeight: 22
-    }
-    SymbolIcon {
-        objectName: "addedMark"
-        visible: row.added
-        symbol: "checkmark.circle.fill"
-        size: TextStyles.title2 + 2
-        color: SystemColors.green
-        ToolTip.visible: addedHover.hovered
-        ToolTip.text: "Schon unter „Deine Ansagen“"
-        ToolTip.delay: 600
-        HoverHandler { id: addedHover }
-    }
-    Button {
-        objectName: "addButton"
-        visible: !row.added && !row.taking
-        text: "Übernehmen"
-        hoverEnabled: true
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: "Zu „Deine Ansagen“ hinzufügen"
-        onClicked: row.logic.addTemplate(row.templateId)
+    RowLayout {
+        spacing: 10
+        Layout.row: row.stacked ? 1 : 0
+        Layout.column: row.stacked ? 1 : 2
+
+        Button {
+            objectName: "useButton"
+            text: row.welcome ? "Bei jedem Anruf" : "Als Wartemusik"
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: row.welcome ? "Sofort bei jedem Anruf abspielen, danach zu dir durchstellen"
+                                      : "Abspielen, wenn du hältst oder verbindest"
+            onClicked: row.welcome ? row.logic.useWelcome(row.templateId) : row.logic.useWait(row.templateId)
+        }
+        BusyIndicator {
+            objectName: "taking"
+            visible: row.taking && !row.added
+            running: visible
+            implicitWidth: 22
+            implicitHeight: 22
+        }
+        SymbolIcon {
+            objectName: "addedMark"
+            visible: row.added
+            symbol: "checkmark.circle.fill"
+            size: TextStyles.title2 + 2
+            color: SystemColors.green
+            ToolTip.visible: addedHover.hovered
+            ToolTip.text: "Schon unter „Deine Ansagen“"
+            ToolTip.delay: 600
+            HoverHandler { id: addedHover }
+        }
+        Button {
+            objectName: "addButton"
+            visible: !row.added && !row.taking
+            text: "Übernehmen"
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: "Zu „Deine Ansagen“ hinzufügen"
+            onClicked: row.logic.addTemplate(row.templateId)
+        }
     }
 }
