@@ -238,8 +238,8 @@ SettingsForm {
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
-            Layout.preferredWidth: 130
-            Layout.maximumWidth: 130
+            Layout.preferredWidth: 150
+            Layout.maximumWidth: 150
             Layout.minimumWidth: 96
 
             Switch {
