@@ -8,6 +8,11 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Asio's coroutine support trips this GCC 12 warning inside its own headers.
   list(APPEND RZ_WARNINGS -Wno-mismatched-new-delete)
+  # A file's private class may hold a type of the file's anonymous namespace; in a unity batch
+  # the file is no longer the main file, and GCC then takes that for a header's class.
+  if(RZ_UNITY)
+    list(APPEND RZ_WARNINGS -Wno-subobject-linkage)
+  endif()
 endif()
 
 # Debug information stays in .dwo files beside the objects, and what the executables keep of it
@@ -34,8 +39,6 @@ find_package(Threads REQUIRED)
 add_library(rz_asio INTERFACE)
 target_compile_definitions(rz_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(rz_asio INTERFACE Threads::Threads)
-
-include(RzPrecompiledHeaders)
 
 # All .cpp files of the calling folder and its subfolders form one static library.
 function(rz_add_library name)

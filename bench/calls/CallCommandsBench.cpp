@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace call_commands_bench {
 
 using namespace rz;
 using namespace rz::bench;
@@ -121,4 +121,4 @@ void AnswerSendsOK(benchmark::State& state)
 }
 BENCHMARK(AnswerSendsOK)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-} // namespace
+} // namespace call_commands_bench

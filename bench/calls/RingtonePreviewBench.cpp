@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace ringtone_preview_bench {
 
 using namespace rz;
 using namespace rz::bench;
@@ -48,4 +48,4 @@ void RingtoneRowTapToFirstBuffer(benchmark::State& state)
 }
 BENCHMARK(RingtoneRowTapToFirstBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-} // namespace
+} // namespace ringtone_preview_bench

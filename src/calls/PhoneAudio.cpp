@@ -39,11 +39,6 @@ constexpr std::chrono::milliseconds loopbackTestTime{8000};
 constexpr std::chrono::milliseconds testStartCheck{1000};
 constexpr std::chrono::milliseconds previewTime{7500};
 
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
-
 QString microphoneDeniedText()
 {
     return QStringLiteral("Mikrofon-Zugriff ist verweigert. Erlauben unter Einstellungen → Datenschutz → Mikrofon.");
@@ -52,12 +47,12 @@ QString microphoneDeniedText()
 QString deviceChoiceNotice(const AudioIO::DeviceChoice& choice)
 {
     if (choice.inputFallback || choice.outputFallback) {
-        return QStringLiteral("Gewähltes Gerät getrennt – Ton läuft jetzt über „") + text(choice.outputName)
-               + QStringLiteral("“, Mikrofon „") + text(choice.inputName) + QStringLiteral("“");
+        return QStringLiteral("Gewähltes Gerät getrennt – Ton läuft jetzt über „") + QString::fromStdString(choice.outputName)
+               + QStringLiteral("“, Mikrofon „") + QString::fromStdString(choice.inputName) + QStringLiteral("“");
     }
     if (choice.inputName == choice.outputName)
-        return QStringLiteral("Ton auf „") + text(choice.outputName) + QStringLiteral("“ umgeschaltet");
-    return QStringLiteral("Mikrofon: ") + text(choice.inputName) + QStringLiteral(" · Lautsprecher: ") + text(choice.outputName);
+        return QStringLiteral("Ton auf „") + QString::fromStdString(choice.outputName) + QStringLiteral("“ umgeschaltet");
+    return QStringLiteral("Mikrofon: ") + QString::fromStdString(choice.inputName) + QStringLiteral(" · Lautsprecher: ") + QString::fromStdString(choice.outputName);
 }
 
 } // namespace
@@ -296,7 +291,7 @@ void PhoneAudio::startTestEngine(AudioTestMode mode)
         if (stats.captureRunning && !speakerFailed)
             return;
         stopAudioTest();
-        owner_.reportError(QStringLiteral("Audio-Test fehlgeschlagen: ") + text(*stats.lastError));
+        owner_.reportError(QStringLiteral("Audio-Test fehlgeschlagen: ") + QString::fromStdString(*stats.lastError));
     });
 }
 
@@ -317,7 +312,7 @@ void PhoneAudio::playSpeakerTest()
     std::optional<std::string> output;
     if (preview.output)
         output = preview.output->id;
-    setSpeakerTestInfo(QStringLiteral("Testton läuft auf: ") + text(AudioIO::playTestSound(*env_.audioBackend, output)));
+    setSpeakerTestInfo(QStringLiteral("Testton läuft auf: ") + QString::fromStdString(AudioIO::playTestSound(*env_.audioBackend, output)));
     GuardedTimers::cancel(speakerTimer_);
     speakerTimer_ = timers_.after(speakerTestTime, [this] {
         speakerTimer_.reset();

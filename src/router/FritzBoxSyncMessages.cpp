@@ -24,11 +24,6 @@ namespace {
 
 using Service = FritzBoxClient::Service;
 
-QString textOf(const SIPError& error)
-{
-    return QString::fromStdString(error.message());
-}
-
 // Every character but the unreserved ones percent-encoded, so that a value holding "&",
 // "=", "#" or "+" stays one value of one parameter.
 QString queryValue(const QString& value)
@@ -123,7 +118,7 @@ void FritzBoxSync::loadMessages(FritzBoxClient* client, std::function<void(QList
                                 OnFailure failed)
 {
     using Machine = FritzBoxParsing::TamEntry;
-    auto fail = [failed](const SIPError& error) { failed(textOf(error)); };
+    auto fail = [failed](const SIPError& error) { failed(QString::fromStdString(error.message())); };
     QPointer<FritzBoxSync> self(this);
     // Each machine's list in turn; its address carries the session id that its recordings
     // are downloaded with later.
@@ -328,9 +323,9 @@ void FritzBoxSync::downloadWithFreshSession(FritzBoxClient* client, const BoxMes
                         return done(bytes);
                     failed(notAudioText);
                 },
-                [failed](const SIPError& error) { failed(textOf(error)); }, FritzBoxClient::recordingLimit);
+                [failed](const SIPError& error) { failed(QString::fromStdString(error.message())); }, FritzBoxClient::recordingLimit);
         },
-        [failed](const SIPError& error) { failed(textOf(error)); });
+        [failed](const SIPError& error) { failed(QString::fromStdString(error.message())); });
 }
 
 // --- Heard and deleted.
@@ -364,7 +359,7 @@ void FritzBoxSync::markHeard(const BoxMessage& message, std::function<void()> do
             finish();
         },
         [this, client, finish](const SIPError& error) {
-            setLastError(QStringLiteral("Als gehört markieren: ") + textOf(error));
+            setLastError(QStringLiteral("Als gehört markieren: ") + QString::fromStdString(error.message()));
             endClient(client);
             finish();
         });
@@ -400,7 +395,7 @@ void FritzBoxSync::deleteMessage(const BoxMessage& message, std::function<void()
             });
         },
         [this, client, finish](const SIPError& error) {
-            setLastError(QStringLiteral("Löschen: ") + textOf(error));
+            setLastError(QStringLiteral("Löschen: ") + QString::fromStdString(error.message()));
             endClient(client);
             finish();
         });

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace color_hex_test {
 
 TEST(ColorHex, ParsesSixHexDigitsWithOrWithoutHashAndNothingElse)
 {
@@ -29,5 +29,5 @@ TEST(ColorHex, FormatsUpperCaseRoundingHalvesUpAndClampingExtendedComponents)
     EXPECT_FALSE(hexString(QColor()).has_value());
 }
 
-} // namespace
+} // namespace color_hex_test
 } // namespace rz

@@ -6,7 +6,7 @@ namespace rz::test {
 
 namespace {
 
-const QString connectionName = QStringLiteral("fake-desktop-portal");
+const QString portalConnectionName = QStringLiteral("fake-desktop-portal");
 const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 
@@ -33,12 +33,12 @@ FakeDesktopPortal::~FakeDesktopPortal()
     thread_.quit();
     thread_.wait();
     bus_ = QDBusConnection(QStringLiteral("none"));
-    QDBusConnection::disconnectFromBus(connectionName);
+    QDBusConnection::disconnectFromBus(portalConnectionName);
 }
 
 bool FakeDesktopPortal::start(const QString& address)
 {
-    bus_ = QDBusConnection::connectToBus(address, connectionName);
+    bus_ = QDBusConnection::connectToBus(address, portalConnectionName);
     if (!bus_.isConnected())
         return false;
     settings_ = new PortalSettingsService;

@@ -37,7 +37,7 @@
 #include <algorithm>
 
 namespace rz {
-namespace {
+namespace first_use_test {
 
 using namespace std::chrono_literals;
 
@@ -606,5 +606,5 @@ TEST_F(FirstUse, TheWizardLeadsAFritzBoxNewcomerToARegisteredLineAndTheRoutersPh
     }
 }
 
-} // namespace
+} // namespace first_use_test
 } // namespace rz

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace main_window_startup_test {
 
 using Log = std::vector<std::string>;
 
@@ -217,5 +217,5 @@ TEST_F(NavigationRequests, TheWizardCanBeAskedForAndItsEndIsStored)
     EXPECT_FALSE(app.mainWindowShown());
 }
 
-} // namespace
+} // namespace main_window_startup_test
 } // namespace rz

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace presentation_process_test {
 
 struct ProbeRun {
     int exitCode = -1;
@@ -93,5 +93,5 @@ TEST_F(PresentationProcess, AReadOnlyFolderKeepsValuesInMemoryAndTheUserFileUnto
     EXPECT_EQ(configFiles(), (QStringList{"de.local.ReziziRiza.json"}));
 }
 
-} // namespace
+} // namespace presentation_process_test
 } // namespace rz

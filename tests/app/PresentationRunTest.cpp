@@ -28,7 +28,7 @@
 #include <unistd.h>
 
 namespace rz {
-namespace {
+namespace presentation_run_test {
 
 using namespace std::chrono_literals;
 
@@ -191,5 +191,5 @@ TEST(PresentationRun, TouchesNoUserFileAndNoNetworkAndShowsTheSamples)
     EXPECT_EQ(snapshot(userData), userFiles);
 }
 
-} // namespace
+} // namespace presentation_run_test
 } // namespace rz

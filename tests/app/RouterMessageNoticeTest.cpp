@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace router_message_notice_test {
 
 using namespace std::chrono_literals;
 using test::RouterDocuments;
@@ -152,5 +152,5 @@ TEST_F(RouterMessageNotice, ANewMessageOnTheRouterBecomesOneNotificationUnlessTh
     EXPECT_EQ(store().boxNewMessageCount(), 3);
 }
 
-} // namespace
+} // namespace router_message_notice_test
 } // namespace rz

@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace shell_process_test {
 
 using namespace std::chrono_literals;
 
@@ -519,5 +519,5 @@ TEST_F(ShellOnX, SpecialFilesInPlaceOfTheStoredFilesAreSetAsideAndTheWindowAppea
     }
 }
 
-} // namespace
+} // namespace shell_process_test
 } // namespace rz

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace shell_rules_test {
 
 TEST(SetupRule, TheWizardOpensOnlyForAnIncompleteAccountThatWasNeverSetUp)
 {
@@ -174,5 +174,5 @@ TEST(ColorScheme, WithoutABusItIsLightAtOnce)
     EXPECT_FALSE(watcher.prefersDark());
 }
 
-} // namespace
+} // namespace shell_rules_test
 } // namespace rz

@@ -18,7 +18,7 @@
 #include <thread>
 
 namespace rz {
-namespace {
+namespace single_instance_test {
 
 using Outcome = SingleInstance::Outcome;
 
@@ -186,5 +186,5 @@ TEST(SingleInstanceSocket, TheSocketIsTheUsersAlone)
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
-} // namespace
+} // namespace single_instance_test
 } // namespace rz

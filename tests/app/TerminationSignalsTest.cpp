@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 namespace rz {
-namespace {
+namespace termination_signals_test {
 
 using namespace std::chrono_literals;
 
@@ -81,5 +81,5 @@ TEST(TerminationSignals, AHungMainThreadDoesNotKeepTheProgramAlive)
     }
 }
 
-} // namespace
+} // namespace termination_signals_test
 } // namespace rz

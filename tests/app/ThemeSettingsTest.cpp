@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace rz {
-namespace {
+namespace theme_settings_test {
 
 class Theme : public ::testing::Test {
 protected:
@@ -150,5 +150,5 @@ TEST(ColorPresets, NinePresetsWithTheDefaultsAmongThem)
     EXPECT_EQ(all[0].name, QStringLiteral("ReziziRiza-Blau (App-Symbol)"));
 }
 
-} // namespace
+} // namespace theme_settings_test
 } // namespace rz

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace business_rules_test {
 
 using test::local;
 using test::utc;
@@ -206,5 +206,5 @@ TEST(Vacation, WithoutDatesTheSwitchAloneDecides)
     }
 }
 
-} // namespace
+} // namespace business_rules_test
 } // namespace rz

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace call_number_test {
 
 using Outcome = CallNumber::Link::Outcome;
 
@@ -80,5 +80,5 @@ TEST(CallNumber, DialStringsAndHandedOnNumbers)
     }
 }
 
-} // namespace
+} // namespace call_number_test
 } // namespace rz

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 
 namespace rz {
-namespace {
+namespace current_call_test {
 
 TEST(CurrentCall, AnnouncesOnlyWhatChangedAndThenOnceThatAnythingDid)
 {
@@ -88,5 +88,5 @@ TEST(CurrentCall, IsShownFromShowUntilItEnds)
     EXPECT_FALSE(calls.shown()) << "a new call waits for its own show()";
 }
 
-} // namespace
+} // namespace current_call_test
 } // namespace rz

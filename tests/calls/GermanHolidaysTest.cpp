@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace german_holidays_test {
 
 using test::local;
 using MonthDay = GermanHolidays::MonthDay;
@@ -144,5 +144,5 @@ TEST(GermanHolidays, UpcomingHolidaysFromADayOnwardEarliestFirst)
     EXPECT_TRUE(GermanHolidays::upcoming(0, local(2025, 1, 1)).isEmpty());
 }
 
-} // namespace
+} // namespace german_holidays_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include <map>
 
 namespace rz {
-namespace {
+namespace incoming_call_plan_test {
 
 using test::local;
 
@@ -192,5 +192,5 @@ TEST(IncomingCallPlan, EachGreetingSaysWhyItRuns)
     EXPECT_EQ(blocked.announcements.at(0).status, QStringLiteral("Gesperrte Nummer – Ansage läuft"));
 }
 
-} // namespace
+} // namespace incoming_call_plan_test
 } // namespace rz

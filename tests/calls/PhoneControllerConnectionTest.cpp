@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 
 namespace rz {
-namespace {
+namespace phone_controller_connection_test {
 
 using namespace std::chrono_literals;
 using test::ControllerFixture;
@@ -402,5 +402,5 @@ TEST_F(ControllerLine, DiagnosticsNeedSIPModeAndACall)
     EXPECT_FALSE(c.diagnostics());
 }
 
-} // namespace
+} // namespace phone_controller_connection_test
 } // namespace rz

@@ -8,7 +8,7 @@
 #include "media/sound/TelephoneAudio.h"
 
 namespace rz {
-namespace {
+namespace phone_controller_events_test {
 
 using namespace std::chrono_literals;
 using test::ControllerFixture;
@@ -764,5 +764,5 @@ TEST_F(ControllerEvents, AnOutgoingCallConnectsOnItsEvent)
     EXPECT_TRUE(posted().isEmpty());
 }
 
-} // namespace
+} // namespace phone_controller_events_test
 } // namespace rz

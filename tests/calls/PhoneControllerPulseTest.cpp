@@ -19,7 +19,7 @@
 #include <thread>
 
 namespace rz {
-namespace {
+namespace phone_controller_pulse_test {
 
 using namespace std::chrono_literals;
 using test::ControllerFixture;
@@ -259,5 +259,5 @@ TEST_F(ControllerOnPulse, TheMeterTestRunsItsOwnEngineOnTheServerForFifteenSecon
         << "the test's recording stayed open";
 }
 
-} // namespace
+} // namespace phone_controller_pulse_test
 } // namespace rz

@@ -7,7 +7,7 @@
 #include <QQmlEngine>
 
 namespace rz {
-namespace {
+namespace phone_controller_qml_test {
 
 using test::ControllerFixture;
 
@@ -82,5 +82,5 @@ TEST_F(ControllerFixture, QMLReadsTheControllerAndWritesItsSettingsBack)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
-} // namespace
+} // namespace phone_controller_qml_test
 } // namespace rz

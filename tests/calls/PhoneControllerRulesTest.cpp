@@ -9,7 +9,7 @@
 
 
 namespace rz {
-namespace {
+namespace phone_controller_rules_test {
 
 using namespace std::chrono_literals;
 using test::ControllerFixture;
@@ -510,5 +510,5 @@ TEST_F(ControllerQuickActions, QMLRunsAButtonByItsId)
     EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Abgelehnt („Chef“)")));
 }
 
-} // namespace
+} // namespace phone_controller_rules_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include <QJsonObject>
 
 namespace rz {
-namespace {
+namespace phone_controller_settings_test {
 
 using namespace std::chrono_literals;
 using test::ControllerFixture;
@@ -291,5 +291,5 @@ TEST_F(ControllerSettings, ThePresentationModeShowsAReadyLineWithHDWithoutStorin
     EXPECT_TRUE(client->logEntries().empty());
 }
 
-} // namespace
+} // namespace phone_controller_settings_test
 } // namespace rz

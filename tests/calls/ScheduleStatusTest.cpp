@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace schedule_status_test {
 
 using test::local;
 
@@ -107,5 +107,5 @@ TEST_F(ScheduleOfTheStore, FollowsTheStoresScheduleSettingsAndClock)
     EXPECT_EQ(status->upcomingHolidays().first().toMap().value("name"), QStringLiteral("Tag der Deutschen Einheit"));
 }
 
-} // namespace
+} // namespace schedule_status_test
 } // namespace rz

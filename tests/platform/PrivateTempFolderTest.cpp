@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 namespace rz {
-namespace {
+namespace private_temp_folder_test {
 
 namespace fs = std::filesystem;
 
@@ -89,5 +89,5 @@ TEST_F(PrivateTempFolderTest, AnythingUntrustworthyInTheRuntimeFolderIsLeftAlone
     EXPECT_NE(first, second);
 }
 
-} // namespace
+} // namespace private_temp_folder_test
 } // namespace rz

@@ -5,7 +5,7 @@
 #include <set>
 
 namespace rz {
-namespace {
+namespace random_test {
 
 TEST(Random, TokensUseOnlyLowerCaseLettersAndDigits)
 {
@@ -42,5 +42,5 @@ TEST(Random, SeededSourceRepeats)
     EXPECT_EQ(a.nextUInt32(), b.nextUInt32());
 }
 
-} // namespace
+} // namespace random_test
 } // namespace rz

@@ -11,7 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace serial_queue_test {
 
 // Waits (bounded) until `count` reaches `want`.
 template <typename Pred>
@@ -95,5 +95,5 @@ TEST(AsioQueue, RepeatingStrictTimerKeepsItsDeadlines)
         EXPECT_GE(ticks[i], start + i * 10ms);
 }
 
-} // namespace
+} // namespace serial_queue_test
 } // namespace rz

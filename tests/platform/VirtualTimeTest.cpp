@@ -8,7 +8,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace virtual_time_test {
 
 TEST(VirtualTime, RunsJobsOfAllQueuesInDeadlineOrder)
 {
@@ -97,5 +97,5 @@ TEST(VirtualTime, RunUntilPicksUpWorkPostedFromAnotherThread)
     other.join();
 }
 
-} // namespace
+} // namespace virtual_time_test
 } // namespace rz

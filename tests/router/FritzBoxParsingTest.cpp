@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace fritz_box_parsing_test {
 
 TimePoint localTime(int year, int month, int day, int hour, int minute)
 {
@@ -275,5 +275,5 @@ TEST(RouterURLs, GiveTheirSessionIdAndRecordingPath)
     EXPECT_EQ(F::recordingFile(QStringLiteral("/download.lua")), std::nullopt);
 }
 
-} // namespace
+} // namespace fritz_box_parsing_test
 } // namespace rz

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 namespace rz {
-namespace {
+namespace fritz_box_sync_messages_test {
 
 using test::RouterDocuments;
 using test::TR064TestServer;
@@ -493,5 +493,5 @@ TEST(FritzBoxSyncNames, OnlyRealWaveFilesCount)
     }
 }
 
-} // namespace
+} // namespace fritz_box_sync_messages_test
 } // namespace rz

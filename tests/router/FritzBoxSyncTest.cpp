@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace fritz_box_sync_test {
 
 using namespace std::chrono_literals;
 using test::RouterDocuments;
@@ -584,5 +584,5 @@ TEST_F(RouterSyncTest, PresentationModeShowsTheSamplesAndNeverTalksToTheRouter)
     EXPECT_EQ(web.connections(), 0);
 }
 
-} // namespace
+} // namespace fritz_box_sync_test
 } // namespace rz

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace http_digest_test {
 
 TEST(HTTPDigest, AnswersTheKnownExampleOfTheStandard)
 {
@@ -56,5 +56,5 @@ TEST(HTTPDigest, DrawsAFreshClientNonceEachTime)
     EXPECT_NE(a, HTTPDigest::newClientNonce());
 }
 
-} // namespace
+} // namespace http_digest_test
 } // namespace rz

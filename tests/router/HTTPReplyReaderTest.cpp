@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace http_reply_reader_test {
 
 using State = HTTPReplyReader::State;
 
@@ -105,5 +105,5 @@ TEST(HTTPReplyReaderTest, KeepsEveryChallengeAndIgnoresBytesAfterTheReply)
     EXPECT_EQ(reader.status(), 401);
 }
 
-} // namespace
+} // namespace http_reply_reader_test
 } // namespace rz

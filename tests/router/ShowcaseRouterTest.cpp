@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace showcase_router_test {
 
 std::optional<Contact> sampleContactFor(const QString& number)
 {
@@ -85,5 +85,5 @@ TEST(ShowcaseRouterLists, EveryNumberButTheRoutersOwnFindsItsSampleContact)
     }
 }
 
-} // namespace
+} // namespace showcase_router_test
 } // namespace rz

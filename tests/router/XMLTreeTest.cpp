@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace xml_tree_test {
 
 QByteArray testDocument(const char* name)
 {
@@ -167,5 +167,5 @@ TEST(XMLTree, RefusesNestingAndElementCountsOverTheLimits)
     EXPECT_EQ(many.failure(), XMLTreeBuilder::Failure::tooManyElements);
 }
 
-} // namespace
+} // namespace xml_tree_test
 } // namespace rz

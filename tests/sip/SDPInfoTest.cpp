@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace sdp_info_test {
 
 using Types = std::vector<std::uint8_t>;
 using std::nullopt;
@@ -177,5 +177,5 @@ TEST(SDPInfo, RefusesWithoutUsableAudioOrAddress)
         EXPECT_FALSE(SDPInfo::parse(text)) << what;
 }
 
-} // namespace
+} // namespace sdp_info_test
 } // namespace rz

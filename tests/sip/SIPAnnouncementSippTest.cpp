@@ -14,7 +14,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_announcement_sipp_test {
 
 using test::RealTimeClient;
 using test::SippScenario;
@@ -173,5 +173,5 @@ TEST(SippCaller, ASecondCallerHearsTheBusyAnnouncementOrIsBusy)
     }
 }
 
-} // namespace
+} // namespace sip_announcement_sipp_test
 } // namespace rz

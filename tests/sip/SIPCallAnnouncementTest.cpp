@@ -16,7 +16,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_announcement_test {
 
 using test::FarEnd;
 using test::SIPCallRig;
@@ -370,5 +370,5 @@ TEST(SIPBusyAnnouncement, TheBusyCallersOwnReinviteNeverRingsAsAWaitingCall)
     EXPECT_FALSE(SIPClientTestPeer(*r.h.client).occupied(Slot::waiting));
 }
 
-} // namespace
+} // namespace sip_call_announcement_test
 } // namespace rz

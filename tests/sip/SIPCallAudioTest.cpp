@@ -16,7 +16,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_audio_test {
 
 using test::SIPCallRig;
 
@@ -139,5 +139,5 @@ TEST(SIPCallAudio, TheEnginesNoticesReachTheOwner)
     EXPECT_TRUE(notices[0].text.starts_with("Das gewählte Mikrofon ist nicht verfügbar")) << notices[0].text;
 }
 
-} // namespace
+} // namespace sip_call_audio_test
 } // namespace rz

@@ -24,7 +24,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_baresip_test {
 
 using test::BaresipPeer;
 using test::PeerProcess;
@@ -235,5 +235,5 @@ INSTANTIATE_TEST_SUITE_P(Calls, BaresipCall,
                                          Case{"G722/16000/1", "G.722 HD (16 kHz)", true, false, true}),
                          caseName);
 
-} // namespace
+} // namespace sip_call_baresip_test
 } // namespace rz

@@ -9,7 +9,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_dialogs_test {
 
 using test::SIPCallRig;
 using Received = SIPCallRig::Received;
@@ -220,5 +220,5 @@ TEST(SIPDialogDispatch, LateAnswersOfEndedDialogsOnlyAnswerAByeChallengeOnce)
     EXPECT_TRUE(d.r.h.events.empty());
 }
 
-} // namespace
+} // namespace sip_call_dialogs_test
 } // namespace rz

@@ -10,7 +10,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_faults_test {
 
 using test::SIPCallRig;
 using Received = SIPCallRig::Received;
@@ -240,5 +240,5 @@ TEST(SIPDelayedOffer, AnInviteWithoutOfferGetsOursAndTheAnswerComesWithTheAck)
     }
 }
 
-} // namespace
+} // namespace sip_call_faults_test
 } // namespace rz

@@ -14,7 +14,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_hold_test {
 
 using test::FarEnd;
 using test::headerNames;
@@ -469,5 +469,5 @@ TEST(SIPPeerOffer, ACodecChangeRestartsTheEngineAtTheNewRate)
     EXPECT_EQ(r.h.events, (std::vector{SIPEvent::codecInfo(true), SIPEvent::holdChanged(false, false)}));
 }
 
-} // namespace
+} // namespace sip_call_hold_test
 } // namespace rz

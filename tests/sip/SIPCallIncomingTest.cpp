@@ -11,7 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_incoming_test {
 
 using test::headerNames;
 using test::tagOf;
@@ -374,5 +374,5 @@ TEST(SIPIncomingCall, CopiesOfAnEndedCallsInviteNeverRingAgain)
     }
 }
 
-} // namespace
+} // namespace sip_call_incoming_test
 } // namespace rz

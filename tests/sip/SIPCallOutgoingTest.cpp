@@ -11,7 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_outgoing_test {
 
 using test::branchOf;
 using test::headerNames;
@@ -359,5 +359,5 @@ TEST(SIPOutgoingCall, DiallingNeedsARegistrationAndNoOtherCall)
     EXPECT_TRUE(r.h.events.empty());
 }
 
-} // namespace
+} // namespace sip_call_outgoing_test
 } // namespace rz

@@ -10,7 +10,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_sipp_test {
 
 using test::SIPClientHarness;
 using test::SippScenario;
@@ -128,5 +128,5 @@ TEST(SippCallee, ARouterThatNeverAnswersEndsTheCallAfterEightSeconds)
     EXPECT_EQ(h.events, (std::vector{SIPEvent::callEnded("Die FRITZ!Box antwortet nicht.")}));
 }
 
-} // namespace
+} // namespace sip_call_sipp_test
 } // namespace rz

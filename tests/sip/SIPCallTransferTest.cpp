@@ -11,7 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_transfer_test {
 
 using test::headerNames;
 using test::SIPCallRig;
@@ -246,5 +246,5 @@ TEST(SIPTransfer, WithoutADomainTheRoutersNameIsUsed)
     EXPECT_EQ(ringing.next().message.header("contact"), "<sip:0307654321@fritz.box>");
 }
 
-} // namespace
+} // namespace sip_call_transfer_test
 } // namespace rz

@@ -16,7 +16,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_call_waiting_test {
 
 using test::FarEnd;
 using test::SIPCallRig;
@@ -390,5 +390,5 @@ TEST(SIPCallWaiting, OperationsThatDoNotFitDoNothing)
     EXPECT_TRUE(r.h.events.empty());
 }
 
-} // namespace
+} // namespace sip_call_waiting_test
 } // namespace rz

@@ -16,7 +16,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_client_core_test {
 
 using test::SIPClientHarness;
 using test::SIPTestPeer;
@@ -393,5 +393,5 @@ TEST(SIPClientAccount, PrintingAConfigNeverShowsThePassword)
     EXPECT_NE(printed.find("620"), std::string::npos);
 }
 
-} // namespace
+} // namespace sip_client_core_test
 } // namespace rz

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace sip_client_diagnostics_test {
 
 using test::SIPClientHarness;
 
@@ -81,5 +81,5 @@ TEST(SIPClientDiagnostics, CodecAndPermissionTexts)
     EXPECT_EQ(h.client->diagnostics()->microphonePermission, "erlaubt");
 }
 
-} // namespace
+} // namespace sip_client_diagnostics_test
 } // namespace rz

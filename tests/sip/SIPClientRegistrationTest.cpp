@@ -11,7 +11,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace sip_client_registration_test {
 
 using test::SIPClientHarness;
 using test::branchOf;
@@ -478,5 +478,5 @@ TEST(SIPRegistration, RequestsOutsideAnyCallGetTheStandardAnswers)
     }
 }
 
-} // namespace
+} // namespace sip_client_registration_test
 } // namespace rz

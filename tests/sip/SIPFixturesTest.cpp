@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace sip_fixtures_test {
 
 std::string fixture(const std::string& name)
 {
@@ -212,5 +212,5 @@ TEST(SDPInfoRobustness, DamagedBodiesAreReadOrRefusedCleanly)
     }
 }
 
-} // namespace
+} // namespace sip_fixtures_test
 } // namespace rz

@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace rz {
-namespace {
+namespace sip_foreign_requests_test {
 
 using test::SIPCallRig;
 using Received = SIPCallRig::Received;
@@ -169,5 +169,5 @@ TEST(SIPForeignRequests, BadRequestsGetTheAnswerRFC4475GivesAndNeverRing)
     }
 }
 
-} // namespace
+} // namespace sip_foreign_requests_test
 } // namespace rz

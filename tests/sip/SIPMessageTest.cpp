@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace sip_message_test {
 
 using Strings = std::vector<std::string>;
 using Headers = std::vector<SIPMessage::Header>;
@@ -426,5 +426,5 @@ TEST(SIPMessageHelpers, SanitizedForLogMasksCredentialsOnly)
     EXPECT_EQ(SIPMessage::sanitizedForLog(""), "");
 }
 
-} // namespace
+} // namespace sip_message_test
 } // namespace rz

@@ -24,7 +24,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace mid_call_baresip {
 
 using test::BaresipPeer;
 using test::PeerProcess;
@@ -251,5 +251,5 @@ TEST(BaresipTransfer, TheTransfereeEndsUpTalkingToTheTarget)
     kamailio->stop();
 }
 
-} // namespace
+} // namespace mid_call_baresip
 } // namespace rz

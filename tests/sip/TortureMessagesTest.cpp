@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace torture_messages_test {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -359,5 +359,5 @@ TEST(TortureMessages, EveryMessageOfTheManifestReadsAsExpected)
     }
 }
 
-} // namespace
+} // namespace torture_messages_test
 } // namespace rz

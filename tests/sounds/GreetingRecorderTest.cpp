@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 namespace rz {
-namespace {
+namespace greeting_recorder_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -160,5 +160,5 @@ TEST_F(GreetingRecorderFixture, AMicrophoneThatDoesNotStartGivesTheGermanError)
     EXPECT_TRUE(takes().empty()) << "no file is left behind";
 }
 
-} // namespace
+} // namespace greeting_recorder_test
 } // namespace rz

@@ -8,7 +8,7 @@
 #include <set>
 
 namespace rz {
-namespace {
+namespace greeting_template_test {
 
 TEST(GreetingTemplates, FourWelcomeThenFourWaitInTableOrder)
 {
@@ -57,5 +57,5 @@ TEST(GreetingTemplates, AnUnknownTemplateHasNoFile)
     EXPECT_EQ(missing.url(), std::nullopt);
 }
 
-} // namespace
+} // namespace greeting_template_test
 } // namespace rz

@@ -11,7 +11,7 @@
 #include <fstream>
 
 namespace rz {
-namespace {
+namespace pocketsphinx_transcription_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -164,5 +164,5 @@ TEST(SpeechModelPlaces, TheNamedFolderThenTheUsersThenTheSystems)
     EXPECT_FALSE(SpeechModel::inFolder(system));
 }
 
-} // namespace
+} // namespace pocketsphinx_transcription_test
 } // namespace rz

@@ -11,7 +11,7 @@
 #include <deque>
 
 namespace rz {
-namespace {
+namespace ringtone_player_test {
 
 using namespace std::chrono_literals;
 using Clip = FakeClipPlayer::Clip;
@@ -266,5 +266,5 @@ TEST_F(RingtonePlayerLogic, StopWhenNothingPlaysChangesNothing)
     EXPECT_TRUE(jobs.empty());
 }
 
-} // namespace
+} // namespace ringtone_player_test
 } // namespace rz

@@ -18,7 +18,7 @@
 #include <span>
 
 namespace rz {
-namespace {
+namespace ringtone_synth_test {
 
 using namespace RingtoneSynth;
 using Bytes = std::vector<std::uint8_t>;
@@ -273,5 +273,5 @@ TEST(Synthesiser, LowPassFollowsAStepWithItsTimeConstant)
     EXPECT_NEAR(step.back(), 1.0f, 1e-5);
 }
 
-} // namespace
+} // namespace ringtone_synth_test
 } // namespace rz

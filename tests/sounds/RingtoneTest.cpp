@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace ringtone_test {
 
 TEST(Ringtone, ListsTheTwentyTwoTonesInTheOrderOfTheSettings)
 {
@@ -68,5 +68,5 @@ TEST(Ringtone, TheSystemToneNamesTheDistributionAndTheThemeSoundItPlays)
     EXPECT_EQ(subtitle(Ringtone::system), QStringLiteral("Der Standardton von ") + distribution);
 }
 
-} // namespace
+} // namespace ringtone_test
 } // namespace rz

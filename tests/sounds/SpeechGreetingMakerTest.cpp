@@ -16,7 +16,7 @@
 #include <sys/resource.h>
 
 namespace rz {
-namespace {
+namespace speech_greeting_maker_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -297,5 +297,5 @@ TEST_F(SpeechGreetingMakerFixture, ACancelledProductionEndsTheSpeechAndLeavesNot
     }
 }
 
-} // namespace
+} // namespace speech_greeting_maker_test
 } // namespace rz

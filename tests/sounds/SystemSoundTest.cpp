@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace rz {
-namespace {
+namespace system_sound_test {
 
 using test::ThemeFolder;
 
@@ -217,5 +217,5 @@ TEST_F(SystemSoundPlaying, AMissingOrUnreadableSoundIsSilent)
     EXPECT_TRUE(clips->clips().empty());
 }
 
-} // namespace
+} // namespace system_sound_test
 } // namespace rz

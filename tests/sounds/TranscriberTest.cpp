@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace transcriber_test {
 
 using namespace std::chrono_literals;
 
@@ -139,5 +139,5 @@ TEST_F(TranscriberFixture, AnswersForAGoneTranscriberFindNobody)
     EXPECT_EQ(*answers, 0);
 }
 
-} // namespace
+} // namespace transcriber_test
 } // namespace rz

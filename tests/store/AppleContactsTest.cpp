@@ -20,7 +20,7 @@
 #include <set>
 
 namespace rz {
-namespace {
+namespace apple_contacts_test {
 
 using Kind = AppleContacts::SaveOutcome::Kind;
 using test::person;
@@ -439,5 +439,5 @@ TEST_F(ControlledContactsTest, AFailedWriteIsNamedInBothMessagesAndChangesNoCont
     EXPECT_EQ(store->contacts(), before);
 }
 
-} // namespace
+} // namespace apple_contacts_test
 } // namespace rz

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace contact_filter_test {
 
 Contact person(const QString& first, const QString& last, const QString& phone)
 {
@@ -201,5 +201,5 @@ TEST(SearchFold, CaseAndSharpSFoldButAccentsStay)
     EXPECT_FALSE(SearchFold::contains(u"Jürgen", u"jur"));
 }
 
-} // namespace
+} // namespace contact_filter_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include "RecordJson.h"
 
 namespace rz {
-namespace {
+namespace derived_values_test {
 
 using test::person;
 
@@ -143,5 +143,5 @@ TEST(QuickActionButtons, CleanNumberTitlesAndMissingParts)
     EXPECT_FALSE(reject.missing({}).has_value());
 }
 
-} // namespace
+} // namespace derived_values_test
 } // namespace rz

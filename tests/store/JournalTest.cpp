@@ -13,7 +13,7 @@
 #include <QJsonDocument>
 
 namespace rz {
-namespace {
+namespace journal_test {
 
 using test::missedCall;
 using test::StoreTest;
@@ -106,5 +106,5 @@ TEST_F(StoreTest, ADamagedJournalIsSetAsideAndTheStartGoesOn)
     EXPECT_TRUE(again->error().isEmpty());
 }
 
-} // namespace
+} // namespace journal_test
 } // namespace rz

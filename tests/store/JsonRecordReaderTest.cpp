@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace json_record_reader_test {
 
 template <typename T>
 std::optional<QList<T>> reference(const QByteArray& bytes)
@@ -180,5 +180,5 @@ TEST(JsonRecordReader, AgreesOnDamagedFiles)
     expectSameReadingOfDamaged<CallRecord>(JsonWriter::array(calls), 3000);
 }
 
-} // namespace
+} // namespace json_record_reader_test
 } // namespace rz

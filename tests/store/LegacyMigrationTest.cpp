@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace rz {
-namespace {
+namespace legacy_migration_test {
 
 using test::printedDuring;
 using test::readFile;
@@ -160,5 +160,5 @@ TEST_F(LegacyMigrationTest, ACopyCutShortByACrashIsSweptAway)
     EXPECT_EQ(read(places.currentFolder + "/contacts.json"), read(places.formerFolder + "/contacts.json"));
 }
 
-} // namespace
+} // namespace legacy_migration_test
 } // namespace rz

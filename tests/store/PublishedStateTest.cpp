@@ -10,7 +10,7 @@
 #include <QJsonArray>
 
 namespace rz {
-namespace {
+namespace published_state_test {
 
 using test::missedCall;
 using test::StoreTest;
@@ -151,5 +151,5 @@ TEST_F(StoreTest, TheAnonymousNumberTestIsCallableByName)
     }
 }
 
-} // namespace
+} // namespace published_state_test
 } // namespace rz

@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace rz {
-namespace {
+namespace quick_actions_editor_test {
 
 using Change = QuickActionsEditor::Change;
 using Layout = QList<QStringList>; // the captions of each section's buttons, in order
@@ -448,5 +448,5 @@ TEST_F(QuickActionsStored, ADamagedValueStaysOnDiskUntilTheUserChangesSomething)
     EXPECT_EQ(next->quickActions(), *reread);
 }
 
-} // namespace
+} // namespace quick_actions_editor_test
 } // namespace rz

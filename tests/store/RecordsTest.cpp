@@ -18,7 +18,7 @@
 #include <QJsonArray>
 
 namespace rz {
-namespace {
+namespace records_test {
 
 using test::expectRoundTrip;
 using test::json;
@@ -491,5 +491,5 @@ TEST(RecordJson, TheFileFormReadsBackToTheSameRecords)
               0.0);
 }
 
-} // namespace
+} // namespace records_test
 } // namespace rz

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace rz {
-namespace {
+namespace settings_objects_test {
 
 using test::StoreTest;
 
@@ -305,5 +305,5 @@ TEST_F(SettingsObjects, APasswordTheKeychainRefusesIsKeptForTheRunAndTheStoreSay
     EXPECT_TRUE(store->settings()->passwordInKeychain());
 }
 
-} // namespace
+} // namespace settings_objects_test
 } // namespace rz

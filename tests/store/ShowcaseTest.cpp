@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 
 namespace rz {
-namespace {
+namespace showcase_test {
 
 using test::StoreTest;
 
@@ -102,5 +102,5 @@ TEST_F(StoreTest, PresentationWithoutSampleRecordingsSaysSoAndStillStarts)
     EXPECT_EQ(QString::fromStdString(printed).count(QStringLiteral("Vorführungsaufnahme fehlt: ")), 6) << printed;
 }
 
-} // namespace
+} // namespace showcase_test
 } // namespace rz

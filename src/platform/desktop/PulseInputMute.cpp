@@ -4,7 +4,7 @@ namespace rz {
 
 namespace {
 
-void release(pa_operation* op)
+void unrefOperation(pa_operation* op)
 {
     if (op)
         pa_operation_unref(op);
@@ -23,7 +23,7 @@ PulseInputMute::PulseInputMute(Options options)
                        if (kind == PA_SUBSCRIPTION_EVENT_REMOVE)
                            muted_.erase(index);
                        else if (kind == PA_SUBSCRIPTION_EVENT_NEW && wanted_)
-                           release(pa_context_get_source_output_info(context, index, &PulseInputMute::listed, this));
+                           unrefOperation(pa_context_get_source_output_info(context, index, &PulseInputMute::listed, this));
                    }})
 {
 }
@@ -50,7 +50,7 @@ void PulseInputMute::setMuted(bool muted)
 
 void PulseInputMute::applyToAll(pa_context* context)
 {
-    release(pa_context_get_source_output_info_list(context, &PulseInputMute::listed, this));
+    unrefOperation(pa_context_get_source_output_info_list(context, &PulseInputMute::listed, this));
 }
 
 void PulseInputMute::listed(pa_context* context, const pa_source_output_info* info, int eol, void* self)
@@ -65,9 +65,9 @@ void PulseInputMute::applyTo(pa_context* context, const pa_source_output_info& i
         return;
     if (wanted_) {
         if (!info.mute && muted_.insert(info.index).second)
-            release(pa_context_set_source_output_mute(context, info.index, 1, nullptr, nullptr));
+            unrefOperation(pa_context_set_source_output_mute(context, info.index, 1, nullptr, nullptr));
     } else if (muted_.erase(info.index) && info.mute) {
-        release(pa_context_set_source_output_mute(context, info.index, 0, nullptr, nullptr));
+        unrefOperation(pa_context_set_source_output_mute(context, info.index, 0, nullptr, nullptr));
     }
 }
 

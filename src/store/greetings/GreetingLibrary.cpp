@@ -27,7 +27,7 @@ namespace {
 
 const QString greetingsFile = QStringLiteral("greetings.json");
 // A copy the worker made that is not yet a greeting: hidden, beside the greetings.
-const QString copyPrefix = QStringLiteral(".import-");
+const QString importPrefix = QStringLiteral(".import-");
 const QString copySuffix = QStringLiteral(".part");
 
 QString extensionOf(const QString& path)
@@ -221,7 +221,7 @@ int GreetingLibrary::addGreetingInBackground(const QString& path, const QString&
     // A moved file (a take of the program's own) is renamed on the main thread; a user's file
     // is copied here, hidden, so that a slow disk never holds up the window.
     const QString copy = move ? QString()
-                              : folder() + u'/' + copyPrefix + JsonFields::uuidText(QUuid::createUuid()) + copySuffix;
+                              : folder() + u'/' + importPrefix + JsonFields::uuidText(QUuid::createUuid()) + copySuffix;
     const QString dataFolder = context_.dataFolder();
     const QString greetingsFolder = folder();
     inBackground<Imported>(
@@ -303,7 +303,7 @@ void GreetingLibrary::cancelImport(int request)
 void GreetingLibrary::removeInterruptedCopies() const
 {
     QDir dir(folder());
-    const QStringList copies = dir.entryList({copyPrefix + u'*' + copySuffix}, QDir::Files | QDir::Hidden);
+    const QStringList copies = dir.entryList({importPrefix + u'*' + copySuffix}, QDir::Files | QDir::Hidden);
     for (const QString& copy : copies)
         dir.remove(copy);
 }

@@ -21,18 +21,13 @@ namespace {
 
 const QString messagesFile = QStringLiteral("messages.json");
 
-QString text(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
-}
-
 QList<std::pair<QByteArray, RecordList<VoiceMessage>::Role>> messageRoles(const VoiceMailbox& mailbox)
 {
     return {
         {"id", [](const VoiceMessage& m) { return JsonFields::uuidText(m.id); }},
         {"fileUrl", [&mailbox](const VoiceMessage& m) { return mailbox.url(m).value_or(QUrl()); }},
         {"number", [](const VoiceMessage& m) { return m.number; }},
-        {"name", [](const VoiceMessage& m) { return text(m.name); }},
+        {"name", [](const VoiceMessage& m) { return m.name.value_or(QString()); }},
         {"hasName", [](const VoiceMessage& m) { return m.name.has_value(); }},
         {"title", [](const VoiceMessage& m) { return m.title(); }},
         {"date", [](const VoiceMessage& m) { return m.date.toDateTime(); }},
@@ -41,7 +36,7 @@ QList<std::pair<QByteArray, RecordList<VoiceMessage>::Role>> messageRoles(const 
         {"fileName", [](const VoiceMessage& m) { return m.fileName; }},
         {"isNew", [](const VoiceMessage& m) { return m.isNew; }},
         {"whileBusy", [](const VoiceMessage& m) { return m.whileBusy; }},
-        {"transcript", [](const VoiceMessage& m) { return text(m.transcript); }},
+        {"transcript", [](const VoiceMessage& m) { return m.transcript.value_or(QString()); }},
         {"hasTranscript", [](const VoiceMessage& m) { return m.transcript.has_value(); }},
         {"transcribing", [](const VoiceMessage& m) { return m.transcribing.value_or(false); }},
     };

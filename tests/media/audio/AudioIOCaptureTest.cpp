@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace rz::test {
-namespace {
+namespace audio_io_capture_test {
 
 using namespace std::chrono_literals;
 
@@ -326,5 +326,5 @@ TEST_F(AudioIOCapture, TheCatalogueDescribesTheMicrophoneInUse)
     EXPECT_TRUE(stats.captureRunning);
 }
 
-} // namespace
+} // namespace audio_io_capture_test
 } // namespace rz::test

@@ -9,7 +9,7 @@
 #include <deque>
 
 namespace rz::test {
-namespace {
+namespace audio_io_echo_test {
 
 using namespace std::chrono_literals;
 
@@ -235,5 +235,5 @@ TEST(AudioIOCallStart, TheFirstWordsOfACallAreNotSoft)
     }
 }
 
-} // namespace
+} // namespace audio_io_echo_test
 } // namespace rz::test

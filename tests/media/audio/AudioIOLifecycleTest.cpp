@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace rz::test {
-namespace {
+namespace audio_io_lifecycle_test {
 
 using namespace std::chrono_literals;
 using Format = AudioBackend::StreamFormat;
@@ -542,5 +542,5 @@ TEST_F(AudioIOLifecycle, ReleasingARunningEngineClosesItsStreams)
     makeEngine(); // for TearDown
 }
 
-} // namespace
+} // namespace audio_io_lifecycle_test
 } // namespace rz::test

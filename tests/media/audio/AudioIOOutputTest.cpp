@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace rz::test {
-namespace {
+namespace audio_io_output_test {
 
 using namespace std::chrono_literals;
 
@@ -211,5 +211,5 @@ TEST(AudioIOTestSound, WithoutADefaultOutputTheNameIsStandard)
     EXPECT_EQ(sound->detachedSounds().at(0).sink, "fake_speaker");
 }
 
-} // namespace
+} // namespace audio_io_output_test
 } // namespace rz::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace mic_processor_test {
 
 using test::rms;
 using test::tone;
@@ -269,5 +269,5 @@ TEST(MicProcessor, AutomaticGain)
     EXPECT_EQ(idle.agcGain, 2.0f);
 }
 
-} // namespace
+} // namespace mic_processor_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace rz {
-namespace {
+namespace audio_codec_test {
 
 std::vector<std::int16_t> tone(std::size_t count, int rate)
 {
@@ -65,5 +65,5 @@ TEST(AudioCodec, OffersLookupsAndNames)
     EXPECT_EQ(AudioCodec::displayNameOf(18), "Typ 18");
 }
 
-} // namespace
+} // namespace audio_codec_test
 } // namespace rz

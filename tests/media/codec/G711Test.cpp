@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace g711_test {
 
 // An independent oracle, written step by step from the description of the classic G.711
 // conversion routines and kept apart from the production code on purpose: a linear search
@@ -158,5 +158,5 @@ TEST(G711, PayloadTypeZeroIsMuLawAndEveryOtherTypeALaw)
     EXPECT_TRUE(G711::decode({}, 8).empty());
 }
 
-} // namespace
+} // namespace g711_test
 } // namespace rz

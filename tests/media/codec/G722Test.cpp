@@ -16,7 +16,7 @@ extern "C" {
 #include <vector>
 
 namespace rz {
-namespace {
+namespace g722_test {
 
 using Samples = std::vector<std::int16_t>;
 using Codes = std::vector<std::uint8_t>;
@@ -348,5 +348,5 @@ TEST(G722, BothWaysOfUpdatingTheZeroPredictorAgree)
     EXPECT_EQ(lowest, -32768) << "the run never took a coefficient to its lower limit";
 }
 
-} // namespace
+} // namespace g722_test
 } // namespace rz

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace audio_device_catalogue_test {
 
 using Endpoint = SoundServerState::Endpoint;
 using Properties = std::map<std::string, std::string>;
@@ -272,5 +272,5 @@ TEST(AudioDeviceInfo, EqualityAndHashCoverEveryField)
     EXPECT_NE(std::hash<AudioDeviceInfo>{}(a), std::hash<AudioDeviceInfo>{}(b));
 }
 
-} // namespace
+} // namespace audio_device_catalogue_test
 } // namespace rz

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace audio_route_policy_test {
 
 AudioDeviceInfo device(std::string id, std::string name, AudioDeviceKind kind, int in, int out)
 {
@@ -182,5 +182,5 @@ TEST(AudioRoutePolicy, HeadphonesInTheBuiltInJackAndMissingDevices)
     EXPECT_FALSE(route.headphones);
 }
 
-} // namespace
+} // namespace audio_route_policy_test
 } // namespace rz

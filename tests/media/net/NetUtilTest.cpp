@@ -6,7 +6,7 @@
 #include <arpa/inet.h>
 
 namespace rz {
-namespace {
+namespace net_util_test {
 
 TEST(NetUtil, ResolvesALiteralWithPortInNetworkOrder)
 {
@@ -52,5 +52,5 @@ TEST(NetUtil, ParsesOnlyDottedQuadLiterals)
         EXPECT_EQ(NetUtil::parseIPv4Literal(c.text, 1).has_value(), c.ok) << c.text;
 }
 
-} // namespace
+} // namespace net_util_test
 } // namespace rz

@@ -18,7 +18,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace udp_socket_test {
 
 int openDescriptors()
 {
@@ -220,5 +220,5 @@ TEST(UDPSocket, SendAndCloseFromDifferentThreadsAreSafe)
     }
 }
 
-} // namespace
+} // namespace udp_socket_test
 } // namespace rz

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace frame_resampler_test {
 
 using test::Spectrum;
 
@@ -88,5 +88,5 @@ TEST(FrameResampler, AFrameAtAnotherRateGivesSilenceOfItsLength)
     EXPECT_EQ(resampler.convert({}), (AudioFrame{16000, {}}));
 }
 
-} // namespace
+} // namespace frame_resampler_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace sample_rate_converter_test {
 
 using test::rms;
 using test::tone;
@@ -170,5 +170,5 @@ TEST(SampleRateConverter, BadSamplesDoNotPoisonTheStream)
     }
 }
 
-} // namespace
+} // namespace sample_rate_converter_test
 } // namespace rz

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace rz {
-namespace {
+namespace jitter_buffer_test {
 
 std::string run(JitterBuffer& buffer, const std::string& script)
 {
@@ -176,5 +176,5 @@ TEST(JitterBuffer, ResetForgetsEverything)
     EXPECT_EQ(run(buffer, "+1 t +2 +3 t"), "- 1");
 }
 
-} // namespace
+} // namespace jitter_buffer_test
 } // namespace rz

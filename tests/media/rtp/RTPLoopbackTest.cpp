@@ -15,7 +15,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace rtp_loopback_test {
 
 using Frame = RTPStream::Frame;
 
@@ -127,5 +127,5 @@ INSTANTIATE_TEST_SUITE_P(Codecs, RTPLoopback, ::testing::Values(std::uint8_t{0},
                              return info.param == 0 ? std::string("PCMU") : info.param == 8 ? std::string("PCMA") : std::string("G722");
                          });
 
-} // namespace
+} // namespace rtp_loopback_test
 } // namespace rz

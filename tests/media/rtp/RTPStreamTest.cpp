@@ -21,7 +21,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace rtp_stream_test {
 
 using Frame = RTPStream::Frame;
 using Bytes = std::vector<std::uint8_t>;
@@ -938,5 +938,5 @@ TEST_F(RTPStreamTest, OnlyDigitsStarAndHashAreSentAndOnlyToAKnownPeerWhileSendin
     EXPECT_EQ(sent[0].payload[0], 10);
 }
 
-} // namespace
+} // namespace rtp_stream_test
 } // namespace rz

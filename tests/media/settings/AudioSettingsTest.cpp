@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 namespace rz {
-namespace {
+namespace audio_settings_test {
 
 using json = nlohmann::json;
 
@@ -150,5 +150,5 @@ TEST(AudioSettings, EveryCombinationOfChoicesSurvivesTheRoundTrip)
             }
 }
 
-} // namespace
+} // namespace audio_settings_test
 } // namespace rz

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace frame_players_test {
 
 using Samples = std::vector<std::int16_t>;
 
@@ -231,5 +231,5 @@ TEST(FramePlayers, RecorderKeepsWhatReachesItsLimitAndNothingBeyond)
     EXPECT_EQ(twoMinutes.takeSamples().size(), 960000u);
 }
 
-} // namespace
+} // namespace frame_players_test
 } // namespace rz

@@ -19,7 +19,7 @@
 using namespace std::chrono_literals;
 
 namespace rz {
-namespace {
+namespace telephone_audio_test {
 
 using Samples = TelephoneAudio::Samples;
 using Bytes = std::vector<std::uint8_t>;
@@ -416,5 +416,5 @@ TEST(TelephoneAudio, HoldMelody)
     EXPECT_EQ(&melody, &TelephoneAudio::builtInHoldMelody());
 }
 
-} // namespace
+} // namespace telephone_audio_test
 } // namespace rz

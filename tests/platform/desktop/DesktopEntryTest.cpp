@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace desktop_entry_test {
 
 const QString link = QStringLiteral("tel:+49 30 1234");
 
@@ -103,5 +103,5 @@ TEST(DesktopEntry, HiddenEntriesOtherTypesAndMissingTryExecCannotStart)
     EXPECT_FALSE(DesktopEntry::read("/nonexistent/rz.desktop"));
 }
 
-} // namespace
+} // namespace desktop_entry_test
 } // namespace rz

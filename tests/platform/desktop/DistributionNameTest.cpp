@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace distribution_name_test {
 
 TEST(DistributionName, ReadsNameInEveryQuotingOsReleaseAllows)
 {
@@ -51,5 +51,5 @@ TEST(DistributionName, FirstReadableFileDecidesAndLinuxStandsInForNone)
     EXPECT_FALSE(DistributionName::current().isEmpty());
 }
 
-} // namespace
+} // namespace distribution_name_test
 } // namespace rz

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace mail_hand_off_test {
 
 using namespace std::chrono_literals;
 
@@ -175,5 +175,5 @@ TEST(FileRevealTest, AFileManagerOnTheBusShowsTheFileElseXdgOpenGetsItsFolder)
     QDBusConnection::disconnectFromBus(QStringLiteral("rz-reveal-client"));
 }
 
-} // namespace
+} // namespace mail_hand_off_test
 } // namespace rz

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace microphone_access_test {
 
 using Status = MicrophoneAccess::Status;
 
@@ -45,5 +45,5 @@ TEST(MicrophoneAccess, TheFakeAnswersDecidedStatesAtOnceAndAsksOtherwise)
     EXPECT_EQ(access.pendingRequests(), 0);
 }
 
-} // namespace
+} // namespace microphone_access_test
 } // namespace rz

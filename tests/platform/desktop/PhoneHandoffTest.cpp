@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace phone_handoff_test {
 
 using namespace std::chrono_literals;
 using Result = PhoneHandoff::Result;
@@ -140,5 +140,5 @@ TEST_F(PhoneHandoffTest, HandlersFollowTheMimeAppsRules)
     EXPECT_EQ(argumentsOf("c.desktop"), QStringList{"TEL:0301"});
 }
 
-} // namespace
+} // namespace phone_handoff_test
 } // namespace rz

@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 namespace rz {
-namespace {
+namespace preferences_test {
 
 using test::readFile;
 using test::writeFile;
@@ -314,5 +314,5 @@ TEST(Preferences, AReaderAlwaysFindsAWholeOlderOrNewerFile)
     EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("pair").toObject().value("a"), 300);
 }
 
-} // namespace
+} // namespace preferences_test
 } // namespace rz

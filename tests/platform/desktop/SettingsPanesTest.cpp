@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace settings_panes_test {
 
 using namespace std::chrono_literals;
 using Pane = SettingsPanes::Pane;
@@ -70,5 +70,5 @@ TEST(LinuxSettingsPanes, StartsTheDesktopsOwnProgramElseOneForTheConcern)
     }
 }
 
-} // namespace
+} // namespace settings_panes_test
 } // namespace rz

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace v_card_folder_watcher_test {
 
 using namespace std::chrono_literals;
 
@@ -63,5 +63,5 @@ TEST(VCardFolderWatcher, SeesACardRewrittenInPlace)
     EXPECT_TRUE(test::processEventsUntil([&] { return reports == 1; }, 5s));
 }
 
-} // namespace
+} // namespace v_card_folder_watcher_test
 } // namespace rz

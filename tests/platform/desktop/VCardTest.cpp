@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace v_card_test {
 
 QByteArray fixture(const char* name)
 {
@@ -245,5 +245,5 @@ TEST(VCard, ChangesRewriteOnlyWhatChangedInTheCardsOwnVersion)
     EXPECT_TRUE(modernBytes.contains("EMAIL;TYPE=home:zoe@example.org\r\n"));
 }
 
-} // namespace
+} // namespace v_card_test
 } // namespace rz

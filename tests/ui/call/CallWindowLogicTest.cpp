@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace call_window_logic_test {
 
 using Kind = PhoneCallState::Kind;
 
@@ -431,5 +431,5 @@ TEST(CallClock, OneTickRunsWhileATimerCountsAndReadsTheInjectedClock)
     clock.setClock({});
 }
 
-} // namespace
+} // namespace call_window_logic_test
 } // namespace rz

@@ -33,7 +33,7 @@
 
 
 namespace rz {
-namespace {
+namespace call_window_program_test {
 
 using namespace std::chrono_literals;
 
@@ -306,8 +306,15 @@ TEST_F(CallWindowInTheProgram, ABurstOfCallersLeavesNoCallWindowAndSigtermEndsTh
         EXPECT_EQ(burst.finish(30s), 0) << burst.log();
     }
     EXPECT_TRUE(x.waitUntilGone("^Anruf$", 10s)) << "call windows stayed after their calls";
-    const std::optional<QString> left = x.run("xdotool", {"search", "--name", "^Anruf$"});
-    EXPECT_TRUE(!left || left->trimmed().isEmpty()) << "hidden call windows were kept: " << left->toStdString();
+    // The last window is unmapped before the program destroys it; what counts is that none is kept.
+    std::optional<QString> left;
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            left = x.run("xdotool", {"search", "--name", "^Anruf$"});
+            return !left || left->trimmed().isEmpty();
+        },
+        5s))
+        << "hidden call windows were kept: " << left.value_or(QString()).toStdString();
     EXPECT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s)) << "no missed call was noted";
 
     test::SippScenario second("caller-burst.xml", {{"@RING@", "150"}}, 400,
@@ -322,5 +329,5 @@ TEST_F(CallWindowInTheProgram, ABurstOfCallersLeavesNoCallWindowAndSigtermEndsTh
     EXPECT_FALSE(program->running());
 }
 
-} // namespace
+} // namespace call_window_program_test
 } // namespace rz

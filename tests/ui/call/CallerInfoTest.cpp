@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace rz::test {
-namespace {
+namespace caller_info_test {
 
 class CallerInfoTest : public StoreTest {
 protected:
@@ -177,5 +177,5 @@ TEST_F(CallerInfoTest, FoldingASectionStoresTheSettingAndPassesTheNumbersOn)
     EXPECT_EQ(QuickActionPanelModel(nullptr, store.get()).idealWidth(), 24 + 138 + 218);
 }
 
-} // namespace
+} // namespace caller_info_test
 } // namespace rz::test

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace contact_draft_test {
 
 class ContactDraftTest : public ::testing::Test {
 protected:
@@ -208,5 +208,5 @@ TEST_F(ContactDraftTest, AnyTextIsStoredAndReadBackIntact)
     EXPECT_EQ(*found, typed);
 }
 
-} // namespace
+} // namespace contact_draft_test
 } // namespace rz

@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 
 namespace rz {
-namespace {
+namespace contacts_page_test {
 
 using test::ContactPagesTest;
 
@@ -156,5 +156,5 @@ TEST_F(ContactPagesTest, OpensOnlyTheCardFileTheMirrorReadForTheRow)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-} // namespace
+} // namespace contacts_page_test
 } // namespace rz

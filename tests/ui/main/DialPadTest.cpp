@@ -6,7 +6,7 @@
 #include "support/qt/QStringPrinting.h"
 
 namespace rz {
-namespace {
+namespace dial_pad_test {
 
 class DialPadTest : public test::ContactPagesTest {
 protected:
@@ -206,5 +206,5 @@ TEST_F(DialPadTest, BadInputStaysSensible)
     EXPECT_EQ(suggested("555 05"), QStringList{"Router Eintrag"});
 }
 
-} // namespace
+} // namespace dial_pad_test
 } // namespace rz

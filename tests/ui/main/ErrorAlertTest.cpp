@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace error_alert_test {
 
 // The contacts error is only ever set by a failed write to the system contacts; the test
 // reaches it through the store's own path for that.
@@ -101,5 +101,5 @@ TEST_F(ErrorAlertTest, WithoutSourcesThereIsNothingToShow)
     alert.dismiss();
 }
 
-} // namespace
+} // namespace error_alert_test
 } // namespace rz

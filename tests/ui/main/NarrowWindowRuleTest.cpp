@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace rz {
-namespace {
+namespace narrow_window_rule_test {
 
 using Visibility = NarrowWindowRule::Visibility;
 
@@ -62,5 +62,5 @@ TEST(NarrowWindowRule, StartsAutomaticAndIgnoresTheWidthBeforeTheFirstLayout)
     EXPECT_EQ(rule.visibility(), Visibility::all);
 }
 
-} // namespace
+} // namespace narrow_window_rule_test
 } // namespace rz

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace sidebar_sections_test {
 
 class SidebarSectionsTest : public ::testing::Test {
 protected:
@@ -135,5 +135,5 @@ TEST_F(SidebarSectionsTest, ABadgeChangeIsAnnouncedToTheView)
     EXPECT_EQ(rows.data(rows.index(3), SidebarSections::BadgeRole).toInt(), 1);
 }
 
-} // namespace
+} // namespace sidebar_sections_test
 } // namespace rz

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace message_rows_test {
 
 constexpr int idRole = Qt::UserRole + 10;
 constexpr int transcriptRole = Qt::UserRole + 11;
@@ -170,5 +170,5 @@ TEST(MessageRows, AListThatGoesAwayLeavesTheOther)
     EXPECT_EQ(lists.rows.boxMessages(), nullptr);
 }
 
-} // namespace
+} // namespace message_rows_test
 } // namespace rz

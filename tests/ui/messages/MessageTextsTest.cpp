@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace message_texts_test {
 
 VoiceMessage voice(QString number, std::optional<QString> name, std::optional<QString> transcript = std::nullopt)
 {
@@ -144,5 +144,5 @@ TEST(VoiceMessageMailTest, TheForwardingAddressIsTheOnlyRecipientOrRefused)
               QStringLiteral("Die Weiterleitungsadresse „a@b.de, c@d.de“ enthält unzulässige Zeichen und wurde weggelassen."));
 }
 
-} // namespace
+} // namespace message_texts_test
 } // namespace rz

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace messages_page_router_test {
 
 using test::RouterDocuments;
 using test::TR064TestServer;
@@ -211,5 +211,5 @@ TEST_F(MessagesPageRouter, TheRouterListIsSearchedByTitleNumberAndContactName)
     EXPECT_EQ(page->boxMessages()->count(), 2);
 }
 
-} // namespace
+} // namespace messages_page_router_test
 } // namespace rz

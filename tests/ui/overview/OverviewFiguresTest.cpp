@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace overview_figures_test {
 
 TimePoint at(int day, int hour, int minute, int second = 0)
 {
@@ -255,5 +255,5 @@ TEST(TraySymbol, TheToolTipCarriesTheCount)
     EXPECT_EQ(TrayIcon::toolTipFor(3), "ReziziRiza – 3 neue Ereignisse");
 }
 
-} // namespace
+} // namespace overview_figures_test
 } // namespace rz

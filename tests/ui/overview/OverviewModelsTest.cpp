@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace overview_models_test {
 
 TimePoint at(int day, int hour, int minute, double second = 0)
 {
@@ -243,5 +243,5 @@ TEST_F(OverviewModels, TrayPanelRowsAndNotices)
     EXPECT_EQ(tray.missedNotice(), "2 verpasste Anrufe");
 }
 
-} // namespace
+} // namespace overview_models_test
 } // namespace rz

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace tray_program_test {
 
 using namespace std::chrono_literals;
 
@@ -135,5 +135,5 @@ TEST(TrayInTheProgram, QuittingDuringACallHangsUpUnregistersAndEnds)
     EXPECT_TRUE(program.qmlWarnings().isEmpty()) << program.qmlWarnings().join(u'\n').toStdString();
 }
 
-} // namespace
+} // namespace tray_program_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace design_choices_test {
 
 TEST(DesignChoices, ASwatchIsRingedWhenTheTextsMatchApartFromCase)
 {
@@ -90,5 +90,5 @@ TEST(DesignChoices, TheChoicesComeInTheirOrderWithTheirTexts)
     EXPECT_EQ(appearances.at(int(AppearanceMode::dark)), QStringLiteral("Dunkel"));
 }
 
-} // namespace
+} // namespace design_choices_test
 } // namespace rz

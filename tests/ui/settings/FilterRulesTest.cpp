@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace filter_rules_test {
 
 TEST(FilterRules, SperrenNeedsThreeDigitsOnceNormalised)
 {
@@ -60,5 +60,5 @@ TEST(FilterRules, TheThreeActionsInThePickersOrder)
                                                         "Ansage abspielen, dann auflegen"}));
 }
 
-} // namespace
+} // namespace filter_rules_test
 } // namespace rz

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace help_page_test {
 
 QString helpPage()
 {
@@ -53,5 +53,5 @@ TEST(HelpPageTest, ItSaysDuLikeTheProgram)
     EXPECT_FALSE(match.hasMatch()) << qPrintable(match.captured(0));
 }
 
-} // namespace
+} // namespace help_page_test
 } // namespace rz

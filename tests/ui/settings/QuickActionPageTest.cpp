@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace quick_action_page_test {
 
 TEST(QuickActionPage, EveryKindHasItsSymbolChoiceAndTexts)
 {
@@ -83,5 +83,5 @@ TEST(QuickActionPage, RowsAndSectionsSayWhatTheyHold)
     EXPECT_EQ(page.choiceId(1), QString());
 }
 
-} // namespace
+} // namespace quick_action_page_test
 } // namespace rz

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace schedule_fields_test {
 
 TEST(ScheduleFields, TimesAreMinutesAfterMidnightOrRefused)
 {
@@ -103,5 +103,5 @@ TEST(ScheduleFields, TheFooterNamesTheNextHolidaysWithTheirDates)
                              "1. Weihnachtstag (25. Dez. 2026), 2. Weihnachtstag (26. Dez. 2026), Neujahr (1. Jan. 2027)."));
 }
 
-} // namespace
+} // namespace schedule_fields_test
 } // namespace rz

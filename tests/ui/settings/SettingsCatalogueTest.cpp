@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace settings_catalogue_test {
 
 struct Entry {
     SettingsPage page;
@@ -57,5 +57,5 @@ TEST(SettingsCatalogue, AnIdentityMustMatchExactly)
         EXPECT_FALSE(SettingsCatalogue::fromId(QString::fromLatin1(text)).has_value()) << text;
 }
 
-} // namespace
+} // namespace settings_catalogue_test
 } // namespace rz

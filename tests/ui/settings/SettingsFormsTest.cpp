@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace settings_forms_test {
 
 TEST(GuideText, BoldRunsBecomeBoldAndEverythingElseStaysAsWritten)
 {
@@ -142,5 +142,5 @@ TEST(LineControls, ConnectNeedsACompleteAccountAndNoRegistrationUnderWay)
     }
 }
 
-} // namespace
+} // namespace settings_forms_test
 } // namespace rz

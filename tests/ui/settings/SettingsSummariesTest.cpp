@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace settings_summaries_test {
 
 using S = SettingsSummaries;
 
@@ -170,5 +170,5 @@ TEST(SettingsSummaries, TheHeaderLineOutsideSIPMode)
     EXPECT_EQ(S::modeLine(CallMode::sip), QString()) << "the badge stands there";
 }
 
-} // namespace
+} // namespace settings_summaries_test
 } // namespace rz

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace tel_link_check_test {
 
 class TelLinkCheckTest : public ::testing::Test {
 protected:
@@ -82,5 +82,5 @@ TEST_F(TelLinkCheckTest, CheckTellsAChangeAndAsksNothingElse)
         << "the check writes nothing";
 }
 
-} // namespace
+} // namespace tel_link_check_test
 } // namespace rz

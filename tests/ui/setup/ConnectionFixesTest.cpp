@@ -10,7 +10,7 @@
 #include <string>
 
 namespace rz {
-namespace {
+namespace connection_fixes_test {
 
 using Cause = ConnectionFixes::Cause;
 
@@ -79,5 +79,5 @@ TEST(ConnectionFixes, RejectedCredentialsWinOverSilenceAndCaseDoesNotMatter)
         EXPECT_EQ(ConnectionFixes::fixes(u"403"_qs, kind).size(), 3);
 }
 
-} // namespace
+} // namespace connection_fixes_test
 } // namespace rz

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace router_data_test_test {
 
 const QString suggestedUser = QStringLiteral("tamberdaten");
 const QString suggestedPassword = QStringLiteral("Vorschlag7xyz");
@@ -155,5 +155,5 @@ TEST_F(RouterDataStepTest, ASecondStartWhileOneRunsIsIgnored)
     EXPECT_EQ(keyringWrites, 1);
 }
 
-} // namespace
+} // namespace router_data_test_test
 } // namespace rz

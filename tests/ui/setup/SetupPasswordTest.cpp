@@ -10,7 +10,7 @@
 #include <array>
 
 namespace rz {
-namespace {
+namespace setup_password_test {
 
 TEST(SetupPassword, TheAlphabetHasNoLookAlikes)
 {
@@ -68,5 +68,5 @@ TEST(SetupPassword, NoPlaceFavoursAnyCharacter)
     }
 }
 
-} // namespace
+} // namespace setup_password_test
 } // namespace rz

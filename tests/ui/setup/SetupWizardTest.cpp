@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace setup_wizard_test {
 
 using Step = SetupStep;
 
@@ -351,5 +351,5 @@ TEST(RouterKinds, OnlyTheFritzBoxAndTheSpeedportHaveALoginPageOfTheirOwnName)
         EXPECT_TRUE(RouterKinds::loginPage(kind).isEmpty()) << RouterKinds::raw(kind).toStdString();
 }
 
-} // namespace
+} // namespace setup_wizard_test
 } // namespace rz

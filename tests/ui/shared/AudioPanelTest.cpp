@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace audio_panel_test {
 
 TEST(LevelMeter, BarAndTintFollowThePeak)
 {
@@ -136,5 +136,5 @@ TEST(AudioPanel, TheEchoNoteOnlyForWebRTCThatCannotRun)
     EXPECT_EQ(AudioPanelText::gainText(1.0), "1.0×");
 }
 
-} // namespace
+} // namespace audio_panel_test
 } // namespace rz

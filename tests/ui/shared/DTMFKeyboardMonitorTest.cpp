@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace dtmf_keyboard_monitor_test {
 
 TEST(DTMFKeyboardMonitor, TakesDigitsStarAndHashWithoutCtrlAltMeta)
 {
@@ -59,5 +59,5 @@ TEST(NumberCopy, OffersNoCopyForAnAnonymousCaller)
     EXPECT_TRUE(NumberCopy::canCopy(QStringLiteral("0301234")));
 }
 
-} // namespace
+} // namespace dtmf_keyboard_monitor_test
 } // namespace rz

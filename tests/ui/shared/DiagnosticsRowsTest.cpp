@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace rz {
-namespace {
+namespace diagnostics_rows_test {
 
 // A healthy call a few seconds in: every line in order.
 CallDiagnostics healthyCall()
@@ -273,5 +273,5 @@ TEST(DiagnosticsRows, TheLastEightLogEntriesOldestFirst)
     EXPECT_EQ(last.back().id, "299");
 }
 
-} // namespace
+} // namespace diagnostics_rows_test
 } // namespace rz

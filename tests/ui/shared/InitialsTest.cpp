@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace initials_test {
 
 struct Case {
     QString name;
@@ -39,5 +39,5 @@ TEST(AvatarInitials, Table)
         EXPECT_EQ(AvatarInitials::initials(c.name).toStdString(), c.initials.toStdString()) << "„" << c.name.toStdString() << "“";
 }
 
-} // namespace
+} // namespace initials_test
 } // namespace rz

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace panel_models_test {
 
 SIPLogEntry entry(int n, bool outgoing = true)
 {
@@ -129,5 +129,5 @@ TEST(MicMeterModel, FollowsItsSourceAndAnnouncesOnlyChanges)
     EXPECT_GT(model.bar(), 0.95);
 }
 
-} // namespace
+} // namespace panel_models_test
 } // namespace rz

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace symbol_map_test {
 
 QStringList literalsIn(const QString& text)
 {
@@ -141,5 +141,5 @@ TEST(SymbolFont, DrawsASymbolAndShipsTheFontsLicence)
     EXPECT_TRUE(SymbolFont::licenseText().contains(QLatin1String("Material Design Authors")));
 }
 
-} // namespace
+} // namespace symbol_map_test
 } // namespace rz

@@ -14,7 +14,7 @@ namespace rz {
 
 namespace {
 
-std::function<SpeechGreetingMaker::Options()>& optionsFactory()
+std::function<SpeechGreetingMaker::Options()>& makerOptionsFactory()
 {
     static std::function<SpeechGreetingMaker::Options()> factory;
     return factory;
@@ -22,7 +22,7 @@ std::function<SpeechGreetingMaker::Options()>& optionsFactory()
 
 SpeechGreetingMaker::Options makerOptions()
 {
-    return optionsFactory() ? optionsFactory()() : SpeechGreetingMaker::Options{};
+    return makerOptionsFactory() ? makerOptionsFactory()() : SpeechGreetingMaker::Options{};
 }
 
 QUrl urlOf(const std::filesystem::path& file)
@@ -34,7 +34,7 @@ QUrl urlOf(const std::filesystem::path& file)
 
 void SpeechGreeting::setMakerOptions(std::function<SpeechGreetingMaker::Options()> options)
 {
-    optionsFactory() = std::move(options);
+    makerOptionsFactory() = std::move(options);
 }
 
 QString SpeechGreeting::defaultText()

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace contact_call_program_test {
 
 using namespace std::chrono_literals;
 
@@ -111,5 +111,5 @@ TEST_F(ContactCallProgram, ANameOnTheDialPadAndReturnCallTheFirstSuggestion)
     shootCallWindow(QStringLiteral("programm-anruf-aus-waehlfeld"));
 }
 
-} // namespace
+} // namespace contact_call_program_test
 } // namespace rz

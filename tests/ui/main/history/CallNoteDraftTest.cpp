@@ -7,7 +7,7 @@
 #include "ui/main/HistorySeenMarker.h"
 
 namespace rz::test {
-namespace {
+namespace call_note_draft_test {
 
 struct NoteCase {
     const char* what;
@@ -163,5 +163,5 @@ TEST_F(HistoryTest, TheSeenMarkerFollowsShowingAndOnlyAnActiveProgram)
     ApplicationActivity::instance()->setOverride(std::nullopt);
 }
 
-} // namespace
+} // namespace call_note_draft_test
 } // namespace rz::test

@@ -3,7 +3,7 @@
 #include "HistoryFixture.h"
 
 namespace rz::test {
-namespace {
+namespace history_calendar_test {
 
 struct DayCase {
     const char* what;
@@ -75,5 +75,5 @@ TEST_F(HistoryTest, MomentsNoCalendarHoldsHaveATitleAndNoTime)
     EXPECT_EQ(days.timeText(berlinTime(2025, 3, 5, 14, 5)), "14:05");
 }
 
-} // namespace
+} // namespace history_calendar_test
 } // namespace rz::test

@@ -15,7 +15,7 @@
 #include <cerrno>
 
 namespace rz::test {
-namespace {
+namespace history_export_test {
 
 // Answers the save dialog with a path, or cancels; remembers what it was offered.
 class ScriptedChooser : public ExportFileChooser {
@@ -232,5 +232,5 @@ TEST(HistoryExportTexts, ReasonsAndNames)
         EXPECT_EQ(HistoryExport::withCsvSuffix(QString::fromUtf8(path)), QString::fromUtf8(expected)) << path;
 }
 
-} // namespace
+} // namespace history_export_test
 } // namespace rz::test

@@ -7,7 +7,7 @@
 #include "ui/main/HistoryRows.h"
 
 namespace rz::test {
-namespace {
+namespace history_rows_test {
 
 QStringList column(const QAbstractItemModel& model, const QByteArray& role)
 {
@@ -247,5 +247,5 @@ TEST_F(HistoryTest, RouterRowsAreGroupedByDayInTheRoutersOrder)
     EXPECT_EQ(list.rowCount(), 0);
 }
 
-} // namespace
+} // namespace history_rows_test
 } // namespace rz::test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace rz::test {
-namespace {
+namespace announcement_rules_test {
 
 Greeting greetingNamed(const QString& name, Greeting::Source source = Greeting::Source::imported, double duration = 0)
 {
@@ -205,5 +205,5 @@ TEST(RuleEditorRules, AnActionTheEditorDoesNotOfferBecomesItsFirst)
     EXPECT_EQ(RuleEditorRules::actionLabel(A::ringThrough), QStringLiteral("Ansage, dann zu mir durchstellen"));
 }
 
-} // namespace
+} // namespace announcement_rules_test
 } // namespace rz::test

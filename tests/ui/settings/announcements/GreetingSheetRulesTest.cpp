@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace rz {
-namespace {
+namespace greeting_sheet_rules_test {
 
 SoundServerState::Endpoint source(const char* name, bool monitor)
 {
@@ -53,5 +53,5 @@ TEST(SpeechGreeting, TheSpokenTextIsTheTextWithoutBlanksAndLineBreaksAround)
         EXPECT_EQ(SpeechGreeting::spokenText(QString::fromUtf8(typed)), QString::fromUtf8(spoken)) << typed;
 }
 
-} // namespace
+} // namespace greeting_sheet_rules_test
 } // namespace rz
