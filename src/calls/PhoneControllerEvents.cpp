@@ -147,6 +147,12 @@ IncomingCallPlan PhoneController::planFor(const QString& number, const std::opti
     return planIncomingCall(caller, now(), settings, line);
 }
 
+bool PhoneController::blockedDuringACall(const QString& number) const
+{
+    const std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
+    return planFor(number, contact, LineUse::inCall).blocked;
+}
+
 void PhoneController::callEnded(const std::optional<QString>& reason)
 {
     audio_->stopRinging();
@@ -186,6 +192,10 @@ void PhoneController::announcementPhase(const QString& phase)
 void PhoneController::voicemailRecorded(const SIPEvent::VoicemailRecorded& recorded)
 {
     const QString number = text(recorded.number);
+    // With call waiting off the client answers a second caller with the busy announcement on
+    // its own; a blocked caller leaves nothing there that he could not leave otherwise.
+    if (recorded.whileBusy && blockedDuringACall(number))
+        return;
     if (!recorded.whileBusy && number == currentNumber())
         editCall([](Call& c) { c.voicemailRecorded = true; });
     PhoneStore* store = store_.data();
@@ -211,6 +221,12 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
 {
     if (refusedWaiting_ == number) {
         refusedWaiting_.reset();
+        return;
+    }
+    // A blocked caller who reached the busy announcement (call waiting off, so the client did
+    // not ask) is no missed call: his row is the blocked one and nobody is told.
+    if (blockedDuringACall(number)) {
+        addHistoryRow(number, CallDirection::missed, 0, QStringLiteral("Gesperrt – abgewiesen"), QString(), std::nullopt);
         return;
     }
     if (store_) {

@@ -193,6 +193,40 @@ TEST_F(ControllerRules, ABlockedCallerDoesNotKnockDuringACall)
     EXPECT_EQ(phone().state(), PhoneCallState::connected(caller));
 }
 
+// With call waiting off the client answers a second caller with the busy announcement without
+// asking; when that caller is blocked, what he left there is dropped and nobody is told.
+TEST_F(ControllerRules, ABlockedCallerWhoReachedTheBusyAnnouncementIsNoMissedCallAndLeavesNoMessage)
+{
+    const QString blocked = QStringLiteral("0307772");
+    const QString other = QStringLiteral("0401234567");
+    store->addBlocked(blocked, QStringLiteral("Werbung"));
+    phone().setCallWaitingEnabled(false);
+    ring();
+    phone().answer();
+    const qsizetype shownBefore = notifier->shown().size();
+    const auto reachBusyAnnouncement = [&](const QString& number) {
+        send(SIPEvent::voicemailRecorded(number.toStdString(), std::nullopt, TelephoneAudio::tone(440, 1, 0.3), true));
+        send(SIPEvent::busyCallHandled(number.toStdString(), std::nullopt));
+        advance(MissedCallNotices::quiet);
+    };
+
+    reachBusyAnnouncement(blocked);
+    EXPECT_TRUE(store->voiceMessages().isEmpty());
+    ASSERT_EQ(store->calls().size(), 1);
+    EXPECT_EQ(store->calls().front().number, blocked);
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Gesperrt – abgewiesen")));
+    EXPECT_EQ(store->calls().front().callbackNeeded, std::nullopt);
+    EXPECT_EQ(notifier->shown().size(), shownBefore);
+
+    // Anyone else keeps his message, his missed row and the notices.
+    reachBusyAnnouncement(other);
+    ASSERT_EQ(store->voiceMessages().size(), 1);
+    EXPECT_EQ(store->voiceMessages().front().number, other);
+    EXPECT_EQ(lastNote(), std::optional(QStringLiteral("Während eines Gesprächs – Ansage abgespielt")));
+    EXPECT_GT(notifier->shown().size(), shownBefore);
+    EXPECT_EQ(phone().state(), PhoneCallState::connected(caller)) << "the current call went on";
+}
+
 TEST_F(ControllerRules, VacationAndClosedHoursAnswerWithTheirReasonsAndAVIPRingsThrough)
 {
     const Greeting away = greeting(QStringLiteral("Urlaub"));
