@@ -18,6 +18,15 @@ using namespace std::chrono_literals;
 // The server asks for more each time this much has played.
 constexpr auto request = 10ms;
 
+// A call's stream: the sink renders this far ahead of what is heard, and the server asks for
+// more each time this much has played. The server sets the sink to the lowest latency any of
+// its streams asks for and wakes (and resamples, and mixes) once per latency, so a sink left
+// at its floor (half a millisecond for a null sink) costs it thousands of wake-ups a second.
+// Five and four keep what waits at the server (the sink's part, and the stream's part of sink
+// plus two requests) as long as twice as many requests of 10 ms with a sink at its floor did.
+constexpr auto callSinkLatency = 5ms;
+constexpr auto callRequest = 4ms;
+
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;
 
@@ -81,11 +90,18 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
         pa_stream_set_write_callback(stream, &Core::writeCallback, core.get());
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
-        attributes.tlength = bytesFor(serverBuffer, core->spec);
         // No prebuffering: the stream runs from the first request on, and a late frame plays
         // as silence instead of pausing the stream until a whole buffer has come together.
         attributes.prebuf = 0;
-        attributes.minreq = bytesFor(std::min<std::chrono::milliseconds>(request, serverBuffer / 2), core->spec);
+        if (serverBuffer <= callBuffer) {
+            // The server gives the sink (tlength - 2 minreq) / 2 of what is asked for here and
+            // keeps the sink's latency plus two requests in the stream.
+            attributes.tlength = bytesFor(2 * callSinkLatency + 2 * callRequest, core->spec);
+            attributes.minreq = bytesFor(callRequest, core->spec);
+        } else {
+            attributes.tlength = bytesFor(serverBuffer, core->spec);
+            attributes.minreq = bytesFor(std::min<std::chrono::milliseconds>(request, serverBuffer / 2), core->spec);
+        }
         attributes.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                              | PA_STREAM_AUTO_TIMING_UPDATE);

@@ -18,8 +18,9 @@ namespace rz {
 // takes only the queue mutex, so a caller never waits for the server.
 class PulseOutputStream : public OutputStream {
 public:
-    // A call's speaker keeps `serverBuffer` at the server, about 20 ms: what it plays is heard
-    // that much later, and its block queue lets go what waits beyond a few milliseconds
+    // A call's speaker keeps about `callBuffer` at the server (the sink's latency and the
+    // stream's buffer together, sized for a few hundred wake-ups of the server a second): what
+    // it plays is heard that much later, and its block queue lets go what waits beyond a few milliseconds
     // (ScheduledBlocks::keepShort). A sound that waits for nobody can take more, to ride out a
     // loaded machine, and keeps every sample.
     static constexpr std::chrono::milliseconds callBuffer{20};
