@@ -27,7 +27,8 @@
 //
 // Run: build/bench/sip/bench_sip_call_audio [--clicks N] [--rounds N] [--codec pcma|g722]
 //      [--stall MS] [--capture-chain] [--threads] [--ours-only | --baresip-only]
-// --threads adds each phone's busiest threads (CPU and context switches per second).
+// --threads adds each phone's and each sound server's busiest threads (CPU and context switches
+// per second).
 #include "RealTimeClient.h"
 #include "SoundOnsets.h"
 #include "loopback/LoopbackRouter.h"
@@ -307,6 +308,8 @@ struct CallResult {
     int threadsCallee = 0;
     std::string callerThreads; // the busiest threads
     std::string calleeThreads;
+    std::string callerServerThreads; // the sound servers' threads
+    std::string calleeServerThreads;
     double load = 0;
     double sinkLatencyMs = 0;
     double serverCpuCaller = 0; // the sound server's, ms per call-second
@@ -443,6 +446,8 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     result.threadsCallee = calleeAfter.threads;
     result.callerThreads = threadBreakdown(callerBefore, callerAfter, seconds);
     result.calleeThreads = threadBreakdown(calleeBefore, calleeAfter, seconds);
+    result.callerServerThreads = threadBreakdown(callerServerBefore, callerServerAfter, seconds);
+    result.calleeServerThreads = threadBreakdown(calleeServerBefore, calleeServerAfter, seconds);
     result.load = loadAverage();
 
     // The speaker's monitor has a block as soon as the sink renders it; the sink's own
@@ -607,6 +612,8 @@ void printRound(const CallResult& r, int stallMs, bool verbose)
     if (verbose) {
         std::printf("  %-30s caller's threads per second: %s\n", "", r.callerThreads.c_str());
         std::printf("  %-30s callee's threads per second: %s\n", "", r.calleeThreads.c_str());
+        std::printf("  %-30s caller's sound server's threads per second: %s\n", "", r.callerServerThreads.c_str());
+        std::printf("  %-30s callee's sound server's threads per second: %s\n", "", r.calleeServerThreads.c_str());
     }
 }
 
