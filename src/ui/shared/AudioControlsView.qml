@@ -165,17 +165,25 @@ ColumnLayout {
             Layout.preferredWidth: 40
         }
     }
-    RowLayout {
+    // In the narrow layout the choice stands below its label, which is one long word.
+    GridLayout {
+        columns: panel.narrow ? 1 : 2
+        columnSpacing: 6
         Layout.fillWidth: true
-        Label { text: "Sprachverarbeitung"; Layout.preferredWidth: panel.labelWidth; wrapMode: Text.Wrap }
+        Label {
+            objectName: "processingLabel"
+            text: "Sprachverarbeitung"
+            Layout.preferredWidth: panel.narrow ? -1 : panel.labelWidth
+            wrapMode: Text.Wrap
+        }
         SegmentedControl {
-                objectName: "processingMode"
-                maximumWidth: panel.width - panel.labelWidth - 6
-                readonly property var values: ["automatic", "manual"]
-                model: ["Automatisch", "Manuell"]
-                currentIndex: values.indexOf(panel.settings.processingMode)
-                onActivated: (index) => panel.settings.processingMode = values[index]
-            }
+            objectName: "processingMode"
+            maximumWidth: panel.narrow ? panel.width : panel.width - panel.labelWidth - 6
+            readonly property var values: ["automatic", "manual"]
+            model: ["Automatisch", "Manuell"]
+            currentIndex: values.indexOf(panel.settings.processingMode)
+            onActivated: (index) => panel.settings.processingMode = values[index]
+        }
     }
     ColumnLayout {
         visible: panel.settings.processingMode === "automatic"

@@ -21,7 +21,11 @@ Item {
         }
         return Math.max(0, sum - segments.spacing)
     }
-    readonly property bool folded: segmentsWidth > maximumWidth
+    // A host not laid out yet gives no room (0 or less): the row waits for its width instead
+    // of folding for that moment. A fold changes the control's size while the host's layout
+    // runs, and Qt 6.4's nested layouts then keep the heights of that first pass: the section
+    // around the audio panel stayed as short as before its rows were placed.
+    readonly property bool folded: maximumWidth > 0 && segmentsWidth > maximumWidth
 
     signal activated(int index)
 

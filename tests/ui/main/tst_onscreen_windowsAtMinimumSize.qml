@@ -11,7 +11,7 @@ import "MainWindowPages.js" as MainWindowPages
 // Every window of the program at its minimum size, full of the presentation's sample data:
 // the main window on each page and each settings page (also at 400, just after the sidebar
 // hid), the tray panel and the call window. Nothing may lie outside its window; texts wrap
-// or elide, commands fold into a menu, and only a page's own scrolling up and down may hide
+// (a settings page's between words) or elide, commands fold into a menu, and only a page's own scrolling up and down may hide
 // anything.
 RzTestCase {
     id: testCase
@@ -120,6 +120,11 @@ RzTestCase {
             if (outside.length > 0)
                 faults.push(data.page + ", a section's frame at " + window.width + ":\n  " + outside.join("\n  "))
         }
+        // A label wraps between its words: a word too long for its room means the row should
+        // put its control below the label instead.
+        const broken = WindowShape.brokenWords(stack.currentItem)
+        if (broken.length > 0)
+            faults.push(data.page + ", words broken at " + window.width + ":\n  " + broken.join("\n  "))
         verify(faults.length === 0, faults.join("\n"))
     }
 

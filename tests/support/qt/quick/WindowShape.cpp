@@ -1,8 +1,11 @@
 #include "support/qt/quick/WindowShape.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QTextBoundaryFinder>
 
 namespace rz::test {
 
@@ -85,6 +88,67 @@ void walk(const QQuickItem* item, QRectF bounds, bool acrossChecked, bool downCh
 }
 
 } // namespace
+
+namespace window_shape {
+
+// The pieces of a text that a line may not be broken inside: its words, cut where a line may
+// break (after a space, a hyphen or a slash).
+QStringList unbreakablePieces(const QString& text)
+{
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        const QString piece = text.mid(start, end - start).trimmed();
+        if (!piece.isEmpty())
+            pieces.append(piece);
+        start = end;
+    }
+    return pieces;
+}
+
+// A shown text that wraps anywhere (Text.Wrap, Text.WrapAnywhere) and is narrower than one of
+// its words, which it then breaks in two.
+void findBrokenWords(const QQuickItem* item, QStringList& found)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return;
+    constexpr int wordWrap = 1; // QQuickText::WordWrap: the other wrap modes break inside words
+    constexpr int fixedSize = 0; // QQuickText::FixedSize: a fitted text draws smaller than its font
+    const int wrapMode = item->property("wrapMode").toInt();
+    if (item->inherits("QQuickText") && wrapMode > wordWrap && item->property("lineCount").toInt() > 1
+        && item->property("fontSizeMode").toInt() == fixedSize && item->width() > 0) {
+        const QFontMetricsF metrics(item->property("font").value<QFont>());
+        const qreal room = item->width() - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
+        for (const QString& piece : unbreakablePieces(item->property("text").toString())) {
+            const qreal wide = metrics.horizontalAdvance(piece);
+            if (wide > room + tolerance) {
+                QStringList path;
+                for (const QQuickItem* p = item; p; p = p->parentItem())
+                    if (!p->objectName().isEmpty())
+                        path.prepend(p->objectName());
+                found.append(QStringLiteral("\"%1\", %2 wide, broken in %3 [%4] %5 wide")
+                                 .arg(piece)
+                                 .arg(wide, 0, 'f', 0)
+                                 .arg(QString::fromLatin1(item->metaObject()->className()), path.join(QLatin1Char('/')))
+                                 .arg(room, 0, 'f', 0));
+            }
+        }
+    }
+    for (const QQuickItem* child : item->childItems())
+        findBrokenWords(child, found);
+}
+
+} // namespace window_shape
+
+QStringList WindowShape::brokenWords(QQuickItem* root) const
+{
+    if (!root)
+        return {QStringLiteral("no item")};
+    QStringList found;
+    window_shape::findBrokenWords(root, found);
+    return found;
+}
 
 QStringList WindowShape::outside(QQuickItem* root) const
 {

@@ -14,12 +14,14 @@ namespace rz::test {
 // up and down inside a Flickable may lie below or above it; nothing may stick out sideways,
 // and a Flickable that would scroll sideways counts as content outside, unless it is one of
 // those meant to (property "scrollsSideways" true on it or on its ScrollView, e.g. a row of
-// columns or a strip of tiles).
+// columns or a strip of tiles). `brokenWords(item)` names every shown text in the item that
+// wraps and is narrower than one of its words, which it breaks inside.
 class WindowShape : public QObject {
     Q_OBJECT
 public:
     Q_INVOKABLE QStringList outside(QQuickItem* root) const;
     Q_INVOKABLE QStringList outsideWindow(QQuickWindow* window) const;
+    Q_INVOKABLE QStringList brokenWords(QQuickItem* root) const;
 };
 
 } // namespace rz::test
