@@ -329,7 +329,8 @@ SettingsForm {
 
     // One button of a section: its symbol, caption, detail or what it lacks, where it shows;
     // "Bearbeiten", up and down, and the menu to move it into another section or delete it.
-    component ActionRow: RowLayout {
+    // In a narrow window those stand below the texts, which keep the row's width.
+    component ActionRow: TextsAndControlsRow {
         id: row
 
         property var action
@@ -342,23 +343,21 @@ SettingsForm {
         signal editRequested(var action)
 
         objectName: "action-" + position
-        spacing: 10
 
         QuickActionPage {
             id: rowTexts
             store: Store
         }
 
-        SymbolIcon {
+        leading: SymbolIcon {
             objectName: "kindSymbol"
             symbol: rowTexts.symbol(row.action.kind)
             size: TextStyles.title3
             color: row.incomplete ? SystemColors.orange : Theme.accentColor
             Layout.preferredWidth: 22
         }
-        ColumnLayout {
+        texts: ColumnLayout {
             spacing: 2
-            Layout.fillWidth: true
 
             Label {
                 objectName: "actionTitle"

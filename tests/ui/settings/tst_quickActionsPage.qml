@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import QtTest
 import ReziziRiza.Settings
 import ReziziRiza.Shared
@@ -22,6 +23,20 @@ RzTestCase {
             width: 900
             height: 1400
             page: SettingsPage.Value.quickActions
+        }
+    }
+
+    // The page in a window at the main window's narrowest.
+    Component {
+        id: narrowComponent
+        Window {
+            width: 340
+            height: 700
+            visible: true
+            SettingsPageView {
+                anchors.fill: parent
+                page: SettingsPage.Value.quickActions
+            }
         }
     }
 
@@ -314,6 +329,24 @@ RzTestCase {
         compare(findChild(nowhere, "actionWhere").text, "Nirgends sichtbar")
         compare(findChild(nowhere, "actionDetail").text, "Ablehnen")
         compare(findChild(nowhere, "kindSymbol").color, Theme.accentColor)
+    }
+
+    // In a narrow window a button's caption reads whole: its commands stand below its texts.
+    function test_aButtonsCaptionReadsWholeInANarrowWindow() {
+        withButtons([{ name: "Kunden", buttons: ["Rückruf anbieten", "Später bitte"] }])
+        const window = createTemporaryObject(narrowComponent, testCase)
+        verify(window !== null)
+        const view = window.contentItem.children[0]
+        waitForRendering(view)
+        for (const position of [0, 1]) {
+            const button = row(view, 0, position)
+            const title = findChild(button, "actionTitle")
+            const edit = findChild(button, "editButton")
+            waitForItemPolished(button)
+            verify(!title.truncated, title.text + " ends in …, " + title.width + " wide")
+            verify(edit.mapToItem(button, 0, 0).y >= findChild(button, "actionWhere").mapToItem(button, 0, 0).y
+                   + findChild(button, "actionWhere").height, "Bearbeiten below the texts")
+        }
     }
 
     function test_aSectionNameIsCutTo30Characters() {

@@ -8,7 +8,7 @@ import ReziziRiza.Settings
 // title and purpose with the use of the greeting taken from it, the button that uses it at
 // once, and "Übernehmen" or the check mark once a greeting of its title is in the library.
 // In a narrow window the buttons stand below the texts, so that the title stays readable.
-GridLayout {
+TextsAndControlsRow {
     id: row
 
     // The page's logic; set by the section as the row is made.
@@ -23,26 +23,15 @@ GridLayout {
     readonly property bool playing: row.logic !== null && String(file) !== "" && String(row.logic.playingUrl) === String(file)
     readonly property bool taking: row.logic !== null && row.logic.templateImporting === templateId
 
-    readonly property bool stacked: Window.width > 0 && Window.width < 440
-
-    columns: 3
-    columnSpacing: 10
-    rowSpacing: 4
-
-    PlayButton {
+    leading: PlayButton {
         objectName: "playButton"
-        Layout.row: 0
-        Layout.column: 0
         enabled: String(row.file) !== ""
         playing: row.playing
         subject: row.title
         onClicked: if (row.logic) row.logic.toggle(row.file)
     }
-    ColumnLayout {
+    texts: ColumnLayout {
         spacing: 2
-        Layout.row: 0
-        Layout.column: 1
-        Layout.fillWidth: true
 
         Label {
             text: row.title
@@ -58,48 +47,43 @@ GridLayout {
             Layout.fillWidth: true
         }
     }
-    RowLayout {
-        spacing: 10
-        Layout.row: row.stacked ? 1 : 0
-        Layout.column: row.stacked ? 1 : 2
 
-        Button {
-            objectName: "useButton"
-            text: row.welcome ? "Bei jedem Anruf" : "Als Wartemusik"
-            hoverEnabled: true
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: row.welcome ? "Sofort bei jedem Anruf abspielen, danach zu dir durchstellen"
-                                      : "Abspielen, wenn du hältst oder verbindest"
-            onClicked: row.welcome ? row.logic.useWelcome(row.templateId) : row.logic.useWait(row.templateId)
-        }
-        BusyIndicator {
-            objectName: "taking"
-            visible: row.taking && !row.added
-            running: visible
-            implicitWidth: 22
-            implicitHeight: 22
-        }
-        SymbolIcon {
-            objectName: "addedMark"
-            visible: row.added
-            symbol: "checkmark.circle.fill"
-            size: TextStyles.title2 + 2
-            color: SystemColors.green
-            ToolTip.visible: addedHover.hovered
-            ToolTip.text: "Schon unter „Deine Ansagen“"
-            ToolTip.delay: 600
-            HoverHandler { id: addedHover }
-        }
-        Button {
-            objectName: "addButton"
-            visible: !row.added && !row.taking
-            text: "Übernehmen"
-            hoverEnabled: true
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: "Zu „Deine Ansagen“ hinzufügen"
-            onClicked: row.logic.addTemplate(row.templateId)
-        }
+    Button {
+        objectName: "useButton"
+        text: row.welcome ? "Bei jedem Anruf" : "Als Wartemusik"
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: row.welcome ? "Sofort bei jedem Anruf abspielen, danach zu dir durchstellen"
+                                  : "Abspielen, wenn du hältst oder verbindest"
+        onClicked: row.welcome ? row.logic.useWelcome(row.templateId) : row.logic.useWait(row.templateId)
+    }
+    BusyIndicator {
+        objectName: "taking"
+        visible: row.taking && !row.added
+        running: visible
+        implicitWidth: 22
+        implicitHeight: 22
+    }
+    SymbolIcon {
+        objectName: "addedMark"
+        visible: row.added
+        symbol: "checkmark.circle.fill"
+        size: TextStyles.title2 + 2
+        color: SystemColors.green
+        ToolTip.visible: addedHover.hovered
+        ToolTip.text: "Schon unter „Deine Ansagen“"
+        ToolTip.delay: 600
+        HoverHandler { id: addedHover }
+    }
+    Button {
+        objectName: "addButton"
+        visible: !row.added && !row.taking
+        text: "Übernehmen"
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: "Zu „Deine Ansagen“ hinzufügen"
+        onClicked: row.logic.addTemplate(row.templateId)
     }
 }
