@@ -3,20 +3,24 @@
 // bus (which tells where its controls are), a private PulseAudio, and kamailio with digest
 // logins on 127.0.0.1 as the router, from empty XDG folders. One newcomer leaves the setup
 // wizard and types the IP phone's user, password and registrar into Settings → "Telefon &
-// FRITZ!Box", "Verbinden": registered; started again, it registers by itself with the
-// password from the keyring, and a number typed on the dial pad reaches the router. Another
-// goes through the wizard with "Andere Telefonanlage": a wrong password shows the failure
-// with its hints, the right one registers, and after "Fertig" a restart shows no wizard and
-// registers by itself. A third makes a forward button on the quick-action page through its
-// editor sheet; sipp calls in through kamailio, and while it rings the button in the call
-// window, then Strg+1, send the caller on with 302 to that number. A fourth goes through the
-// wizard with "FRITZ!Box" (the tests' build of the program, which reaches kamailio and a
-// TR-064 router of the test's own on their free ports): registered, the router data tested
-// with the login the wizard proposes, and the router's phone book under "Kontakte".
+// FRITZ!Box", "Verbinden": registered; quit through the menu and started again, it registers
+// by itself with the password from the keyring, and a number typed on the dial pad reaches
+// the router. Another goes through the wizard with "Andere Telefonanlage": a wrong password
+// shows the failure with its hints, the right one registers, and after "Fertig" a restart
+// shows no wizard and registers by itself. A third makes a forward button on the
+// quick-action page through its editor sheet; sipp calls in through kamailio, and while it
+// rings the button in the call window, then Strg+1, send the caller on with 302 to that
+// number. A fourth goes through the wizard with "FRITZ!Box" (the tests' build of the
+// program, which reaches kamailio and a TR-064 router of the test's own on their free
+// ports): registered, the router data tested with the login the wizard proposes, "Probeanruf
+// machen" ends on the dial pad, and the router's phone book shows under "Kontakte"; after a
+// restart no wizard, the line registers by itself, and the router sync logs in again with
+// the password from the keyring.
 #include "AccessibleTree.h"
 #include "ProgramRun.h"
 #include "platform/desktop/Preferences.h"
 #include "router/TR064TestServer.h"
+#include "store/account/Keychain.h"
 #include "support/KamailioConfig.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
@@ -45,6 +49,7 @@ const QString mainTitle = QStringLiteral("^ReziziRiza$");
 const QString registered = QStringLiteral("Verbunden – bereit zum Telefonieren");
 const std::string user = "buero";
 const std::string password = "Kw-7#tz.Q2";
+const QString dialButton = QStringLiteral("Anrufen (↩)");
 
 class FirstUse : public ::testing::Test {
 protected:
@@ -118,12 +123,49 @@ protected:
         window = x.waitForWindow(mainTitle);
         ASSERT_FALSE(window.isEmpty()) << program->output().toStdString();
     }
-    void stopProgram()
+    // Quits as a user does, through the menu "ReziziRiza" → "Beenden": the program ends by
+    // itself, and what it wrote stays readable in output().
+    void quitProgram()
     {
-        program->terminate();
+        click(QStringLiteral("ReziziRiza"), QStringLiteral("menu bar"));  // Qt names a menu bar's item so
+        click(QStringLiteral("Beenden"), QStringLiteral("menu item"));
+        ASSERT_TRUE(program->waitForExit(20s)) << "the program did not end after „Beenden“\n" << program->output().toStdString();
+        EXPECT_EQ(program->exitCode(), 0) << program->output().toStdString();
         EXPECT_TRUE(program->qmlWarnings().isEmpty()) << program->qmlWarnings().join(u'\n').toStdString();
+        endedOutput_ += program->output();
         program.reset();
         ASSERT_TRUE(x.waitUntilGone(mainTitle));
+    }
+    // Everything the program wrote, in this run and the ended ones.
+    QString output() { return endedOutput_ + (program ? program->output() : QString()); }
+    // Quits and starts the program again, with the router started afresh too: kamailio keeps
+    // its registrations in memory, so only a new registration counts afterwards.
+    void restartWithAFreshRouter(bool atTestPorts = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(quitProgram());
+        registrar->stop();
+        registrar = test::PeerProcess::start(kamailio.command(run.path()), run / "kamailio.log");
+        ASSERT_TRUE(registrar && test::waitUntil([&] { return test::udpPortTaken(kamailio.port); }, 20s));
+        ASSERT_EQ(registrations().find("sip:" + user), std::string::npos) << registrations();
+        ASSERT_NO_FATAL_FAILURE(startProgram(atTestPorts));
+    }
+    // After a restart: the line registers without a click, with the password from the keyring,
+    // and the setup wizard does not open again.
+    void expectRegisteredByItselfWithoutTheWizard()
+    {
+        EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 20s)) << a11y.describe().toStdString() << output().toStdString();
+        EXPECT_TRUE(registeredAtKamailio()) << registrations() << output().toStdString();
+        EXPECT_FALSE(a11y.shows(QStringLiteral("Los geht’s"), {}, 0ms)) << a11y.describe().toStdString();
+    }
+    // The secrets are in neither the preferences nor anything the program wrote.
+    void expectNowhereInTheClear(const QStringList& secrets)
+    {
+        const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
+        const QString written = output();
+        for (const QString& secret : secrets) {
+            EXPECT_FALSE(preferences.contains(secret)) << "a password in the preferences";
+            EXPECT_FALSE(written.contains(secret)) << "a password in the program's output";
+        }
     }
 
     // The one showing control of that name (and role), or a failure that lists what shows.
@@ -356,6 +398,37 @@ Content-Length: 0
                                     {{QStringLiteral("NewURL"), router.url(QStringLiteral("/tamcalllist.lua?sid=tam&tamindex=0"))}}));
         router.onGet(QStringLiteral("/tamcalllist.lua"), Reply::document(head + "<Root>\n</Root>\n"));
     }
+    // "Kontakte" in the sidebar, and the router's one contact counted in the list's footer.
+    void expectTheRoutersPhoneBookUnderContacts()
+    {
+        click(QStringLiteral("Kontakte"), QStringLiteral("list item"));
+        EXPECT_TRUE(test::processEventsUntil(
+            [&] {
+                const auto nodes = a11y.showing();
+                return std::any_of(nodes.begin(), nodes.end(),
+                                   [](const auto& node) { return node.name.contains(QStringLiteral(" · 1 aus der FRITZ!Box · ")); });
+            },
+            20s))
+            << a11y.describe().toStdString();
+    }
+    // The password the keyring holds for the item, read with secret-tool as any program of the
+    // session may; empty when it holds none.
+    QString inTheKeyring(Keychain::Item item)
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.remove(QStringLiteral("DISPLAY"));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral("secret-tool"),
+                   {QStringLiteral("lookup"), QStringLiteral("server"), Keychain::service(item), QStringLiteral("user"), Keychain::account(item)});
+        if (!tool.waitForFinished(10000)) {
+            tool.kill();
+            tool.waitForFinished(1000);
+            return {};
+        }
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
     // What kamailio's location table holds.
     std::string registrations()
     {
@@ -398,6 +471,7 @@ Content-Length: 0
     std::unique_ptr<test::PeerProcess> registrar;
     test::TR064TestServer router;  // serves while the test runs the event loop
     std::unique_ptr<test::ProgramRun> program;
+    QString endedOutput_;  // what the runs quit before wrote
     QString window;
     QPoint lastClick_;
     QElapsedTimer clickTimer_;
@@ -416,28 +490,20 @@ TEST_F(FirstUse, TheRoutersAccountTypedIntoTheSettingsRegistersAgainAfterARestar
     // The password went to the keyring, not into the preferences.
     const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
     EXPECT_TRUE(preferences.contains(QString::fromStdString(user))) << preferences.toStdString();
-    EXPECT_FALSE(preferences.contains(QString::fromStdString(password)));
-    EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+    expectNowhereInTheClear({QString::fromStdString(password)});
 
-    // Started again: the account, its password from the keyring and the registration come
-    // back without a click. The router starts afresh too (its registrations live in memory),
-    // so only a new registration counts.
-    stopProgram();
-    registrar->stop();
-    registrar = test::PeerProcess::start(kamailio.command(run.path()), run / "kamailio.log");
-    ASSERT_TRUE(registrar && test::waitUntil([&] { return test::udpPortTaken(kamailio.port); }, 10s));
-    ASSERT_EQ(registrations().find("sip:" + user), std::string::npos) << registrations();
-    startProgram();
-    EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
-    EXPECT_TRUE(registeredAtKamailio()) << registrations() << program->output().toStdString();
-    EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+    // Quit and started again: the account, its password from the keyring and the
+    // registration come back without a click.
+    ASSERT_NO_FATAL_FAILURE(restartWithAFreshRouter());
+    expectRegisteredByItselfWithoutTheWizard();
+    expectNowhereInTheClear({QString::fromStdString(password)});
 
     // A number typed on the dial pad goes to the router.
     ASSERT_EQ(invitesAtKamailio(), 0);
     click(QStringLiteral("Wählen"), QStringLiteral("list item"));
-    ASSERT_TRUE(a11y.shows(QStringLiteral("Anrufen (↩)"), QStringLiteral("push button")));
+    ASSERT_TRUE(a11y.shows(dialButton, QStringLiteral("push button")));
     x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("0301234567")});
-    click(QStringLiteral("Anrufen (↩)"), QStringLiteral("push button"));
+    click(dialButton, QStringLiteral("push button"));
     EXPECT_TRUE(test::waitUntil([&] { return invitesAtKamailio() > 0; }, 10s, 200ms)) << invitesAtKamailio();
 }
 
@@ -477,21 +543,13 @@ TEST_F(FirstUse, TheWizardLeadsANewcomerWithAnotherTelephoneSystemToARegisteredL
     const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
     EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupCompleted\":true"))) << preferences.toStdString();
     EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupRouter\":\"otherPBX\""))) << preferences.toStdString();
-    for (const std::string& secret : {password, wrong}) {
-        EXPECT_FALSE(preferences.contains(QString::fromStdString(secret)));
-        EXPECT_FALSE(program->output().contains(QString::fromStdString(secret)));
-    }
+    const QStringList secrets{QString::fromStdString(password), QString::fromStdString(wrong)};
+    expectNowhereInTheClear(secrets);
 
-    // Started again with a fresh router: no wizard, and the line registers by itself.
-    stopProgram();
-    registrar->stop();
-    registrar = test::PeerProcess::start(kamailio.command(run.path()), run / "kamailio.log");
-    ASSERT_TRUE(registrar && test::waitUntil([&] { return test::udpPortTaken(kamailio.port); }, 10s));
-    startProgram();
-    EXPECT_TRUE(a11y.shows(registered, QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
-    EXPECT_TRUE(registeredAtKamailio()) << registrations();
-    EXPECT_FALSE(a11y.shows(QStringLiteral("Los geht’s"), {}, 0ms));
-    EXPECT_FALSE(program->output().contains(QString::fromStdString(password)));
+    // Quit and started again: no wizard, and the line registers by itself.
+    ASSERT_NO_FATAL_FAILURE(restartWithAFreshRouter());
+    expectRegisteredByItselfWithoutTheWizard();
+    expectNowhereInTheClear(secrets);
 }
 
 TEST_F(FirstUse, AForwardButtonMadeOnTheQuickActionPageSendsARingingCallerOnByClickAndByStrg1)
@@ -541,7 +599,7 @@ TEST_F(FirstUse, AForwardButtonMadeOnTheQuickActionPageSendsARingingCallerOnByCl
 
 TEST_F(FirstUse, TheWizardLeadsAFritzBoxNewcomerToARegisteredLineAndTheRoutersPhoneBook)
 {
-    test::requireTools({"xclip"});
+    test::requireTools({"xclip", "secret-tool"});
     serveRouterData();
     startProgram(true);
     click(QStringLiteral("Los geht’s"), QStringLiteral("push button"));
@@ -578,32 +636,60 @@ TEST_F(FirstUse, TheWizardLeadsAFritzBoxNewcomerToARegisteredLineAndTheRoutersPh
     EXPECT_TRUE(a11y.shows(QStringLiteral("Super, es klappt! 🎉"), QStringLiteral("label"), 15s)) << a11y.describe().toStdString();
     click(QStringLiteral("Weiter"), QStringLiteral("push button"));
     ASSERT_TRUE(a11y.shows(QStringLiteral("Schritt 9 von 9"), QStringLiteral("label"))) << a11y.describe().toStdString();
-    click(QStringLiteral("Fertig"), QStringLiteral("push button"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Fertig"), {}, 0ms); }, 5s));
 
-    // The router's phone book under "Kontakte", counted in the list's footer.
-    click(QStringLiteral("Kontakte"), QStringLiteral("list item"));
+    // "Probeanruf machen" ends the wizard on the dial pad, whose field takes the number typed.
+    ASSERT_FALSE(a11y.shows(dialButton, QStringLiteral("push button"), 0ms)) << "the dial pad shows before the wizard's end";
+    click(QStringLiteral("Probeanruf machen"), QStringLiteral("push button"));
+    EXPECT_TRUE(a11y.shows(dialButton, QStringLiteral("push button"), 15s)) << a11y.describe().toStdString();
+    EXPECT_TRUE(a11y.shows(QStringLiteral("Nummer oder Name eintippen"), QStringLiteral("label"))) << a11y.describe().toStdString();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !a11y.shows(QStringLiteral("Probeanruf machen"), {}, 0ms); }, 10s))
+        << a11y.describe().toStdString();
+    // The number field stands above the call button, not in the sidebar with the search.
+    const int padColumn = control(dialButton, QStringLiteral("push button")).extents.center().x();
+    const QString mobile = QStringLiteral("01712345678");
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), mobile});
     EXPECT_TRUE(test::processEventsUntil(
         [&] {
             const auto nodes = a11y.showing();
-            return std::any_of(nodes.begin(), nodes.end(),
-                               [](const auto& node) { return node.name.contains(QStringLiteral(" · 1 aus der FRITZ!Box · ")); });
+            return std::any_of(nodes.begin(), nodes.end(), [&](const auto& node) {
+                return node.role == u"text" && node.extents.left() <= padColumn && node.extents.right() >= padColumn
+                       && a11y.text(node) == mobile;
+            });
         },
-        15s))
-        << a11y.describe().toStdString();
-    bool loggedIn = false;
-    for (const auto& request : router.requestsFor(QStringLiteral("GetPhonebook")))
-        loggedIn = loggedIn || request.authorized;
-    EXPECT_TRUE(loggedIn);
+        10s))
+        << "the number typed after „Probeanruf machen“ went elsewhere\n" << a11y.describe().toStdString();
+
+    // The router's phone book under "Kontakte", got with the router user's login.
+    expectTheRoutersPhoneBookUnderContacts();
+    const auto loggedIn = [&] {
+        const auto requests = router.requestsFor(QStringLiteral("GetPhonebook"));
+        return int(std::count_if(requests.begin(), requests.end(), [](const auto& request) { return request.authorized; }));
+    };
+    EXPECT_GT(loggedIn(), 0);
 
     const QString preferences = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
     EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupCompleted\":true"))) << preferences.toStdString();
     EXPECT_TRUE(preferences.contains(QStringLiteral("\"setupRouter\":\"fritzbox\""))) << preferences.toStdString();
     EXPECT_TRUE(preferences.contains(QStringLiteral("\"fritzEnabled\":true"))) << preferences.toStdString();
-    for (const QString& secret : {QString::fromStdString(password), boxPassword}) {
-        EXPECT_FALSE(preferences.contains(secret));
-        EXPECT_FALSE(program->output().contains(secret));
-    }
+    const QStringList secrets{QString::fromStdString(password), boxPassword};
+    expectNowhereInTheClear(secrets);
+    EXPECT_EQ(inTheKeyring(Keychain::Item::routerPassword), boxPassword);
+
+    // Quit and started again: no wizard, the line registers by itself, and the router sync,
+    // still on, logs in to the router again with the password from the keyring and shows
+    // its phone book.
+    const int loginsBefore = loggedIn();
+    ASSERT_NO_FATAL_FAILURE(restartWithAFreshRouter(true));
+    expectRegisteredByItselfWithoutTheWizard();
+    EXPECT_TRUE(test::processEventsUntil([&] { return loggedIn() > loginsBefore; }, 20s))
+        << "no new login at the router after the restart\n" << output().toStdString();
+    expectTheRoutersPhoneBookUnderContacts();
+    const QString kept = QString::fromUtf8(test::readFile(Preferences::domainPath(Preferences::standardDomain())));
+    EXPECT_TRUE(kept.contains(QStringLiteral("\"fritzEnabled\":true"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("\"fritzUser\":\"tamberdaten\""))) << kept.toStdString();
+    expectNowhereInTheClear(secrets);
+    EXPECT_EQ(inTheKeyring(Keychain::Item::routerPassword), boxPassword);
+    EXPECT_EQ(inTheKeyring(Keychain::Item::sipPassword), QString::fromStdString(password));
 }
 
 } // namespace first_use_test
