@@ -19,13 +19,14 @@ using namespace std::chrono_literals;
 constexpr auto request = 10ms;
 
 // A call's stream: the sink renders this far ahead of what is heard, and the server asks for
-// more each time this much has played. The server sets the sink to the lowest latency any of
-// its streams asks for and wakes (and resamples, and mixes) once per latency, so a sink left
-// at its floor (half a millisecond for a null sink) costs it thousands of wake-ups a second.
-// Five and four keep what waits at the server (the sink's part, and the stream's part of sink
-// plus two requests) as long as twice as many requests of 10 ms with a sink at its floor did.
-constexpr auto callSinkLatency = 5ms;
-constexpr auto callRequest = 4ms;
+// more once this much has played. The server sets the sink to the lowest latency any of its
+// streams asks for and wakes (resamples, mixes, and asks its clients for more) once per
+// latency, so a sink left at its floor (half a millisecond for a null sink) costs it thousands
+// of wake-ups a second for the call. The stream keeps the sink's latency plus two requests:
+// with small requests the server asks once per render, about 125 times a second, and as much
+// waits at the server as with twice as many requests of 10 ms and a sink at its floor.
+constexpr auto callSinkLatency = 8ms;
+constexpr auto callRequest = 2ms;
 
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;

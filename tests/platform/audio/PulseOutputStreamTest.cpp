@@ -62,7 +62,7 @@ TEST(CallSpeakerOnPulse, TheSinkRunsAtAFewMillisecondsAndTheServerHoldsAboutOneF
         // A sink at its floor (0.5 ms for a null sink) is the fault; much more than a few
         // milliseconds would hold the caller's voice back.
         EXPECT_GE(seen->sinkConfigured, 3000);
-        EXPECT_LE(seen->sinkConfigured, 8000);
+        EXPECT_LE(seen->sinkConfigured, 10000);
         EXPECT_LE(seen->sinkConfigured + seen->streamBuffer, 22000);
         speaker->stop();
     }
