@@ -19,8 +19,8 @@
 // CPU per call-second is user + system time of each phone's process over the clicking,
 // divided by its length; context switches are counted over all its threads. The same for each
 // phone's sound server (its wake-ups are its context switches), and the server's share of the
-// delay (the microphone's and the speaker's stream as the server reports them at the end)
-// splits the way into stages.
+// delay (the microphone's and the speaker's stream as the server reports them at the end, the
+// median of several readings) splits the way into stages.
 // --stall MS freezes the callee (SIGSTOP) for that long after a third of the clicks and the
 // caller after two thirds, as a load spike would: the delay before, between and after shows
 // whether a backlog stays.
@@ -286,6 +286,19 @@ std::optional<StreamDelay> captureDelay(const rz::test::PulseAudioServer& pulse)
     return std::nullopt;
 }
 
+std::optional<StreamDelay> medianDelay(std::vector<StreamDelay> readings)
+{
+    if (readings.empty())
+        return std::nullopt;
+    const auto middle = [&](auto field) {
+        std::sort(readings.begin(), readings.end(), [&](const StreamDelay& a, const StreamDelay& b) { return a.*field < b.*field; });
+        return readings[readings.size() / 2].*field;
+    };
+    const double buffer = middle(&StreamDelay::buffer);
+    const double device = middle(&StreamDelay::device);
+    return StreamDelay{buffer, device};
+}
+
 // ---- One call's measurement
 
 struct Sample {
@@ -428,8 +441,18 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     const Cost calleeAfter = costOf(calleePid);
     const Cost callerServerAfter = costOf(callerPulse.pid());
     const Cost calleeServerAfter = costOf(calleePulse.pid());
-    result.capture = captureDelay(callerPulse);
-    result.playback = playbackDelay(calleePulse);
+    // A stream's buffer rises and falls with every request, so one reading is a matter of
+    // luck: the medians of several, taken at odd times while the call still runs.
+    std::vector<StreamDelay> captures, playbacks;
+    for (int k = 0; k < 7; ++k) {
+        if (const auto c = captureDelay(callerPulse))
+            captures.push_back(*c);
+        if (const auto p = playbackDelay(calleePulse))
+            playbacks.push_back(*p);
+        std::this_thread::sleep_for(37ms);
+    }
+    result.capture = medianDelay(captures);
+    result.playback = medianDelay(playbacks);
     player->stop();
 
     // Each server also serves this program's ear and the mouth's pacat: the same in both calls.
