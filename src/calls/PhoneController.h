@@ -257,7 +257,6 @@ private:
     // --- Incoming calls and quick actions (PhoneControllerRules.cpp).
     // What meets a caller now (the number's contact looked up already), judged on the line given.
     IncomingCallPlan planFor(const QString& number, const std::optional<Contact>& contact, LineUse line) const;
-    bool blockedDuringACall(const QString& number) const;
     void carryOut(const IncomingCallPlan& plan, const QString& number);
     void refuseBlockedWaiting(const IncomingCallPlan& plan, const QString& number);
     void startNoAnswerTimer(const QString& number, int seconds);

@@ -147,12 +147,6 @@ IncomingCallPlan PhoneController::planFor(const QString& number, const std::opti
     return planIncomingCall(caller, now(), settings, line);
 }
 
-bool PhoneController::blockedDuringACall(const QString& number) const
-{
-    const std::optional<Contact> contact = store_ ? store_->contact(number) : std::nullopt;
-    return planFor(number, contact, LineUse::inCall).blocked;
-}
-
 void PhoneController::callEnded(const std::optional<QString>& reason)
 {
     audio_->stopRinging();
@@ -194,7 +188,7 @@ void PhoneController::voicemailRecorded(const SIPEvent::VoicemailRecorded& recor
     const QString number = text(recorded.number);
     // With call waiting off the client answers a second caller with the busy announcement on
     // its own; a blocked caller leaves nothing there that he could not leave otherwise.
-    if (recorded.whileBusy && blockedDuringACall(number))
+    if (recorded.whileBusy && planFor(number, store_ ? store_->contact(number) : std::nullopt, LineUse::inCall).blocked)
         return;
     if (!recorded.whileBusy && number == currentNumber())
         editCall([](Call& c) { c.voicemailRecorded = true; });
@@ -225,7 +219,7 @@ void PhoneController::busyCallHandled(const QString& number, const std::optional
     }
     // A blocked caller who reached the busy announcement (call waiting off, so the client did
     // not ask) is no missed call: his row is the blocked one and nobody is told.
-    if (blockedDuringACall(number)) {
+    if (planFor(number, store_ ? store_->contact(number) : std::nullopt, LineUse::inCall).blocked) {
         addHistoryRow(number, CallDirection::missed, 0, QStringLiteral("Gesperrt – abgewiesen"), QString(), std::nullopt);
         return;
     }
