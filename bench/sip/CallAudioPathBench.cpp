@@ -132,7 +132,16 @@ int runPhone(const PhoneArguments& arguments)
         return std::any_of(events.begin(), events.end(),
                            [](const rz::SIPEvent& e) { return e.as<rz::SIPEvent::CallEnded>() != nullptr; });
     };
-    phone.waitFor(ended, lifetime);
+    // The receive side's counters, once a second, for the benchmark to read from the log.
+    for (auto until = std::chrono::steady_clock::now() + lifetime; std::chrono::steady_clock::now() < until;) {
+        if (phone.waitFor(ended, 1s))
+            break;
+        if (const auto d = phone.client->diagnostics())
+            std::printf("rtp: received %lld concealed %lld late %lld lost %lld speaker-dropped %d\n",
+                        static_cast<long long>(d->packetsReceived), static_cast<long long>(d->packetsConcealed),
+                        static_cast<long long>(d->packetsLate), static_cast<long long>(d->packetsLost), d->audio.buffersDropped);
+        std::fflush(stdout);
+    }
     phone.client->hangUp();
     std::this_thread::sleep_for(300ms);
     return 0;
@@ -331,6 +340,7 @@ struct CallResult {
     double serverWakeupsCallee = 0;
     std::optional<StreamDelay> capture; // the caller's microphone stream
     std::optional<StreamDelay> playback; // the callee's speaker stream
+    std::string calleeReceive; // the callee's receive counters, as its phone printed them last
 };
 
 struct Setup {
@@ -502,6 +512,17 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     return result;
 }
 
+// The last line of a file that starts with `prefix`, without it.
+std::string lastLine(const std::filesystem::path& file, const std::string& prefix)
+{
+    std::ifstream in(file);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix))
+            last = line.substr(prefix.size());
+    return last;
+}
+
 std::string selfPath()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string();
@@ -544,6 +565,7 @@ std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::pat
     }
     auto result = measure(setup.captureChain ? "ReziziRiza (capture chain)" : "ReziziRiza (echo cancelling)", setup, callerPulse,
                           calleePulse, caller->pid(), callee->pid(), &relay, logs);
+    result.calleeReceive = lastLine(logs / "621.log", "rtp: ");
     caller->stop();
     callee->stop();
     return result;
@@ -632,6 +654,8 @@ void printRound(const CallResult& r, int stallMs, bool verbose)
                     "", captureMs, r.capture->buffer, r.capture->device, median(sender) - captureMs,
                     median(receiver) - playbackMs, playbackMs, r.playback->buffer, r.playback->device);
     }
+    if (!r.calleeReceive.empty())
+        std::printf("  %-30s callee's packets: %s\n", "", r.calleeReceive.c_str());
     if (verbose) {
         std::printf("  %-30s caller's threads per second: %s\n", "", r.callerThreads.c_str());
         std::printf("  %-30s callee's threads per second: %s\n", "", r.calleeThreads.c_str());

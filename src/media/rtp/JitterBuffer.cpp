@@ -9,9 +9,18 @@ JitterBuffer::Arrival JitterBuffer::insert(std::int64_t sequence, Payload payloa
     if (playoutSequence_ && sequence < *playoutSequence_) {
         if (!packets_.empty() || consecutiveMissing_ == 0)
             return Arrival::late;
-        // Playout is concealing a gap with nothing buffered: the peer is back after a pause
-        // that outlasted the buffer, so start over from this packet instead of dropping it.
-        stopPlayout();
+        if (sequence >= *playoutSequence_ - consecutiveMissing_) {
+            // One of the packets just concealed, with nothing after it here yet: it came late,
+            // not lost. It plays at the next tick and the stream goes on after it, so the
+            // concealed frames stand in for a wait and the buffer is that much deeper from now
+            // on: it grows by what the network took, without a pause.
+            playoutSequence_ = sequence;
+            consecutiveMissing_ = 0;
+        } else {
+            // Older than the gap: the peer is back after a pause that outlasted the buffer, so
+            // start over from this packet instead of dropping it.
+            stopPlayout();
+        }
     }
     if (packets_.contains(sequence))
         return Arrival::duplicate;

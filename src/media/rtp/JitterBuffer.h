@@ -17,7 +17,9 @@ namespace rz {
 //   one number per tick. A missing number is concealed, at most 5 in a row; the sixth gives
 //   up: playout goes quiet and starts again once 3 packets are buffered.
 // - A packet behind playout is late and dropped, unless playout is concealing a gap with
-//   nothing buffered: then the peer is back after a pause and playout starts over with it.
+//   nothing buffered: a packet of that gap plays next (it came late, and the buffer is
+//   deeper by the frames concealed from then on); an older one means the peer is back after a
+//   pause, and playout starts over with it.
 // - At most 12 packets are kept; the smallest goes first, and playout skips past it.
 // - A backlog (packets still waiting after a tick took its own) above the 2 that the start
 //   leaves, held for half a second, is cut by one packet at a time: after a stall of the

@@ -127,6 +127,9 @@ private:
     AudioFrame atCodecRate(AudioFrame frame, int rate);
     // Every frame sent: returns how much earlier (negative: later) the clock's next tick is to come.
     Duration tuneSendClockLocked(Duration waited);
+    // Every packet received (also one too late to play): how late it came against the
+    // sender's 20 ms grid.
+    void noteArrivalLocked(std::int64_t sequence, SteadyTime arrived);
     // Every tick that plays packet `sequence`: how much earlier (negative: later) the playout
     // clock's next tick is to come.
     Duration tunePlayoutClockLocked(std::int64_t sequence);
@@ -170,11 +173,19 @@ private:
     // The deadlines of the two clocks' next ticks.
     SteadyTime nextPaceTick_{};
     SteadyTime nextPlayoutTick_{};
-    // When each packet in the jitter buffer came, by extended sequence number.
-    std::map<std::int64_t, SteadyTime> arrivals_;
-    // The shortest wait of a packet played, over the ticks counted so far.
-    Duration shortestPlayoutWait_{};
+    // The sender's grid: when packet 0 would have come, had every packet come 20 ms after the
+    // one before it, as the first one counted did. Absent until a packet is counted.
+    std::optional<SteadyTime> gridStart_;
+    // How late against the grid the latest packet came, over the current window of playout
+    // ticks, and over each of the windows before it (newest last, at most
+    // playoutMemoryWindows).
+    std::optional<Duration> windowLateness_;
+    std::deque<Duration> recentLateness_;
     int playoutTicksCounted_ = 0;
+    // How long a late packet is remembered, in windows of playout ticks (5 s).
+    static constexpr std::size_t playoutMemoryWindows = 10;
+    // How long the latest packet remembered is to wait for its tick.
+    static constexpr Duration playoutMargin = std::chrono::milliseconds(3);
     bool started_ = false;
     bool stopped_ = false;
     std::shared_ptr<Timer> paceTimer_;

@@ -57,7 +57,10 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
     const std::int64_t extended = highestSequence_ + distance;
 
     switch (jitterBuffer_.insert(extended, std::move(payload))) {
-    case JitterBuffer::Arrival::late: ++packetsLate_; return;
+    case JitterBuffer::Arrival::late:
+        ++packetsLate_;
+        noteArrivalLocked(extended, arrived);
+        return;
     case JitterBuffer::Arrival::duplicate: ++packetsDuplicate_; return;
     case JitterBuffer::Arrival::stored: break;
     }
@@ -72,10 +75,7 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
     }
     ++sequenceReceived_;
     ++packetsReceived_;
-    arrivals_[extended] = arrived;
-    // As the buffer keeps only the newest packets, so do their arrival times.
-    while (arrivals_.size() > JitterBuffer::maxPackets)
-        arrivals_.erase(arrivals_.begin());
+    noteArrivalLocked(extended, arrived);
 
     // Interarrival jitter (RFC 3550) at the 8000 Hz clock, kept in milliseconds.
     const double transit = uptime * 8000.0 - static_cast<double>(packet->timestamp);
@@ -118,28 +118,42 @@ void RTPStream::playoutTick()
     handler(frame);
 }
 
+void RTPStream::noteArrivalLocked(std::int64_t sequence, SteadyTime arrived)
+{
+    if (!gridStart_)
+        gridStart_ = arrived - sequence * framePeriod;
+    const Duration lateness = arrived - (*gridStart_ + sequence * framePeriod);
+    windowLateness_ = windowLateness_ ? std::max(*windowLateness_, lateness) : lateness;
+}
+
 Duration RTPStream::tunePlayoutClockLocked(std::int64_t sequence)
 {
-    // The jitter buffer's depth is what rides out late packets: the priming leaves two
-    // packets waiting ahead of each one that comes. Where the clock ticks between two
-    // arrivals is chance, and every packet waits that long on top; and when the sender's
-    // clock shifts, the packets come later against our ticks and the depth shrinks. Every
-    // half second the shortest wait of the packets played (that of the latest packet)
-    // decides: the clock moves so that it is two packets' time and 2 ms. A tick that comes
-    // early plays a packet that was waiting anyway; one that comes late lets the buffer
-    // fill up to its depth again.
-    static constexpr Duration margin = std::chrono::milliseconds(2);
-    static constexpr Duration depth = framePeriod * std::int64_t(JitterBuffer::targetPackets - 1);
-    const auto arrival = arrivals_.find(sequence);
-    if (arrival == arrivals_.end())
-        return Duration::zero();
-    const Duration waited = playoutQueue_->now() - arrival->second;
-    arrivals_.erase(arrivals_.begin(), std::next(arrival));
-    shortestPlayoutWait_ = playoutTicksCounted_ == 0 ? waited : std::min(shortestPlayoutWait_, waited);
-    if (++playoutTicksCounted_ < JitterBuffer::backlogTicks)
+    // The priming leaves two packets waiting ahead of each one that comes, and where the
+    // clock ticks between two arrivals is chance: held for the whole call, that is 40 to
+    // 60 ms of delay that a network without jitter never needs. What a packet must wait is
+    // what the packets come later than the earliest of them, and a little more. So every half
+    // second the clock moves to tick a margin after the latest packet of the last few seconds
+    // would have come (how late a packet comes is read against the sender's 20 ms grid, which
+    // does not move when this clock does). On a clean stream the buffer drains to the margin;
+    // a packet later than any before it misses its tick, is concealed and still plays next
+    // (the buffer grows by the frames concealed, without a pause), and its lateness keeps the
+    // clock that much later until it is forgotten.
+    if (!gridStart_ || ++playoutTicksCounted_ < JitterBuffer::backlogTicks)
         return Duration::zero();
     playoutTicksCounted_ = 0;
-    const Duration excess = shortestPlayoutWait_ - depth - margin;
+    if (windowLateness_) {
+        recentLateness_.push_back(*windowLateness_);
+        windowLateness_.reset();
+        if (recentLateness_.size() > playoutMemoryWindows)
+            recentLateness_.pop_front();
+    }
+    if (recentLateness_.empty())
+        return Duration::zero();
+    const Duration latest = *std::max_element(recentLateness_.begin(), recentLateness_.end());
+    // This tick's deadline, not when its thread got to run.
+    const SteadyTime deadline = nextPlayoutTick_ - framePeriod;
+    const Duration phase = deadline - (*gridStart_ + sequence * framePeriod);
+    const Duration excess = phase - latest - playoutMargin;
     // A millisecond either way is the clocks' noise, not worth a move.
     if (excess > -std::chrono::milliseconds(1) && excess < std::chrono::milliseconds(1))
         return Duration::zero();
@@ -150,7 +164,9 @@ Duration RTPStream::tunePlayoutClockLocked(std::int64_t sequence)
 void RTPStream::resetReceiveBufferLocked(bool keepSequenceState)
 {
     jitterBuffer_.reset();
-    arrivals_.clear();
+    gridStart_.reset();
+    windowLateness_.reset();
+    recentLateness_.clear();
     playoutTicksCounted_ = 0;
     lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
     lastTransit_.reset();

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -601,57 +604,146 @@ TEST_F(RTPStreamTest, PlayoutStartsAtThreeBufferedFromTheSmallestAndCountsOnAcro
     EXPECT_EQ(stream->stats().concealed, 0);
 }
 
-TEST_F(RTPStreamTest, ThePlayoutClockTicksSoonAfterTheLatestArrival)
-{
-    // Packets come every 20 ms at `phase` ms after a tick of the playout clock (packet `late`
-    // `lateBy` ms after its time; from packet `shiftFrom` on all come `shiftBy` ms later, as
-    // when the sender's clock moves). Whatever the phase, once the clock has followed the
-    // arrivals a packet waits for the two the priming leaves ahead of it and 2 ms more, and
-    // the buffer still rides out a packet up to 40 ms late: it is played in its turn.
-    struct Case {
-        int phase;
-        int late;
-        int lateBy;
-        int shiftFrom;
-        int shiftBy;
-    };
-    const Case cases[] = {
-        {1, -1, 0, -1, 0},  {9, -1, 0, -1, 0},   {18, -1, 0, -1, 0},
-        {12, 130, 5, -1, 0}, {12, 130, 39, -1, 0}, {4, -1, 0, 50, 10}, {4, -1, 0, 50, 19},
-    };
-    const int settledWait = 42;
-    for (const Case& c : cases) {
-        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late packet " + std::to_string(c.late) + ", shift by "
-                     + std::to_string(c.shiftBy) + " ms");
+// A receiving stream in virtual time, fed packets 1000, 1001, … at the given moments (ms from
+// the start, one per packet), in order of arrival. Notes when each packet was handed out.
+struct PlayoutRun {
+    std::vector<std::optional<int>> handedOut; // ms from the start, per packet; none: never played
+    RTPStream::Stats stats;
+    int frames = 0; // frames handed out, concealed ones too
+
+    explicit PlayoutRun(const std::vector<int>& arrivals)
+    {
         auto clock = VirtualTime::create();
         auto receiver = RTPStream::create(clock, std::make_shared<SeededRandom>(3));
         WireTap far;
         receiver->configure(far.address(), 8);
-        std::vector<SteadyTime> handedOut;
-        receiver->setOnAudio([&](const Frame&) { handedOut.push_back(clock->now()); });
-        receiver->start();
         const auto start = clock->now();
-        const int packets = 150;
-        std::vector<SteadyTime> arrival;
+        const int packets = int(arrivals.size());
+        handedOut.assign(arrivals.size(), std::nullopt);
+        // Played frames name their packet (modulo 64); concealed ones are faded and match none.
+        int nextPacket = 0;
+        receiver->setOnAudio([&](const Frame& frame) {
+            ++frames;
+            for (int k = nextPacket; k < packets && k < nextPacket + 64; ++k) {
+                if (frame == frameOf(std::uint16_t(1000 + k))) {
+                    handedOut[std::size_t(k)] = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - start).count());
+                    nextPacket = k + 1;
+                    return;
+                }
+            }
+        });
+        receiver->start();
+        std::vector<int> order(arrivals.size());
         for (int i = 0; i < packets; ++i)
-            arrival.push_back(start + std::chrono::milliseconds(c.phase + 20 * i + (i == c.late ? c.lateBy : 0)
-                                                                + (c.shiftFrom >= 0 && i >= c.shiftFrom ? c.shiftBy : 0)));
-        int next = 0;
-        for (int ms = 0; ms < 20 * packets; ++ms) {
-            while (next < packets && arrival[std::size_t(next)] <= clock->now())
-                receiver->handle(rtp(std::uint16_t(1000 + next++)), far.address());
+            order[std::size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return arrivals[std::size_t(x)] < arrivals[std::size_t(y)]; });
+        std::size_t next = 0;
+        const int end = *std::max_element(arrivals.begin(), arrivals.end()) + 10;
+        for (int ms = 0; ms < end; ++ms) {
+            while (next < order.size() && arrivals[std::size_t(order[next])] <= ms) {
+                receiver->handle(rtp(std::uint16_t(1000 + order[next])), far.address());
+                ++next;
+            }
             clock->advance(1ms);
         }
         receiver->stop();
-        EXPECT_EQ(receiver->stats().concealed, 0);
-        EXPECT_EQ(receiver->stats().late, 0);
-        ASSERT_GE(handedOut.size(), std::size_t(packets - 3));
-        // The last second (before the late packet's row ends): settled.
-        for (std::size_t k = std::size_t(packets - 50); k < std::size_t(packets - 3); ++k) {
-            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(handedOut[k] - arrival[k]);
-            const int expected = settledWait - (int(k) == c.late ? c.lateBy : 0);
-            EXPECT_GE(waited.count(), expected - 1) << "packet " << k;
-            EXPECT_LE(waited.count(), expected + 1) << "packet " << k;
+        stats = receiver->stats();
+    }
+
+    // How long packet k waited from its arrival until it was handed out, in ms.
+    int waited(const std::vector<int>& arrivals, int k) const { return handedOut[std::size_t(k)].value_or(-1000) - arrivals[std::size_t(k)]; }
+};
+
+// Packets every 20 ms from `phase` ms on, `extra(k)` ms later each.
+std::vector<int> arrivalsAt(int phase, int packets, const std::function<int(int)>& extra)
+{
+    std::vector<int> arrivals;
+    for (int k = 0; k < packets; ++k)
+        arrivals.push_back(phase + 20 * k + extra(k));
+    return arrivals;
+}
+
+TEST_F(RTPStreamTest, OnACleanStreamTheBufferDrainsFromThePrimingToTheMargin)
+{
+    // Playout starts with three packets in hand, as ever; then, whatever the clock's phase
+    // against the arrivals, within two seconds every packet waits only the 3 ms margin: the
+    // two packets the priming left waiting are not held for the whole call.
+    for (int phase : {1, 9, 18}) {
+        SCOPED_TRACE("phase " + std::to_string(phase) + " ms");
+        const auto arrivals = arrivalsAt(phase, 250, [](int) { return 0; });
+        const PlayoutRun run(arrivals);
+        EXPECT_EQ(run.stats.concealed, 0);
+        EXPECT_EQ(run.stats.late, 0);
+        // The first packet waits for the priming's two more.
+        EXPECT_GE(run.waited(arrivals, 0), 40);
+        for (int k = 100; k < 247; ++k) {
+            EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
+            EXPECT_LE(run.waited(arrivals, k), 4) << "packet " << k;
+        }
+    }
+}
+
+TEST_F(RTPStreamTest, APacketLaterThanAnyBeforeIsConcealedOncePlayedAnywayAndRememberedForFiveSeconds)
+{
+    // Packet 150 comes `lateBy` ms late, more than the margin: its tick conceals it, and it
+    // still plays next (none is lost, none dropped as late); the buffer is deeper by that
+    // frame from then on. Only a packet that the next one overtook is dropped as late. Until
+    // it is forgotten the packets after it wait for such a late one again (lateBy and the
+    // margin), five seconds on they are back at the margin.
+    for (int lateBy : {8, 15, 35}) {
+        SCOPED_TRACE("late by " + std::to_string(lateBy) + " ms");
+        const bool overtaken = lateBy > 20;
+        const auto arrivals = arrivalsAt(4, 600, [&](int k) { return k == 150 ? lateBy : 0; });
+        const PlayoutRun run(arrivals);
+        EXPECT_EQ(run.stats.concealed, 1);
+        EXPECT_EQ(run.stats.late, overtaken ? 1 : 0);
+        for (int k = 0; k < 597; ++k)
+            EXPECT_EQ(run.handedOut[std::size_t(k)].has_value(), k != 150 || !overtaken) << "packet " << k;
+        for (int k = 220; k < 350; ++k) {
+            EXPECT_GE(run.waited(arrivals, k), lateBy + 2) << "packet " << k;
+            EXPECT_LE(run.waited(arrivals, k), lateBy + 4) << "packet " << k;
+        }
+        for (int k = 500; k < 597; ++k) {
+            EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
+            EXPECT_LE(run.waited(arrivals, k), 4) << "packet " << k;
+        }
+    }
+}
+
+TEST_F(RTPStreamTest, UnderJitterTheBufferGrowsToTheLatestArrivalAndStopsConcealing)
+{
+    // Packets come up to 30 ms late, at random. The first late ones are concealed while the
+    // buffer learns how late they come; after that nothing is concealed any more, and a
+    // packet waits for its tick no longer than the latest one needs.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> jitter(0, 30);
+    const auto arrivals = arrivalsAt(4, 500, [&](int) { return jitter(random); });
+    const PlayoutRun run(arrivals);
+    EXPECT_LE(run.stats.concealed, 4);
+    EXPECT_EQ(run.stats.lost, 0);
+    for (int k = 150; k < 497; ++k) {
+        ASSERT_TRUE(run.handedOut[std::size_t(k)]) << "packet " << k << " was never played";
+        EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
+        // From the earliest possible arrival (no jitter) to the tick: at most the jitter's
+        // range, the margin and a millisecond of rounding.
+        EXPECT_LE(*run.handedOut[std::size_t(k)] - (4 + 20 * k), 34) << "packet " << k;
+    }
+}
+
+TEST_F(RTPStreamTest, WhenTheSendersClockShiftsThePlayoutClockFollows)
+{
+    // From packet 100 on every packet comes `shiftBy` ms later (the sender's clock moved).
+    // A shift beyond the margin costs one concealed frame; either way the packets are back
+    // at the margin once the packets before the shift are forgotten.
+    for (int shiftBy : {2, 10, 19, -15}) {
+        SCOPED_TRACE("shift by " + std::to_string(shiftBy) + " ms");
+        const auto arrivals = arrivalsAt(4, 500, [&](int k) { return k >= 100 ? shiftBy : 0; });
+        const PlayoutRun run(arrivals);
+        EXPECT_LE(run.stats.concealed, shiftBy > 3 ? 1 : 0);
+        EXPECT_EQ(run.stats.late, 0);
+        for (int k = 400; k < 497; ++k) {
+            EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
+            EXPECT_LE(run.waited(arrivals, k), 4) << "packet " << k;
         }
     }
 }
