@@ -269,9 +269,10 @@ void RTPStream::paceTick()
         sendBacklogTicks_ = 0;
     }
     if (outQueue_.empty()) {
-        // The clock came too soon after the microphone: from now on it keeps a wider margin.
+        // The clock came too soon after the microphone: for a while it keeps a wider margin.
         primed_ = false;
         sendMargin_ = std::min<Duration>(sendMargin_ + sendMarginStep, framePeriod);
+        sendWindowsSinceShortfall_ = 0;
         guard.unlock();
         send(AudioFrame::silence(rate));
         return;
@@ -301,6 +302,13 @@ Duration RTPStream::tuneSendClockLocked(Duration waited)
     if (++sendBacklogTicks_ < JitterBuffer::backlogTicks)
         return Duration::zero();
     sendBacklogTicks_ = 0;
+    // A margin widened by a late microphone frame narrows again by a step once the clock has
+    // found a frame in hand at every tick for five seconds: a moment of load early in the
+    // call is not paid for in delay until its end.
+    if (++sendWindowsSinceShortfall_ >= sendMemoryWindows && sendMargin_ > sendMarginStep) {
+        sendMargin_ -= sendMarginStep;
+        sendWindowsSinceShortfall_ = 0;
+    }
     Duration excess = shortestSendWait_ - sendMargin_;
     if (excess > framePeriod && !outQueue_.empty()) {
         outQueue_.pop_front();

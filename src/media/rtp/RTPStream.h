@@ -93,7 +93,7 @@ public:
     // clock follows the microphone: when every frame sent meanwhile had waited longer than a
     // frame and a margin, the oldest goes unsent, and the clock's next tick moves so that
     // the latest frame waits only the margin (4 ms, 4 ms more after each tick that found no
-    // frame, at most a period).
+    // frame, at most a period, and 4 ms less again after each five seconds without one).
     void enqueue(Frame frame);
     // Setting it, also to nothing, empties the microphone queue.
     void setFrameSource(FrameSource source);
@@ -170,6 +170,10 @@ private:
     static constexpr Duration sendMarginStep = std::chrono::milliseconds(4);
     // How long the latest microphone frame is meant to wait for its tick.
     Duration sendMargin_ = sendMarginStep;
+    // Windows of sends since a tick last found no microphone frame in hand.
+    int sendWindowsSinceShortfall_ = 0;
+    // How long a wider margin is kept after a tick found no frame, in windows of sends (5 s).
+    static constexpr int sendMemoryWindows = 10;
     // The deadlines of the two clocks' next ticks.
     SteadyTime nextPaceTick_{};
     SteadyTime nextPlayoutTick_{};

@@ -289,30 +289,35 @@ TEST_F(RTPStreamTest, TheSendClockFollowsTheMicrophoneSoThatTheLatestFrameWaitsO
     // The microphone hands over a frame every 20 ms at `phase` ms after the clock's start
     // (frame `late` comes `lateBy` ms after its time). Whatever the phase, after the first
     // half seconds every frame waits the margin for its tick: 4 ms, and 8 ms once a tick found
-    // no frame. Nothing is missing on the wire but the one frame cut at the first half
-    // second (and the ticks an underrun leaves empty).
+    // no frame, for five seconds; after that it is 4 ms again. Nothing is missing on the wire
+    // but the one frame cut at the first half second (and the ticks an underrun leaves
+    // empty).
     struct Case {
         int phase;
         int late;
         int lateBy;
         int margin;
+        int frames = 150;
     };
     const Case cases[] = {
-        {1, -1, 0, 4}, {7, -1, 0, 4}, {13, -1, 0, 4}, {19, -1, 0, 4}, {16, -1, 0, 4}, {10, 30, 6, 8},
+        {1, -1, 0, 4}, {7, -1, 0, 4}, {13, -1, 0, 4}, {19, -1, 0, 4}, {16, -1, 0, 4}, {10, 30, 6, 8}, {10, 30, 6, 4, 600},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late frame " + std::to_string(c.late));
+        SCOPED_TRACE("phase " + std::to_string(c.phase) + " ms, late frame " + std::to_string(c.late) + ", "
+                     + std::to_string(c.frames) + " frames");
         auto clock = VirtualTime::create();
         auto sender = RTPStream::create(clock, std::make_shared<SeededRandom>(7));
         WireTap wire;
         sender->configure(wire.address(), 8);
         sender->start();
         const auto start = clock->now();
-        const int frames = 150;
+        const int frames = c.frames;
         std::vector<std::pair<int, SteadyTime>> due; // frame, when it comes
         for (int i = 0; i < frames; ++i)
             due.emplace_back(i, start + std::chrono::milliseconds(c.phase + 20 * i + (i == c.late ? c.lateBy : 0)));
         std::vector<SteadyTime> sendTimes;
+        // Taken off the socket as they come: a long run would overflow its buffer.
+        std::vector<Bytes> onWire;
         std::size_t next = 0;
         for (int ms = 0; ms < 20 * frames + 40; ++ms) {
             while (next < due.size() && due[next].second <= clock->now())
@@ -321,8 +326,12 @@ TEST_F(RTPStreamTest, TheSendClockFollowsTheMicrophoneSoThatTheLatestFrameWaitsO
             clock->advance(1ms);
             if (sender->stats().sent > before)
                 sendTimes.push_back(clock->now());
+            if (ms % 100 == 0 || ms + 1 == 20 * frames + 40) {
+                const auto more = wire.takeAtLeast(sendTimes.size() - onWire.size());
+                onWire.insert(onWire.end(), more.begin(), more.end());
+            }
         }
-        const auto sent = packets(wire.takeAtLeast(sendTimes.size()));
+        const auto sent = packets(onWire);
         ASSERT_EQ(sent.size(), sendTimes.size());
         sender->stop();
         int cut = 0;
