@@ -22,11 +22,13 @@ constexpr auto request = 10ms;
 // more once this much has played. The server sets the sink to the lowest latency any of its
 // streams asks for and wakes (resamples, mixes, and asks its clients for more) once per
 // latency, so a sink left at its floor (half a millisecond for a null sink) costs it thousands
-// of wake-ups a second for the call. The stream keeps the sink's latency plus two requests:
-// with small requests the server asks once per render, about 125 times a second, and as much
-// waits at the server as with twice as many requests of 10 ms and a sink at its floor.
+// of wake-ups a second for the call. The stream keeps the sink's latency plus two requests,
+// and the server asks once per render whatever the request's size: with a request of 1 ms it
+// asks about 125 times a second, a late answer has as long as the sink's latency before the
+// sink runs dry, and as much waits at the server as with a sink at its floor and twice as many
+// requests of 10 ms.
 constexpr auto callSinkLatency = 8ms;
-constexpr auto callRequest = 2ms;
+constexpr auto callRequest = 1ms;
 
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;
