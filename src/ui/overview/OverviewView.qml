@@ -75,23 +75,36 @@ Page {
                         Layout.fillWidth: true
                     }
                 }
-                Rectangle {
-                    id: registrationBox
-                    objectName: "registrationBox"
+                // The capsule takes its own height inside its cell. The layout may keep the
+                // height the cell had while the capsule was still narrower than its line (the
+                // text wrapped for that moment, when the line's state changed to a longer
+                // sentence): Qt 6.4's nested layouts miss that later change of height.
+                Item {
+                    id: registrationCell
                     visible: Phone.mode === CallMode.Value.sip
-                    radius: 10
-                    color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
-                    implicitWidth: Math.min(badge.implicitWidth + 24, 360)
-                    implicitHeight: badge.implicitHeight + 16
+                    implicitWidth: registrationBox.implicitWidth
+                    implicitHeight: registrationBox.implicitHeight
                     Layout.maximumWidth: column.width
                     Layout.alignment: header.columns > 1 ? Qt.AlignRight | Qt.AlignVCenter : Qt.AlignLeft
-                    RegistrationBadge {
-                        id: badge
-                        x: 12
-                        y: 8
-                        width: parent.width - 24
-                        state: Phone.registration
-                        message: Phone.registrationMessage
+
+                    Rectangle {
+                        id: registrationBox
+                        objectName: "registrationBox"
+                        radius: 10
+                        color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
+                        implicitWidth: Math.min(badge.implicitWidth + 24, 360)
+                        implicitHeight: badge.implicitHeight + 16
+                        width: parent.width
+                        height: implicitHeight
+                        anchors.verticalCenter: parent.verticalCenter
+                        RegistrationBadge {
+                            id: badge
+                            x: 12
+                            y: 8
+                            width: parent.width - 24
+                            state: Phone.registration
+                            message: Phone.registrationMessage
+                        }
                     }
                 }
             }

@@ -65,6 +65,15 @@ ScreenshotTestCase {
         verify(Harness.screenshotWindow(window, name, "pages"), name + " (" + Harness.appearance + ")")
     }
 
+    // The line's capsule in the overview's header holds its line with its margins and no
+    // more (it was as high as two lines beside the greeting).
+    function checkLineCapsule(page) {
+        const capsule = findChild(page, "registrationBox")
+        const line = findChild(capsule, "text")
+        compare(line.lineCount, 1)
+        compare(capsule.height, line.contentHeight + 16, "the capsule's height at " + page.width + " wide")
+    }
+
     function test_everyPage() {
         const sections = MainWindowPages.sections()
         const settingsPages = MainWindowPages.settingsPages()
@@ -84,6 +93,8 @@ ScreenshotTestCase {
                     App.section = section
                     tryVerify(() => stack.currentItem !== null && stack.currentItem.objectName === "page-" + section)
                     shootPage(window, stack, numbered(section))
+                    if (section === "overview")
+                        checkLineCapsule(stack.currentItem)
                 }
                 App.section = "settings"
                 for (const page of settingsPages) {
