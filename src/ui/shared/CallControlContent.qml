@@ -6,9 +6,9 @@ import ReziziRiza.Shared
 // The content of a call button by design: symbol and title side by side (classic, capsules,
 // outline), stacked (tiles, large), the symbol in a 54-point circle above a small title
 // (circles), or the symbol alone (minimal). Titles stay on one line and shrink to 70 % (75 %
-// for classic) before they are cut. Only the arrangement of the current design is made: a
-// page of previews (the design page draws 28 buttons) would otherwise lay out every title
-// four times over.
+// for classic), centred on their line, before they are cut. Only the arrangement of the
+// current design is made: a page of previews (the design page draws 28 buttons) would
+// otherwise lay out every title four times over.
 Item {
     id: content
 
@@ -63,11 +63,14 @@ Item {
                 color: content.foreground
             }
             Label {
+                objectName: "title"
                 text: content.title
                 color: content.foreground
                 font.pixelSize: content.design === ButtonDesign.Value.classic ? TextStyles.body : TextStyles.callout
                 font.weight: content.design === ButtonDesign.Value.classic ? Font.Normal : Font.Medium
                 fontSizeMode: Text.HorizontalFit
+                // A shrunk title stays in the middle of the line it was given.
+                verticalAlignment: Text.AlignVCenter
                 minimumPixelSize: Math.floor(font.pixelSize * (content.design === ButtonDesign.Value.classic ? 0.75 : 0.7))
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -96,6 +99,8 @@ Item {
                 font.weight: Font.Medium
                 horizontalAlignment: Text.AlignHCenter
                 fontSizeMode: Text.HorizontalFit
+                // A shrunk title stays in the middle of the line it was given.
+                verticalAlignment: Text.AlignVCenter
                 minimumPixelSize: Math.floor(font.pixelSize * 0.7)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -132,6 +137,8 @@ Item {
                 font.pixelSize: TextStyles.caption
                 horizontalAlignment: Text.AlignHCenter
                 fontSizeMode: Text.HorizontalFit
+                // A shrunk title stays in the middle of the line it was given.
+                verticalAlignment: Text.AlignVCenter
                 minimumPixelSize: Math.floor(font.pixelSize * 0.7)
                 elide: Text.ElideRight
                 maximumLineCount: 1

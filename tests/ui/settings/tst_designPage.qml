@@ -116,6 +116,27 @@ RzTestCase {
         compare(JSON.parse(Harness.preferencesText()).designAppearance, "system")
     }
 
+    // A title that shrinks to fit its preview button stays centred in it, as the titles at
+    // their full size are.
+    function test_aShrunkTitleStaysCentredInItsPreview() {
+        const view = make()
+        const row = findChild(view, "design-" + ButtonDesign.Value.classic)
+        const controls = Array.from(findChild(row, "preview").children).filter(c => c.designOverride !== undefined)
+        let shrunk = 0
+        for (const control of controls) {
+            const title = findChild(control, "title")
+            waitForItemPolished(title.parent)
+            const free = title.height - title.contentHeight
+            const top = title.verticalAlignment === Text.AlignVCenter ? free / 2
+                      : title.verticalAlignment === Text.AlignBottom ? free : 0
+            const centre = title.mapToItem(control, 0, top + title.contentHeight / 2).y
+            fuzzyCompare(centre, control.height / 2, 0.5, control.title + "'s text centred")
+            if (free > 1)
+                ++shrunk
+        }
+        verify(shrunk > 0, "a title shrinks in the preview")
+    }
+
     function test_aClickOnARowOrItsPreviewChoosesTheDesign() {
         const view = make()
         for (let design = 0; design < 7; ++design) {
