@@ -12,6 +12,7 @@
 #include "store/PhoneStore.h"
 #include "store/showcase/Showcase.h"
 #include "support/calls/TestPhone.h"
+#include "support/qt/quick/PointerAway.h"
 #include "support/ui/PhoneTestAPI.h"
 #include "sip/SIPTestPeer.h"
 #include "ui/shared/AppPalette.h"
@@ -171,6 +172,7 @@ bool SharedObjectsSetup::screenshot(QQuickItem* item, const QString& name)
 {
     if (!screenshots_.isOn() || !item || !item->window())
         return false;
+    movePointerAway(item->window());
     const QImage window = item->window()->grabWindow();
     const qreal ratio = window.devicePixelRatio();
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -183,6 +185,7 @@ bool SharedObjectsSetup::screenshotWindow(QQuickWindow* window, const QString& n
 {
     if (!screenshots_.isOn() || !window)
         return false;
+    movePointerAway(window);
     return screenshots_.save(window->grabWindow(), name + u'-' + appearance_);
 }
 
@@ -191,6 +194,7 @@ bool SharedObjectsSetup::screenshotWindow(QQuickWindow* window, const QString& n
     if (!screenshots_.isOn() || !window || area.isEmpty() || area.contains(u'/') || area.startsWith(u'.'))
         return false;
     const ScreenshotFolder folder(QDir::cleanPath(screenshots_.path() + QStringLiteral("/../") + area));
+    movePointerAway(window);
     return folder.save(window->grabWindow(), name + u'-' + appearance_);
 }
 

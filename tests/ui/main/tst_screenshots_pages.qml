@@ -10,7 +10,7 @@ import "MainWindowPages.js" as MainWindowPages
 // Every page of the real main window as the window manager shows it, with the presentation's
 // sample data, light and dark, at 1280 × 800 and at 360 × 700: each section of the sidebar and
 // each page the settings home opens, as "<nn>-<page>-<size>" in the folder "pages". One window
-// per appearance and size walks them all.
+// per appearance and size walks them all, and none shows a hover.
 ScreenshotTestCase {
     id: testCase
     name: "PageScreenshots"
@@ -63,6 +63,18 @@ ScreenshotTestCase {
             waitForRendering(window.contentItem)
         waitForItemPolished(stack.currentItem)
         verify(Harness.screenshotWindow(window, name, "pages"), name + " (" + Harness.appearance + ")")
+        // The picture shows the page at rest: the harness moved the pointer out of the window.
+        compare(hoveredIn(window.contentItem), [], name + ": nothing shows the pointer over it")
+    }
+
+    // The object names (or types) of the rows and buttons that show the pointer over them: a
+    // mouse area that follows the hover, a button hovered.
+    function hoveredIn(item) {
+        const shows = item.containsMouse === true || (item.hovered === true && item.checkable !== undefined)
+        let found = shows ? [item.objectName || String(item)] : []
+        for (let i = 0; i < item.children.length; ++i)
+            found = found.concat(hoveredIn(item.children[i]))
+        return found
     }
 
     // The line's capsule in the overview's header holds its line with its margins and no
