@@ -439,7 +439,7 @@ Item {
                             font: note.font
                         }
                     }
-                    Switch {
+                    OnOffSwitch {
                         objectName: "callbackSwitch"
                         text: "Rückruf nötig"
                         font.pixelSize: TextStyles.callout

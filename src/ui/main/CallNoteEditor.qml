@@ -103,7 +103,7 @@ Sheet {
                     }
                 }
             }
-            Switch {
+            OnOffSwitch {
                 objectName: "callbackSwitch"
                 text: "Rückruf nötig"
                 checked: draft.callback

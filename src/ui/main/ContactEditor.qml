@@ -242,7 +242,7 @@ Sheet {
         Layout.fillWidth: true
         Layout.preferredWidth: 0
 
-        Switch {
+        OnOffSwitch {
             id: lineSwitch
             checked: line.checked
             leftPadding: 0

@@ -242,7 +242,7 @@ SettingsForm {
             Layout.maximumWidth: 150
             Layout.minimumWidth: 96
 
-            Switch {
+            OnOffSwitch {
                 objectName: "openSwitch"
                 checked: day.schedule.open
                 Accessible.name: ScheduleFields.weekdayNames[day.schedule.index]

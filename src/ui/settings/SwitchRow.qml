@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import ReziziRiza.Shared
 
 // A setting that is on or off: its sentence on the left (wrapping as it needs), the switch
 // at the right. A click on the sentence flips it too. `toggled` tells a click; the owner
@@ -24,7 +25,7 @@ RowLayout {
             onTapped: if (toggle.enabled) row.toggled(!row.checked)
         }
     }
-    Switch {
+    OnOffSwitch {
         id: toggle
         objectName: row.objectName !== "" ? row.objectName + "Switch" : ""
         checked: row.checked

@@ -246,12 +246,12 @@ ColumnLayout {
                 onActivated: (index) => panel.settings.noiseSuppression = values[index]
             }
         }
-        Switch {
+        OnOffSwitch {
             text: "Automatische Pegelregelung (AGC)"
             checked: panel.settings.agc
             onToggled: panel.settings.agc = checked
         }
-        Switch {
+        OnOffSwitch {
             text: "Brummen und Rumpeln herausfiltern"
             checked: panel.settings.highPass
             onToggled: panel.settings.highPass = checked

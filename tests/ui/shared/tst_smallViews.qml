@@ -3,8 +3,10 @@ import QtQuick.Controls
 import ReziziRiza.Shared
 import ReziziRiza.Testing
 
-// The avatar, the info footer and the number's copy menu.
+// The avatar, the info footer, the number's copy menu, and a switch and a disabled button in
+// either appearance.
 RzTestCase {
+    id: testCase
     name: "SmallViews"
     when: windowShown
     width: 600
@@ -34,6 +36,52 @@ RzTestCase {
             anchors.fill: parent
             number: " 030 1234567\n"
         }
+    }
+
+    Component {
+        id: controlsComponent
+        Column {
+            y: 300
+            OnOffSwitch {
+                objectName: "offSwitch"
+                text: "Beim Klick auf eine Nummer sofort anrufen"
+            }
+            Button {
+                objectName: "disabledButton"
+                text: "Standardanwendungen öffnen …"
+                enabled: false
+            }
+        }
+    }
+
+    // In the dark a switch that is off shows its edge against the window (3:1, as an outline
+    // wants), and a disabled button's text reads on the button; the light appearance keeps
+    // the style's own edge.
+    function test_anOffSwitchAndADisabledButtonReadInTheDark() {
+        for (const appearance of ["light", "dark"]) {
+            Harness.appearance = appearance
+            const column = createTemporaryObject(controlsComponent, testCase)
+            verify(column !== null)
+            const window = column.palette.window
+            const track = findChild(column, "offSwitch").indicator
+            const button = findChild(column, "disabledButton")
+            const text = button.contentItem.color
+            const edge = findChild(track, "edge")
+            compare(edge.visible, appearance === "dark")
+            if (appearance === "dark") {
+                for (const line of [track.border.color, edge.border.color]) {
+                    const ratio = contrastRatio(line, window)
+                    verify(ratio >= 3, "the off switch's edge " + line + " on " + window + " is " + ratio.toFixed(2))
+                }
+                const label = contrastRatio(text, button.palette.button)
+                verify(label >= 3, "the disabled text " + text + " on " + button.palette.button + " is " + label.toFixed(2))
+                verify(contrastRatio(text, window) < contrastRatio(column.palette.windowText, window),
+                       "a disabled text stays dimmer than an enabled one")
+            } else {
+                compare(String(track.border.color), String(Qt.darker(window, 1.4)))
+            }
+        }
+        Harness.appearance = "light"
     }
 
     function test_theAvatarShowsInitialsOrThePhoto() {

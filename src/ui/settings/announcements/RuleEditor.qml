@@ -81,7 +81,7 @@ ColumnLayout {
                 onTapped: editor.rule.enabled = !editor.rule.enabled
             }
         }
-        Switch {
+        OnOffSwitch {
             objectName: "enabledSwitch"
             checked: editor.rule.enabled
             Accessible.name: editor.title
