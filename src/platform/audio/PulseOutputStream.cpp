@@ -20,15 +20,16 @@ constexpr auto request = 10ms;
 
 // A call's stream: the sink renders this far ahead of what is heard, and the server asks for
 // more once this much has played. The server sets the sink to the lowest latency any of its
-// streams asks for and wakes (resamples, mixes, and asks its clients for more) once per
+// streams asks for and wakes (resamples, mixes, and feeds the sink's monitor) once per
 // latency, so a sink left at its floor (half a millisecond for a null sink) costs it thousands
-// of wake-ups a second for the call. The stream keeps the sink's latency plus two requests,
-// and the server asks once per render whatever the request's size: with a request of 1 ms it
-// asks about 125 times a second, a late answer has as long as the sink's latency before the
-// sink runs dry, and as much waits at the server as with a sink at its floor and twice as many
-// requests of 10 ms.
-constexpr auto callSinkLatency = 8ms;
-constexpr auto callRequest = 1ms;
+// of wake-ups a second for the call. The stream keeps the sink's latency plus two requests.
+// What the sink has rendered is no cushion against a late answer, only what waits in the
+// stream is: a longer sink latency with smaller requests (8 ms and 1 ms were tried) keeps as
+// much waiting but leaves a late answer less time, and a loaded machine hears gaps. A sink of
+// 2 ms with requests of 8 ms keeps the cushion and the delay of requests of 10 ms with a sink
+// at its floor, at a quarter of the sink's wake-ups.
+constexpr auto callSinkLatency = 2ms;
+constexpr auto callRequest = 8ms;
 
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;

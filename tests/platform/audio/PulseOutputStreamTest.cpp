@@ -60,8 +60,9 @@ TEST(CallSpeakerOnPulse, TheSinkRunsAtAFewMillisecondsAndTheServerHoldsAboutOneF
         std::optional<Latencies> seen;
         ASSERT_TRUE(waitUntil([&] { return (seen = latencies(pulse)) && seen->sinkConfigured > 0; }, 5s));
         // A sink at its floor (0.5 ms for a null sink) is the fault; much more than a few
-        // milliseconds would hold the caller's voice back.
-        EXPECT_GE(seen->sinkConfigured, 3000);
+        // milliseconds would hold the caller's voice back, or leave the stream too little of
+        // a cushion.
+        EXPECT_GE(seen->sinkConfigured, 1500);
         EXPECT_LE(seen->sinkConfigured, 10000);
         EXPECT_LE(seen->sinkConfigured + seen->streamBuffer, 22000);
         speaker->stop();
