@@ -186,8 +186,10 @@ private:
     std::optional<Duration> windowLateness_;
     std::deque<Duration> recentLateness_;
     int playoutTicksCounted_ = 0;
-    // How long a late packet is remembered, in windows of playout ticks (5 s).
-    static constexpr std::size_t playoutMemoryWindows = 10;
+    // How long a late packet is remembered, in windows of playout ticks (2 s). Longer keeps
+    // the delay of a rare late packet for longer; under load a late packet comes every few
+    // seconds anyway, and one that comes after it was forgotten costs a concealed frame.
+    static constexpr std::size_t playoutMemoryWindows = 4;
     // How long the latest packet remembered is to wait for its tick.
     static constexpr Duration playoutMargin = std::chrono::milliseconds(3);
     bool started_ = false;

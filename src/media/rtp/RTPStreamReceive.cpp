@@ -132,7 +132,7 @@ Duration RTPStream::tunePlayoutClockLocked(std::int64_t sequence)
     // clock ticks between two arrivals is chance: held for the whole call, that is 40 to
     // 60 ms of delay that a network without jitter never needs. What a packet must wait is
     // what the packets come later than the earliest of them, and a little more. So every half
-    // second the clock moves to tick a margin after the latest packet of the last few seconds
+    // second the clock moves to tick a margin after the latest packet of the last two seconds
     // would have come (how late a packet comes is read against the sender's 20 ms grid, which
     // does not move when this clock does). On a clean stream the buffer drains to the margin;
     // a packet later than any before it misses its tick, is concealed and still plays next

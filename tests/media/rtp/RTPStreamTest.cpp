@@ -692,13 +692,13 @@ TEST_F(RTPStreamTest, OnACleanStreamTheBufferDrainsFromThePrimingToTheMargin)
     }
 }
 
-TEST_F(RTPStreamTest, APacketLaterThanAnyBeforeIsConcealedOncePlayedAnywayAndRememberedForFiveSeconds)
+TEST_F(RTPStreamTest, APacketLaterThanAnyBeforeIsConcealedOncePlayedAnywayAndRememberedForTwoSeconds)
 {
     // Packet 150 comes `lateBy` ms late, more than the margin: its tick conceals it, and it
     // still plays next (none is lost, none dropped as late); the buffer is deeper by that
     // frame from then on. Only a packet that the next one overtook is dropped as late. Until
     // it is forgotten the packets after it wait for such a late one again (lateBy and the
-    // margin), five seconds on they are back at the margin.
+    // margin), some three seconds on they are back at the margin.
     for (int lateBy : {8, 15, 35}) {
         SCOPED_TRACE("late by " + std::to_string(lateBy) + " ms");
         const bool overtaken = lateBy > 20;
@@ -708,11 +708,11 @@ TEST_F(RTPStreamTest, APacketLaterThanAnyBeforeIsConcealedOncePlayedAnywayAndRem
         EXPECT_EQ(run.stats.late, overtaken ? 1 : 0);
         for (int k = 0; k < 597; ++k)
             EXPECT_EQ(run.handedOut[std::size_t(k)].has_value(), k != 150 || !overtaken) << "packet " << k;
-        for (int k = 220; k < 350; ++k) {
+        for (int k = 215; k < 240; ++k) {
             EXPECT_GE(run.waited(arrivals, k), lateBy + 2) << "packet " << k;
             EXPECT_LE(run.waited(arrivals, k), lateBy + 4) << "packet " << k;
         }
-        for (int k = 500; k < 597; ++k) {
+        for (int k = 320; k < 597; ++k) {
             EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
             EXPECT_LE(run.waited(arrivals, k), 4) << "packet " << k;
         }
