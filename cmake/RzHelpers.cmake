@@ -52,11 +52,24 @@ function(rz_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# How ctest runs a test labelled pulse, one that judges real-time audio through a sound
+# server. Each starts a private PulseAudio of its own, so they share nothing and run beside
+# each other and beside the rest. Each takes two of ctest's slots (the sound server and the
+# test itself), so that a -j run leaves their real-time audio the processor time it needs,
+# and they start first: they are the longest tests, and started last they would end the run
+# alone.
+set(RZ_PULSE_TEST_PROPERTIES PROCESSORS 2 COST 1000)
+# The cost of a test that runs the program or a peer under Xvfb and takes tens of seconds
+# (ctest knows no times in a fresh build): started before the rest, none of them is left
+# to end the run alone.
+set(RZ_LONG_TEST_COST 2000)
+
 # A GoogleTest executable. Test cases are listed by ctest at test time.
 #   rz_add_gtest(NAME SOURCES a.cpp b.cpp LIBS rz_media [LABELS x] [RESOURCE_LOCK pulse]
-#                [ENVIRONMENT K=V ...] [TIMEOUT seconds] [MAIN gtest_main|none])
+#                [ENVIRONMENT K=V ...] [TIMEOUT seconds] [MAIN gtest_main|none] [LONG])
+# LONG: its tests take tens of seconds each (RZ_LONG_TEST_COST).
 function(rz_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;MAIN" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "LONG" "TIMEOUT;MAIN" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${RZ_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -78,10 +91,11 @@ function(rz_add_gtest name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
-  # Tests that judge real-time audio through a sound server glitch when other tests load
-  # the machine at the same moment; they run alone.
   if("pulse" IN_LIST ARG_LABELS)
-    list(APPEND props RUN_SERIAL TRUE)
+    list(APPEND props ${RZ_PULSE_TEST_PROPERTIES})
+  endif()
+  if(ARG_LONG)
+    list(APPEND props COST ${RZ_LONG_TEST_COST})
   endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")

@@ -36,7 +36,7 @@ SippScenario::SippScenario(const std::string& file, const std::map<std::string, 
     : port(caller.port)
 {
     start(file, replacements, calls, {"127.0.0.1:" + std::to_string(caller.callee), "-r", std::to_string(caller.perSecond)},
-          Trace::none);
+          caller.trace);
 }
 
 void SippScenario::start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,
@@ -50,17 +50,50 @@ void SippScenario::start(const std::string& file, const std::map<std::string, st
     const auto written = run_ / file;
     std::ofstream(written) << scenario;
 
-    std::vector<std::string> command{"sipp"};
-    command.insert(command.end(), target.begin(), target.end());
-    const std::vector<std::string> options{"-sf", written.string(), "-i", "127.0.0.1", "-p", std::to_string(port), "-mi", "127.0.0.1", "-mp",
-                                           std::to_string(mediaPort), "-m", std::to_string(calls), "-timeout", "20s", "-nostdin", "-trace_err",
-                                           "-error_file", (run_ / "errors.log").string()};
-    command.insert(command.end(), options.begin(), options.end());
-    if (trace == Trace::messages)
-        command.insert(command.end(), {"-trace_msg", "-message_file", (run_ / "messages.log").string()});
-    process_ = PeerProcess::start(command, run_ / "sipp.log");
-    if (process_)
-        waitUntil([&] { return udpPortTaken(port) || !process_->running(); }, 5000ms);
+    // The ports were only free a moment ago: when another test bound one of them first, sipp
+    // quits ("Address already in use"), and it starts again on fresh ones. As a caller it
+    // keeps the port the test gave it, which the test may have told the client.
+    const bool caller = !target.empty();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            if (!caller)
+                port = freeUdpPort();
+            mediaPort = freeUdpPort();
+        }
+        std::vector<std::string> command{"sipp"};
+        command.insert(command.end(), target.begin(), target.end());
+        const std::vector<std::string> options{"-sf", written.string(), "-i", "127.0.0.1", "-p", std::to_string(port), "-mi", "127.0.0.1",
+                                               "-mp", std::to_string(mediaPort), "-m", std::to_string(calls), "-timeout", "20s", "-nostdin",
+                                               "-trace_err", "-error_file", (run_ / "errors.log").string()};
+        command.insert(command.end(), options.begin(), options.end());
+        if (trace == Trace::messages)
+            command.insert(command.end(), {"-trace_msg", "-message_file", (run_ / "messages.log").string()});
+        std::filesystem::remove(run_ / "errors.log");
+        if (!serve(command, run_ / ("sipp-" + std::to_string(attempt + 1) + ".log"))
+            && process_ && !process_->running() && log().find("Address already in use") != std::string::npos)
+            continue;
+        return;
+    }
+}
+
+bool SippScenario::serve(const std::vector<std::string>& command, const std::filesystem::path& log)
+{
+    process_ = PeerProcess::start(command, log);
+    if (!process_)
+        return false;
+    // sipp binds its signalling port, then the audio and the video port (two above the audio
+    // one), and only then takes messages. A loaded machine may take seconds to start it.
+    serving_ = waitUntil(
+                   [&] {
+                       return !process_->running()
+                           || (process_->holdsUdpPort(port) && process_->holdsUdpPort(mediaPort) && process_->holdsUdpPort(mediaPort + 2));
+                   },
+                   std::chrono::milliseconds(30000))
+            && process_->running();
+    // A caller may have run all its calls already.
+    if (!serving_ && !process_->running())
+        serving_ = process_->waitForExit(std::chrono::milliseconds(0)) == 0;
+    return serving_;
 }
 
 SIPConfig SippScenario::account() const
@@ -76,12 +109,12 @@ SIPConfig SippScenario::account() const
 
 int SippScenario::finish(std::chrono::milliseconds limit)
 {
-    return process_->waitForExit(limit).value_or(-1);
+    return process_ ? process_->waitForExit(limit).value_or(-1) : -1;
 }
 
 std::string SippScenario::log() const
 {
-    return maskedCredentials(process_->log() + read(run_ / "errors.log"));
+    return maskedCredentials((process_ ? process_->log() : std::string()) + read(run_ / "errors.log"));
 }
 
 std::string SippScenario::messages() const

@@ -30,10 +30,13 @@ public:
         std::uint16_t port;
         std::uint16_t callee;
         int perSecond = 10;
+        Trace trace = Trace::none;
     };
     SippScenario(const std::string& file, const std::map<std::string, std::string>& replacements, int calls, Caller caller);
 
-    bool started() const { return process_ != nullptr; }
+    // True once sipp serves: it holds its signalling and media ports (sipp binds them before
+    // it takes its first message) and still runs.
+    bool started() const { return serving_; }
     // An account whose registrar is this sipp.
     SIPConfig account() const;
     // sipp's exit code: 0 when every call of the scenario ran to its end as written.
@@ -46,16 +49,19 @@ public:
     // A file in the scenario's own temporary folder.
     std::string path(const std::string& name) const;
 
-    const std::uint16_t port = freeUdpPort();
-    const std::uint16_t mediaPort = freeUdpPort();
+    // Named up front, and named anew when another test took one of them before sipp bound it.
+    std::uint16_t port = freeUdpPort();
+    std::uint16_t mediaPort = freeUdpPort();
 
 private:
     void start(const std::string& file, const std::map<std::string, std::string>& replacements, int calls,
                const std::vector<std::string>& target, Trace trace);
+    bool serve(const std::vector<std::string>& command, const std::filesystem::path& log);
     static std::string read(const std::filesystem::path& file);
 
     TempDir run_{"rz-sipp"};
     std::unique_ptr<PeerProcess> process_;
+    bool serving_ = false;
 };
 
 // A second of a 1 kHz tone in A-law, written into `folder` for sipp to play (it loops it)

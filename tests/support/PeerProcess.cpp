@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -129,6 +131,36 @@ std::string PeerProcess::log() const
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool PeerProcess::holdsUdpPort(std::uint16_t port) const
+{
+    // The socket inodes bound to the port, from the kernel's table ("sl local rem st … inode").
+    std::vector<std::string> inodes;
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the heading
+    char loopback[16], any[16];
+    std::snprintf(loopback, sizeof loopback, "0100007F:%04X", unsigned(port));
+    std::snprintf(any, sizeof any, "00000000:%04X", unsigned(port));
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (fields && (local == loopback || local == any))
+            inodes.push_back("socket:[" + inode + "]");
+    }
+    if (inodes.empty())
+        return false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+        char target[64] = {};
+        if (::readlink(entry.path().c_str(), target, sizeof target - 1) <= 0)
+            continue;
+        if (std::find(inodes.begin(), inodes.end(), target) != inodes.end())
+            return true;
+    }
+    return false;
 }
 
 bool PeerProcess::available(const std::string& name)

@@ -38,6 +38,11 @@ public:
     std::optional<int> stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
     // The log so far (empty without a log file).
     std::string log() const;
+    // True when the program itself (not its helpers, not another process) holds a UDP
+    // socket bound to `port` of 127.0.0.1 or of every address. A port named up front was only
+    // free a moment ago: another test may take it first, and then our datagrams reach the
+    // wrong process.
+    bool holdsUdpPort(std::uint16_t port) const;
 
     // True when `name` is an executable on PATH.
     static bool available(const std::string& name);

@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,23 @@ QRect areaOf(const QImage& image, const std::function<bool(const QColor&)>& kind
 }
 bool answerGreen(const QColor& c) { return c.green() > 150 && c.red() < 120 && c.blue() < 140 && c.green() - c.red() > 60; }
 bool hangUpRed(const QColor& c) { return c.red() > 200 && c.green() < 110 && c.blue() < 110; }
+
+// The numbers of a burst's callers that our program let ring (180), from sipp's message trace;
+// the others it turned away as busy.
+QSet<QString> callersThatRang(const std::string& trace)
+{
+    QSet<QString> numbers;
+    const QRegularExpression ringing(QStringLiteral("^SIP/2\\.0 180 .*?^From:[^\\n]*<sip:([0-9]+)@"),
+                                     QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption
+                                         | QRegularExpression::CaseInsensitiveOption);
+    // sipp writes one message per block, blocks parted by an empty line and a "----" line.
+    for (const QString& message : QString::fromStdString(trace).split(QStringLiteral("\n----"))) {
+        const QRegularExpressionMatch match = ringing.match(message);
+        if (match.hasMatch())
+            numbers.insert(match.captured(1));
+    }
+    return numbers;
+}
 
 class CallWindowInTheProgram : public ::testing::Test {
 protected:
@@ -299,12 +317,28 @@ TEST_F(CallWindowInTheProgram, ABurstOfCallersLeavesNoCallWindowAndSigtermEndsTh
         10s))
         << router.log();
 
+    QSet<QString> rang;
     {
         test::SippScenario burst("caller-burst.xml", {{"@RING@", "150"}}, 100,
-                                 test::SippScenario::Caller{test::freeUdpPort(), port, 50});
-        ASSERT_TRUE(burst.started());
+                                 test::SippScenario::Caller{test::freeUdpPort(), port, 50, test::SippScenario::Trace::messages});
+        ASSERT_TRUE(burst.started()) << burst.log();
         EXPECT_EQ(burst.finish(30s), 0) << burst.log();
+        rang = callersThatRang(burst.messages());
     }
+    ASSERT_FALSE(rang.isEmpty()) << "no caller of the burst rang";
+    // The callers are gone when sipp ends, but a loaded program may still be working through
+    // their calls: it has handled the last one once every caller that rang is in its history.
+    QSet<QString> noted;
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            noted.clear();
+            for (const QJsonValue& row : history())
+                noted.insert(row.toObject().value("number").toString());
+            return noted.contains(rang);
+        },
+        60s))
+        << "callers that rang: " << QStringList(rang.begin(), rang.end()).join(u' ').toStdString()
+        << "\nnoted as missed: " << QStringList(noted.begin(), noted.end()).join(u' ').toStdString();
     EXPECT_TRUE(x.waitUntilGone("^Anruf$", 10s)) << "call windows stayed after their calls";
     // The last window is unmapped before the program destroys it; what counts is that none is kept.
     std::optional<QString> left;
@@ -315,7 +349,6 @@ TEST_F(CallWindowInTheProgram, ABurstOfCallersLeavesNoCallWindowAndSigtermEndsTh
         },
         5s))
         << "hidden call windows were kept: " << left.value_or(QString()).toStdString();
-    EXPECT_TRUE(test::processEventsUntil([&] { return !history().isEmpty(); }, 5s)) << "no missed call was noted";
 
     test::SippScenario second("caller-burst.xml", {{"@RING@", "150"}}, 400,
                               test::SippScenario::Caller{test::freeUdpPort(), port, 100});
