@@ -330,7 +330,7 @@ Content-Length: 0
         const auto file = run / "caller-sent-on.xml";
         test::writeFile(QString::fromStdString(file.string()), QByteArray::fromStdString(scenario));
         ++callers_;
-        return test::PeerProcess::start({"sipp", "127.0.0.1:" + std::to_string(kamailio.port), "-sf", file.string(), "-i", "127.0.0.1",
+        return test::PeerProcess::start({"sipp", "127.0.0.1:" + std::to_string(kamailio.port), "-sf", file.string(), "-i", "127.0.0.1", "-ci", "127.0.0.1",
                                          "-p", std::to_string(test::freeUdpPort()), "-mi", "127.0.0.1", "-mp",
                                          std::to_string(test::freeUdpPort()), "-m", "1", "-timeout", "90s", "-nostdin",
                                          "-trace_err", "-error_file", (run / ("caller-" + std::to_string(callers_) + "-errors.log")).string()},

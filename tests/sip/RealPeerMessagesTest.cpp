@@ -92,7 +92,7 @@ TEST(RealPeerMessages, SippCallParsesAndOurAnswersCompleteIt)
     UDPSocket socket(0, std::make_shared<AsioQueue>("reziziriza.test.sip"));
     Inbox inbox(socket);
     const std::uint16_t sippPort = test::freeUdpPort();
-    auto sipp = PeerProcess::start({"sipp", "-sn", "uac", "127.0.0.1:" + std::to_string(socket.localPort()), "-i", "127.0.0.1", "-p",
+    auto sipp = PeerProcess::start({"sipp", "-sn", "uac", "127.0.0.1:" + std::to_string(socket.localPort()), "-i", "127.0.0.1", "-ci", "127.0.0.1", "-p",
                                     std::to_string(sippPort), "-m", "1", "-timeout", "20s", "-nostdin"},
                                    run / "sipp.log");
     ASSERT_TRUE(sipp);

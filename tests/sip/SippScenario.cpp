@@ -62,7 +62,8 @@ void SippScenario::start(const std::string& file, const std::map<std::string, st
         }
         std::vector<std::string> command{"sipp"};
         command.insert(command.end(), target.begin(), target.end());
-        const std::vector<std::string> options{"-sf", written.string(), "-i", "127.0.0.1", "-p", std::to_string(port), "-mi", "127.0.0.1",
+        // Its control socket too stays on loopback; sipp opens it on every address otherwise.
+        const std::vector<std::string> options{"-sf", written.string(), "-i", "127.0.0.1", "-ci", "127.0.0.1", "-p", std::to_string(port), "-mi", "127.0.0.1",
                                                "-mp", std::to_string(mediaPort), "-m", std::to_string(calls), "-timeout", "20s", "-nostdin",
                                                "-trace_err", "-error_file", (run_ / "errors.log").string()};
         command.insert(command.end(), options.begin(), options.end());
