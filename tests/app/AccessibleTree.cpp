@@ -64,6 +64,12 @@ AccessibleTree::AccessibleTree(const QString& sessionBusAddress)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress);
     environment.remove(QStringLiteral("DISPLAY"));
+    // The launcher puts its bus socket at one fixed name in the runtime folder (the cache
+    // folder without one), so two tests on one machine would share, and take over, each
+    // other's accessibility bus; each tree gets a runtime folder of its own.
+    if (!runtime_.isValid())
+        return;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     launcher_.setProcessEnvironment(environment);
     launcher_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     launcher_.setStandardOutputFile(QProcess::nullDevice());

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <optional>
@@ -52,6 +53,7 @@ public:
 private:
     void walk(const QString& service, const QString& path, int depth, std::vector<Node>& into) const;
 
+    QTemporaryDir runtime_;  // the launcher's own: its bus socket is named after nothing else
     QProcess launcher_;
     QString address_;
     QString connection_;
