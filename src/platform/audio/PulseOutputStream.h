@@ -20,9 +20,9 @@ class PulseOutputStream : public OutputStream {
 public:
     // A call's speaker keeps about `callBuffer` at the server (the sink's latency and the
     // stream's buffer together, sized for a few hundred wake-ups of the server a second): what
-    // it plays is heard that much later, and its block queue lets go what waits beyond a few milliseconds
-    // (ScheduledBlocks::keepShort). A sound that waits for nobody can take more, to ride out a
-    // loaded machine, and keeps every sample.
+    // it plays is heard that much later, and its block queue lets go what waits beyond a few
+    // milliseconds (ScheduledBlocks::keepShort). A sound that waits for nobody can take more,
+    // to ride out a loaded machine, and keeps every sample.
     static constexpr std::chrono::milliseconds callBuffer{20};
     static std::unique_ptr<PulseOutputStream> open(std::shared_ptr<PulseConnection> connection, const std::string& sink,
                                                    double rate, AudioBackend::ChangeHandler onChange, RenderTap onRender,
