@@ -111,8 +111,11 @@ void PulseAudioServer::start()
     for (const std::string& variable : environment())
         if (variable.rfind("PULSE_SERVER=", 0) != 0)
             argv.push_back(variable);
+    // Realtime and high priority, as a desktop's sound server runs (rtkit grants it there):
+    // a server at normal priority falls behind a busy machine and our calls hear its gaps.
+    // Where the test may not raise priority, the server says so in its log and runs on.
     for (const char* option : {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
-                               "--realtime=no", "--high-priority=no", "--disallow-exit", "--log-target=stderr"})
+                               "--realtime=yes", "--high-priority=yes", "--disallow-exit", "--log-target=stderr"})
         argv.push_back(option);
     for (const std::string& module : modules_)
         argv.push_back("--load=" + module);
