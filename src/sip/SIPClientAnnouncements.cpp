@@ -54,7 +54,7 @@ void SIPClient::startAnnouncement(AnnouncementPlan plan, const DialogPtr& dialog
     auto player = std::make_shared<AnnouncementPlayer>(plan);
     auto run = std::make_shared<AnnouncementRun>(std::move(plan), player);
     dialog->announcement = run;
-    // Called on the stream's pace queue; the work belongs on the SIP queue.
+    // Called on the stream's queue; the work belongs on the SIP queue.
     player->setOnGreetingFinished([client = weak_from_this(), weakDialog = std::weak_ptr<CallDialog>(dialog),
                                    weakRun = std::weak_ptr<AnnouncementRun>(run)] {
         if (auto self = client.lock()) {

@@ -22,8 +22,9 @@ namespace rz {
 
 namespace {
 
-// One thread waits on every socket of the process and hands each datagram to the socket's
-// own serial queue; owners never see this thread.
+// For owners whose queue has no Asio context of its own (the queues of a VirtualTime in
+// tests): one thread waits on every such socket of the process and hands each datagram to the
+// socket's own serial queue; owners never see this thread.
 class Reactor {
 public:
     static Reactor& shared()
@@ -54,12 +55,21 @@ private:
 } // namespace
 
 struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
-    State(std::shared_ptr<SerialQueue> queue, std::size_t receiveBuffer)
-        : queue(std::move(queue)), socket(Reactor::shared().context()), buffer(std::max<std::size_t>(receiveBuffer, 1))
+    State(std::shared_ptr<SerialQueue> owner, std::size_t receiveBuffer)
+        : queue(std::move(owner))
+        , onOwnersThread(queue->ioContext() != nullptr)
+        , context(onOwnersThread ? *queue->ioContext() : Reactor::shared().context())
+        , socket(context)
+        , buffer(std::max<std::size_t>(receiveBuffer, 1))
     {
     }
 
+    // Kept alive by the socket: the Asio context below belongs to it when onOwnersThread.
     std::shared_ptr<SerialQueue> queue;
+    // The socket waits on the owner's own Asio thread, which then reads and handles each
+    // datagram in one wake-up; otherwise on the reactor's, which posts each one to the owner.
+    const bool onOwnersThread;
+    asio::io_context& context;
     // Sends hold the lock shared; closing takes it exclusively, so no send can use the
     // descriptor after it is closed (and perhaps reused by another open).
     std::shared_mutex lock;
@@ -78,7 +88,9 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
         return closed;
     }
 
-    // Runs on the reactor thread only: waits until the socket is readable, then takes what
+    bool onContextThread() const { return onOwnersThread ? queue->isCurrent() : Reactor::shared().isCurrent(); }
+
+    // Runs on the context's thread only: waits until the socket is readable, then takes what
     // is there. Datagrams are read with recvmsg rather than through Asio, because only the
     // MSG_TRUNC flag tells a datagram that did not fit from one that did.
     void receiveNext()
@@ -95,7 +107,7 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
     void readAvailable()
     {
         // A bounded batch, so that one busy socket cannot keep the others waiting.
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < 64 && !(onOwnersThread && isClosed()); ++i) {
             sockaddr_in sender{};
             iovec part{buffer.data(), buffer.size()};
             msghdr message{};
@@ -124,6 +136,13 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
             if (length == 0)
                 continue;
             std::vector<std::uint8_t> datagram(buffer.begin(), buffer.begin() + length);
+            if (onOwnersThread) {
+                // The handler may close the socket; nothing is read after that.
+                if (isClosed())
+                    return;
+                handler(std::move(datagram), from);
+                continue;
+            }
             queue->post([self = shared_from_this(), datagram = std::move(datagram), from]() mutable {
                 if (!self->isClosed())
                     self->handler(std::move(datagram), from);
@@ -139,6 +158,11 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
         std::fprintf(stderr, "%s\n", line.c_str());
         if (!onDropped)
             return;
+        if (onOwnersThread) {
+            if (!isClosed())
+                onDropped(size, from);
+            return;
+        }
         queue->post([self = shared_from_this(), size, from] {
             if (!self->isClosed())
                 self->onDropped(size, from);
@@ -192,7 +216,7 @@ void UDPSocket::startReceiving(Handler handler, DropHandler onDropped)
         state_->handler = std::move(handler);
         state_->onDropped = std::move(onDropped);
     }
-    asio::post(Reactor::shared().context(), [state = state_] {
+    asio::post(state_->context, [state = state_] {
         if (!state->isClosed())
             state->receiveNext();
     });
@@ -217,16 +241,16 @@ void UDPSocket::close()
         state_->closed = true;
         receiving = state_->receiving;
     }
-    if (!receiving || Reactor::shared().isCurrent()) {
+    if (!receiving || state_->onContextThread()) {
         std::error_code ignored;
         state_->socket.close(ignored);
         return;
     }
-    // The Asio socket belongs to the reactor thread while a receive is pending: close it
+    // The Asio socket belongs to its context's thread while a receive is pending: close it
     // there, and wait so that the descriptor is really closed when close() returns.
     auto done = std::make_shared<std::promise<void>>();
     auto closed = done->get_future();
-    asio::post(Reactor::shared().context(), [state = state_, done] {
+    asio::post(state_->context, [state = state_, done] {
         std::error_code ignored;
         state->socket.close(ignored);
         done->set_value();

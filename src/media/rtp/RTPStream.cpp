@@ -27,16 +27,14 @@ std::shared_ptr<RTPStream> RTPStream::create(const std::shared_ptr<QueueFactory>
 
 RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random)
     : random_(std::move(random))
-    , socketQueue_(queues->makeQueue("reziziriza.rtp"))
-    , paceQueue_(queues->makeQueue("reziziriza.rtp.pace"))
-    , playoutQueue_(queues->makeQueue("reziziriza.rtp.playout"))
+    , queue_(queues->makeQueue("reziziriza.rtp"))
     , encoder_(codec_->makeEncoder())
     , decoder_(codec_->makeDecoder())
 {
     sequence_ = random_->nextUInt16();
     timestamp_ = random_->nextUInt32();
     ssrc_ = random_->uniform(1, 0xFFFFFFFFu);
-    socket_ = std::make_unique<UDPSocket>(0, socketQueue_);
+    socket_ = std::make_unique<UDPSocket>(0, queue_);
 }
 
 RTPStream::~RTPStream()
@@ -104,10 +102,10 @@ void RTPStream::start()
                 ++self->packetsMalformed_;
             }
         });
-    const SteadyTime firstPaceTick = paceQueue_->now() + framePeriod;
-    const SteadyTime firstPlayoutTick = playoutQueue_->now() + framePeriod;
-    auto pace = clock(*paceQueue_, firstPaceTick, &RTPStream::paceTick);
-    auto playout = clock(*playoutQueue_, firstPlayoutTick, &RTPStream::playoutTick);
+    const SteadyTime firstPaceTick = queue_->now() + framePeriod;
+    const SteadyTime firstPlayoutTick = queue_->now() + framePeriod;
+    auto pace = clock(*queue_, firstPaceTick, &RTPStream::paceTick);
+    auto playout = clock(*queue_, firstPlayoutTick, &RTPStream::playoutTick);
     std::unique_lock guard(lock_);
     if (!stopped_) {
         paceTimer_ = std::move(pace);
@@ -155,7 +153,7 @@ void RTPStream::enqueue(Frame frame)
     std::lock_guard guard(lock_);
     if (!sendEnabled_)
         return;
-    outQueue_.push_back(QueuedFrame{std::move(frame), paceQueue_->now()});
+    outQueue_.push_back(QueuedFrame{std::move(frame), queue_->now()});
     while (outQueue_.size() > maxQueuedFrames)
         outQueue_.pop_front();
 }
@@ -221,10 +219,9 @@ void RTPStream::moveClock(Clock which, Duration earlier)
         first = next;
         previous = timer;
     }
-    // Runs on the clock's own queue, inside a tick of the clock it replaces.
+    // Runs on the stream's queue, inside a tick of the clock it replaces.
     previous->cancel();
-    auto replacement = pace ? clock(*paceQueue_, first, &RTPStream::paceTick)
-                            : clock(*playoutQueue_, first, &RTPStream::playoutTick);
+    auto replacement = clock(*queue_, first, pace ? &RTPStream::paceTick : &RTPStream::playoutTick);
     std::unique_lock guard(lock_);
     if (!stopped_) {
         timer = std::move(replacement);
@@ -278,7 +275,7 @@ void RTPStream::paceTick()
         return;
     }
     Frame frame = std::move(outQueue_.front().frame);
-    const Duration waited = paceQueue_->now() - outQueue_.front().arrived;
+    const Duration waited = queue_->now() - outQueue_.front().arrived;
     outQueue_.pop_front();
     const Duration earlier = tuneSendClockLocked(waited);
     guard.unlock();
@@ -375,11 +372,11 @@ void RTPStream::sendDTMF(char digit)
         timestamp = timestamp_;
         payloadType = dtmfPayloadType_;
     }
-    // The seven packets leave 20 ms apart on the send clock's queue. Each takes its sequence
+    // The seven packets leave 20 ms apart on the stream's queue. Each takes its sequence
     // number when it leaves, so none can carry a lower number than audio sent before it.
     std::weak_ptr<RTPStream> weak = weak_from_this();
     for (int i = 0; i < 7; ++i) {
-        paceQueue_->postAfter(framePeriod * i, [weak, to, payloadType, timestamp, event, i] {
+        queue_->postAfter(framePeriod * i, [weak, to, payloadType, timestamp, event, i] {
             if (auto self = weak.lock())
                 self->sendDTMFPacket(to, payloadType, timestamp, event, i);
         });

@@ -67,9 +67,15 @@ public:
         MediaDirection direction = MediaDirection::sendrecv;
     };
 
-    // Makes the queues "reziziriza.rtp" (socket), "reziziriza.rtp.pace" and
-    // "reziziriza.rtp.playout", draws sequence, timestamp and SSRC, and binds an ephemeral
-    // port. Throws SIPError when the socket cannot be opened. Nothing moves before start().
+    // Makes the queue "reziziriza.rtp", draws sequence, timestamp and SSRC, and binds an
+    // ephemeral port. Throws SIPError when the socket cannot be opened. Nothing moves before
+    // start().
+    //
+    // One queue, and so one thread, does all of the stream's work: it waits on the socket
+    // (the socket reads on the queue's own Asio thread), and runs the send clock and the
+    // playout clock. Each received packet and each tick then costs a single wake-up of one
+    // thread, where a thread per clock and a socket thread that posted every packet on cost
+    // about twice as many, and waking is most of what a call costs the processor.
     static std::shared_ptr<RTPStream> create(const std::shared_ptr<QueueFactory>& queues,
                                              std::shared_ptr<RandomSource> random);
     ~RTPStream();
@@ -108,7 +114,7 @@ public:
 
     Stats stats() const;
 
-    // One received datagram. The socket hands every datagram here on the socket queue; it is
+    // One received datagram. The socket hands every datagram here on the stream's queue; it is
     // public so that crafted datagrams can be fed in directly.
     void handle(std::span<const std::uint8_t> datagram, const IPv4Address& from);
 
@@ -117,13 +123,13 @@ private:
 
     enum class Clock { pace, playout };
     std::shared_ptr<Timer> clock(SerialQueue& queue, SteadyTime first, void (RTPStream::*tick)());
-    // On the clock's own queue: its ticks from the next one on come `earlier` than planned
+    // On the stream's queue: the clock's ticks from the next one on come `earlier` than planned
     // (negative: later).
     void moveClock(Clock which, Duration earlier);
     void paceTick();
     void playoutTick();
     void send(Frame frame);
-    // On the pace queue only.
+    // On the stream's queue only.
     AudioFrame atCodecRate(AudioFrame frame, int rate);
     // Every frame sent: returns how much earlier (negative: later) the clock's next tick is to come.
     Duration tuneSendClockLocked(Duration waited);
@@ -141,12 +147,10 @@ private:
     Frame conceal(const Frame& lastFrame) const;
 
     std::shared_ptr<RandomSource> random_;
-    std::shared_ptr<SerialQueue> socketQueue_;
+    std::shared_ptr<SerialQueue> queue_;
     std::unique_ptr<UDPSocket> socket_;
 
     mutable std::mutex lock_;
-    std::shared_ptr<SerialQueue> paceQueue_;
-    std::shared_ptr<SerialQueue> playoutQueue_;
     // Where packets go; follows the peer's port when it changes (symmetric latching).
     std::optional<IPv4Address> remote_;
     // The address the peer's SDP named. Latching follows only senders at this IPv4 address.
@@ -201,7 +205,7 @@ private:
     JitterBuffer jitterBuffer_;
     std::shared_ptr<AudioEncoder> encoder_;
     // Brings frames that come at another rate than the codec's (hold music and announcements
-    // at 8 kHz in a G.722 call) to the codec's rate. Used on the pace queue only, unlocked.
+    // at 8 kHz in a G.722 call) to the codec's rate. Used on the stream's queue only, unlocked.
     std::unique_ptr<FrameResampler> sendResampler_;
     std::unique_ptr<AudioDecoder> decoder_;
     Frame lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);

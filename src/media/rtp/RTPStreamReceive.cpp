@@ -25,7 +25,7 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
         return;
     }
     std::vector<std::uint8_t> payload(packet->payload.begin(), packet->payload.end());
-    const SteadyTime arrived = socketQueue_->now();
+    const SteadyTime arrived = queue_->now();
     const double uptime = std::chrono::duration<double>(arrived.time_since_epoch()).count();
 
     std::lock_guard guard(lock_);

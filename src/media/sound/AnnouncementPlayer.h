@@ -14,7 +14,7 @@ namespace rz {
 // The frame source of an announcement: half a second of silence, the greeting, a beep when a
 // message is to be recorded after a beep, then the ring-back tone (425 Hz, 1 s on, 4 s off)
 // for "ringThrough", else silence. Install it as the stream's frame source; it is asked for
-// one 160-sample 8 kHz frame every 20 ms on the stream's pace queue. Safe from any thread.
+// one 160-sample 8 kHz frame every 20 ms on the stream's queue. Safe from any thread.
 class AnnouncementPlayer {
 public:
     using Frame = AudioFrame; // telephone audio: 8 kHz

@@ -88,6 +88,11 @@ std::shared_ptr<Timer> AsioQueue::postAt(SteadyTime deadline, std::function<void
     return handle;
 }
 
+asio::io_context* AsioQueue::ioContext()
+{
+    return &impl_->context;
+}
+
 bool AsioQueue::isCurrent() const
 {
     return impl_->thread.get_id() == std::this_thread::get_id();

@@ -21,6 +21,7 @@ public:
     SteadyTime now() const override { return SteadyClock::now(); }
     bool isCurrent() const override;
     const std::string& label() const override { return label_; }
+    asio::io_context* ioContext() override;
 
     struct Impl; // the context and its thread; shared with the timers handed out
 

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+namespace asio {
+class io_context;
+}
+
 namespace rz {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -36,6 +40,9 @@ public:
     // True while the calling code runs on this queue.
     virtual bool isCurrent() const = 0;
     virtual const std::string& label() const = 0;
+    // The Asio context whose thread runs this queue, for I/O that should wake that thread
+    // directly instead of another one that then posts here; null for queues of a VirtualTime.
+    virtual asio::io_context* ioContext() { return nullptr; }
 
     std::shared_ptr<Timer> postAfter(Duration delay, std::function<void()> work)
     {
