@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <cstdio>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -75,6 +78,7 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
     std::shared_mutex lock;
     bool closed = false;
     bool receiving = false;
+    bool descriptorClosed = false;
     int fd = -1;
     std::uint16_t port = 0;
     asio::ip::udp::socket socket;
@@ -86,6 +90,20 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
     {
         std::shared_lock guard(lock);
         return closed;
+    }
+
+    // Once, after `closed` is set: on the context's thread once a receive was started, since
+    // the Asio socket may own the descriptor by then.
+    void closeDescriptor()
+    {
+        if (descriptorClosed)
+            return;
+        descriptorClosed = true;
+        std::error_code ignored;
+        if (socket.is_open())
+            socket.close(ignored);
+        else
+            ::close(fd);
     }
 
     bool onContextThread() const { return onOwnersThread ? queue->isCurrent() : Reactor::shared().isCurrent(); }
@@ -104,58 +122,94 @@ struct UDPSocket::State : std::enable_shared_from_this<UDPSocket::State> {
         });
     }
 
-    void readAvailable()
+    // What one read found; a datagram lies in buffer[0, length).
+    struct Read {
+        enum Kind { datagram, cut, none } kind = none;
+        std::size_t length = 0;
+        IPv4Address from;
+        std::optional<timespec> stamp; // when the system received it, on the real-time clock
+    };
+
+    Read readOne()
     {
-        // A bounded batch, so that one busy socket cannot keep the others waiting.
-        for (int i = 0; i < 64 && !(onOwnersThread && isClosed()); ++i) {
+        for (;;) {
             sockaddr_in sender{};
             iovec part{buffer.data(), buffer.size()};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
             msghdr message{};
             message.msg_name = &sender;
             message.msg_namelen = sizeof sender;
             message.msg_iov = &part;
             message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
             // With MSG_TRUNC the call returns the datagram's real length even when it was cut.
-            const ssize_t length = ::recvmsg(socket.native_handle(), &message, MSG_DONTWAIT | MSG_TRUNC);
+            const ssize_t length = ::recvmsg(fd, &message, MSG_DONTWAIT | MSG_TRUNC);
             if (length < 0) {
-                if (errno == EINTR)
-                    continue;
                 // Nothing more waiting (EAGAIN), or an error reported for an earlier send,
                 // which a connectionless socket can ignore.
-                if (errno == EAGAIN || errno == EWOULDBLOCK)
-                    return;
-                continue;
+                if (errno == EINTR || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EBADF))
+                    continue;
+                return {};
             }
-            const IPv4Address from = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET
-                                         ? IPv4Address::fromSockaddr(sender)
-                                         : IPv4Address{};
+            Read read;
+            read.from = message.msg_namelen >= sizeof sender && sender.sin_family == AF_INET ? IPv4Address::fromSockaddr(sender)
+                                                                                               : IPv4Address{};
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec stamp;
+                    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                    read.stamp = stamp;
+                }
+            read.length = std::size_t(length);
             if ((message.msg_flags & MSG_TRUNC) != 0) {
-                dropped(std::size_t(length), from);
-                continue;
+                read.kind = Read::cut;
+                return read;
             }
             if (length == 0)
                 continue;
-            std::vector<std::uint8_t> datagram(buffer.begin(), buffer.begin() + length);
+            read.kind = Read::datagram;
+            return read;
+        }
+    }
+
+    void readAvailable()
+    {
+        // A bounded batch, so that one busy socket cannot keep the others waiting.
+        for (int i = 0; i < 64 && !(onOwnersThread && isClosed()); ++i) {
+            const Read read = readOne();
+            if (read.kind == Read::none)
+                return;
+            if (read.kind == Read::cut) {
+                dropped(read.length, read.from);
+                continue;
+            }
+            std::vector<std::uint8_t> datagram(buffer.begin(), buffer.begin() + std::ptrdiff_t(read.length));
             if (onOwnersThread) {
                 // The handler may close the socket; nothing is read after that.
                 if (isClosed())
                     return;
-                handler(std::move(datagram), from);
+                handler(std::move(datagram), read.from);
                 continue;
             }
-            queue->post([self = shared_from_this(), datagram = std::move(datagram), from]() mutable {
+            queue->post([self = shared_from_this(), datagram = std::move(datagram), from = read.from]() mutable {
                 if (!self->isClosed())
                     self->handler(std::move(datagram), from);
             });
         }
     }
 
+    void complainCut(std::size_t size, const IPv4Address& from) const
+    {
+        const std::string line = MediaTexts::datagramTooLong(size, NetUtil::ipString(from) + ":" + std::to_string(from.port), port, buffer.size());
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
     // A cut datagram is never handed on: a stump of a SIP message or an RTP packet would be
     // read as if it were whole.
     void dropped(std::size_t size, const IPv4Address& from)
     {
-        const std::string line = MediaTexts::datagramTooLong(size, NetUtil::ipString(from) + ":" + std::to_string(from.port), port, buffer.size());
-        std::fprintf(stderr, "%s\n", line.c_str());
+        complainCut(size, from);
         if (!onDropped)
             return;
         if (onOwnersThread) {
@@ -193,12 +247,6 @@ UDPSocket::UDPSocket(std::uint16_t port, std::shared_ptr<SerialQueue> queue, std
     state_ = std::make_shared<State>(std::move(queue), receiveBuffer);
     state_->fd = fd;
     state_->port = localPort_;
-    std::error_code error;
-    state_->socket.assign(asio::ip::udp::v4(), fd, error);
-    if (error) {
-        ::close(fd);
-        throw SIPError(std::string(MediaTexts::socketNotOpened));
-    }
 }
 
 UDPSocket::~UDPSocket()
@@ -216,10 +264,68 @@ void UDPSocket::startReceiving(Handler handler, DropHandler onDropped)
         state_->handler = std::move(handler);
         state_->onDropped = std::move(onDropped);
     }
+    // Only a socket that waits is known to the Asio context: any other would wake its thread
+    // for every datagram that comes, for nothing.
     asio::post(state_->context, [state = state_] {
-        if (!state->isClosed())
-            state->receiveNext();
+        if (state->isClosed())
+            return;
+        std::error_code error;
+        state->socket.assign(asio::ip::udp::v4(), state->fd, error);
+        if (error) {
+            std::fprintf(stderr, "%s (%s)\n", std::string(MediaTexts::socketNotOpened).c_str(), error.message().c_str());
+            return;
+        }
+        state->receiveNext();
     });
+}
+
+void UDPSocket::timeArrivals()
+{
+    std::shared_lock guard(state_->lock);
+    if (state_->closed)
+        return;
+    int on = 1;
+    (void)::setsockopt(state_->fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+}
+
+std::size_t UDPSocket::readWaiting(const TimedHandler& handler, const DropHandler& onDropped, std::size_t limit)
+{
+    State& state = *state_;
+    timespec realNow{};
+    ::clock_gettime(CLOCK_REALTIME, &realNow);
+    const SteadyTime steadyNow = SteadyClock::now();
+    std::size_t count = 0;
+    while (count < limit) {
+        State::Read read;
+        {
+            std::shared_lock guard(state.lock);
+            if (state.closed || state.receiving)
+                return count;
+            read = state.readOne();
+        }
+        if (read.kind == State::Read::none)
+            return count;
+        if (read.kind == State::Read::cut) {
+            state.complainCut(read.length, read.from);
+            if (onDropped)
+                onDropped(read.length, read.from);
+            continue;
+        }
+        SteadyTime arrived = steadyNow;
+        if (read.stamp) {
+            const auto age = std::chrono::seconds(realNow.tv_sec - read.stamp->tv_sec) +
+                             std::chrono::nanoseconds(realNow.tv_nsec - read.stamp->tv_nsec);
+            // Only a plausible age counts: the real-time clock may have been set meanwhile. (A
+            // virtual machine's clock may also be stepped by a fraction of a millisecond now and
+            // then; a datagram then seems that much earlier, well within the jitter buffer's
+            // margin.)
+            if (age > Duration::zero() && age < std::chrono::seconds(10))
+                arrived -= std::chrono::duration_cast<Duration>(age);
+        }
+        handler(std::span<const std::uint8_t>(state.buffer.data(), read.length), read.from, arrived);
+        ++count;
+    }
+    return count;
 }
 
 void UDPSocket::send(std::span<const std::uint8_t> bytes, const IPv4Address& to)
@@ -242,8 +348,7 @@ void UDPSocket::close()
         receiving = state_->receiving;
     }
     if (!receiving || state_->onContextThread()) {
-        std::error_code ignored;
-        state_->socket.close(ignored);
+        state_->closeDescriptor();
         return;
     }
     // The Asio socket belongs to its context's thread while a receive is pending: close it
@@ -251,8 +356,7 @@ void UDPSocket::close()
     auto done = std::make_shared<std::promise<void>>();
     auto closed = done->get_future();
     asio::post(state_->context, [state = state_, done] {
-        std::error_code ignored;
-        state->socket.close(ignored);
+        state->closeDescriptor();
         done->set_value();
     });
     closed.wait_for(std::chrono::seconds(5));

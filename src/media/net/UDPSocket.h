@@ -36,6 +36,18 @@ public:
     // longer than the receive buffer is never handed on cut short: it is dropped, written to
     // the standard error and told to `onDropped` (on the owner's queue) when given.
     void startReceiving(Handler handler, DropHandler onDropped = nullptr);
+    // Asks the system to note when each datagram comes, for readWaiting(). Call it early: the
+    // system may need a moment before it starts, and a datagram that came before counts as
+    // arrived when it is read.
+    void timeArrivals();
+    // For an owner that takes datagrams on its own clock instead of being woken for each one:
+    // hands every datagram waiting now, at most `limit`, to `handler` with the moment it came
+    // (on the steady clock; see timeArrivals()), and returns how many. Never blocks. Call on
+    // the owner's queue, and not on a socket that startReceiving() started. A datagram longer
+    // than the receive buffer goes to `onDropped` instead, as there.
+    using TimedHandler =
+        std::function<void(std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived)>;
+    std::size_t readWaiting(const TimedHandler& handler, const DropHandler& onDropped = nullptr, std::size_t limit = 64);
     // Errors are neither reported nor retried.
     void send(std::span<const std::uint8_t> bytes, const IPv4Address& to);
     // Closes the descriptor exactly once; no datagram is handed over afterwards.

@@ -28,6 +28,7 @@ std::shared_ptr<RTPStream> RTPStream::create(const std::shared_ptr<QueueFactory>
 RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random)
     : random_(std::move(random))
     , queue_(queues->makeQueue("reziziriza.rtp"))
+    , takesArrivalsOnTicks_(queue_->ioContext() != nullptr)
     , encoder_(codec_->makeEncoder())
     , decoder_(codec_->makeDecoder())
 {
@@ -35,6 +36,8 @@ RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_pt
     timestamp_ = random_->nextUInt32();
     ssrc_ = random_->uniform(1, 0xFFFFFFFFu);
     socket_ = std::make_unique<UDPSocket>(0, queue_);
+    if (takesArrivalsOnTicks_)
+        socket_->timeArrivals();
 }
 
 RTPStream::~RTPStream()
@@ -90,18 +93,20 @@ void RTPStream::start()
         started_ = true;
     }
     std::weak_ptr<RTPStream> weak = weak_from_this();
-    socket_->startReceiving(
-        [weak](std::vector<std::uint8_t> datagram, IPv4Address from) {
-            if (auto self = weak.lock())
-                self->handle(datagram, from);
-        },
-        [weak](std::size_t, IPv4Address) {
-            // Too long to be read whole: a packet that cannot be parsed, like any other.
-            if (auto self = weak.lock()) {
-                std::lock_guard guard(self->lock_);
-                ++self->packetsMalformed_;
-            }
-        });
+    if (!takesArrivalsOnTicks_) {
+        socket_->startReceiving(
+            [weak](std::vector<std::uint8_t> datagram, IPv4Address from) {
+                if (auto self = weak.lock())
+                    self->handle(datagram, from);
+            },
+            [weak](std::size_t, IPv4Address) {
+                // Too long to be read whole: a packet that cannot be parsed, like any other.
+                if (auto self = weak.lock()) {
+                    std::lock_guard guard(self->lock_);
+                    ++self->packetsMalformed_;
+                }
+            });
+    }
     const SteadyTime firstPaceTick = queue_->now() + framePeriod;
     const SteadyTime firstPlayoutTick = queue_->now() + framePeriod;
     auto pace = clock(*queue_, firstPaceTick, &RTPStream::paceTick);
@@ -231,8 +236,24 @@ void RTPStream::moveClock(Clock which, Duration earlier)
     replacement->cancel();
 }
 
+void RTPStream::takeArrivals()
+{
+    if (!takesArrivalsOnTicks_)
+        return;
+    socket_->readWaiting(
+        [this](std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived) {
+            receive(datagram, from, arrived);
+        },
+        [this](std::size_t, IPv4Address) {
+            // Too long to be read whole: a packet that cannot be parsed, like any other.
+            std::lock_guard guard(lock_);
+            ++packetsMalformed_;
+        });
+}
+
 void RTPStream::paceTick()
 {
+    takeArrivals();
     std::unique_lock guard(lock_);
     nextPaceTick_ += framePeriod;
     const std::uint32_t step = codec_->timestampsPerFrame();

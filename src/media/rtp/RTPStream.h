@@ -71,11 +71,14 @@ public:
     // ephemeral port. Throws SIPError when the socket cannot be opened. Nothing moves before
     // start().
     //
-    // One queue, and so one thread, does all of the stream's work: it waits on the socket
-    // (the socket reads on the queue's own Asio thread), and runs the send clock and the
-    // playout clock. Each received packet and each tick then costs a single wake-up of one
-    // thread, where a thread per clock and a socket thread that posted every packet on cost
-    // about twice as many, and waking is most of what a call costs the processor.
+    // One queue, and so one thread, does all of the stream's work: the send clock, the
+    // playout clock and the socket. Waking is most of what a call costs the processor, so a
+    // received packet wakes nobody: each tick of either clock first takes the datagrams that
+    // have come, timed by the system as they came. The playout clock plays only at its ticks
+    // anyway, so a packet is never heard later for it, and the jitter buffer reads the
+    // system's arrival times as if it had been woken for each packet. On a queue of a
+    // VirtualTime (tests) the socket hands each datagram over as it comes, timed by the queue's
+    // clock.
     static std::shared_ptr<RTPStream> create(const std::shared_ptr<QueueFactory>& queues,
                                              std::shared_ptr<RandomSource> random);
     ~RTPStream();
@@ -114,8 +117,9 @@ public:
 
     Stats stats() const;
 
-    // One received datagram. The socket hands every datagram here on the stream's queue; it is
-    // public so that crafted datagrams can be fed in directly.
+    // One received datagram, arrived now. The socket of a stream on a virtual clock hands
+    // every datagram here on the stream's queue; it is public so that crafted datagrams can be
+    // fed in directly.
     void handle(std::span<const std::uint8_t> datagram, const IPv4Address& from);
 
 private:
@@ -126,6 +130,9 @@ private:
     // On the stream's queue: the clock's ticks from the next one on come `earlier` than planned
     // (negative: later).
     void moveClock(Clock which, Duration earlier);
+    void receive(std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived);
+    // At every tick on a real clock: the datagrams that came since the last one.
+    void takeArrivals();
     void paceTick();
     void playoutTick();
     void send(Frame frame);
@@ -149,6 +156,8 @@ private:
     std::shared_ptr<RandomSource> random_;
     std::shared_ptr<SerialQueue> queue_;
     std::unique_ptr<UDPSocket> socket_;
+    // The queue runs on the steady clock that the system's arrival times are read against.
+    const bool takesArrivalsOnTicks_;
 
     mutable std::mutex lock_;
     // Where packets go; follows the peer's port when it changes (symmetric latching).

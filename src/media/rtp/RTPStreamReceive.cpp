@@ -18,6 +18,11 @@ constexpr int restartDistance = -51;
 
 void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address& from)
 {
+    receive(datagram, from, queue_->now());
+}
+
+void RTPStream::receive(std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived)
+{
     const std::optional<RTPPacket> packet = RTPPacket::parse(datagram);
     if (!packet) {
         std::lock_guard guard(lock_);
@@ -25,7 +30,6 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
         return;
     }
     std::vector<std::uint8_t> payload(packet->payload.begin(), packet->payload.end());
-    const SteadyTime arrived = queue_->now();
     const double uptime = std::chrono::duration<double>(arrived.time_since_epoch()).count();
 
     std::lock_guard guard(lock_);
@@ -87,6 +91,7 @@ void RTPStream::handle(std::span<const std::uint8_t> datagram, const IPv4Address
 
 void RTPStream::playoutTick()
 {
+    takeArrivals();
     std::unique_lock guard(lock_);
     nextPlayoutTick_ += framePeriod;
     if (!receiveEnabled_ || !onAudio_)

@@ -162,6 +162,79 @@ TEST(UDPSocket, ADatagramLongerThanTheBufferIsDroppedAndReportedNeverHandedOnCut
     EXPECT_TRUE(droppedOnQueue);
 }
 
+// An owner that takes its datagrams on its own clock (a call's stream, at each tick) must see
+// when each one came, not when it was taken: the jitter buffer's timing rests on it.
+TEST(UDPSocket, ReadWaitingTakesWhatCameWithTheSystemsArrivalTimesAndNeverBlocks)
+{
+    auto queue = std::make_shared<AsioQueue>("reziziriza.test");
+    UDPSocket receiver(0, queue, 64);
+    UDPSocket sender(0, std::make_shared<AsioQueue>("reziziriza.test2"));
+    struct Taken {
+        std::vector<std::uint8_t> bytes;
+        IPv4Address from;
+        SteadyTime arrived;
+    };
+    std::vector<Taken> taken;
+    std::vector<std::size_t> dropped;
+    auto take = [&](std::span<const std::uint8_t> bytes, const IPv4Address& from, SteadyTime arrived) {
+        taken.push_back({{bytes.begin(), bytes.end()}, from, arrived});
+    };
+    auto drop = [&](std::size_t size, IPv4Address) { dropped.push_back(size); };
+    // Nothing there: returns at once.
+    EXPECT_EQ(receiver.readWaiting(take, drop), 0u);
+
+    // The system starts timing datagrams a moment after it is asked to (until then a datagram
+    // counts as arrived when read): probes until one comes back timed before it was read.
+    receiver.timeArrivals();
+    const std::vector<std::uint8_t> probe{9};
+    bool timed = false;
+    for (int i = 0; i < 200 && !timed; ++i) {
+        sender.send(probe, loopback(receiver.localPort()));
+        std::this_thread::sleep_for(5ms);
+        const SteadyTime reading = SteadyClock::now();
+        receiver.readWaiting(take, drop);
+        timed = !taken.empty() && taken.back().arrived < reading - 3ms;
+    }
+    ASSERT_TRUE(timed) << "the system never timed a datagram";
+    taken.clear();
+
+    const std::vector<std::uint8_t> first{1, 2, 3};
+    const std::vector<std::uint8_t> tooLong(65, 2);
+    const std::vector<std::uint8_t> second(64, 4);
+    const SteadyTime beforeSending = SteadyClock::now();
+    for (const auto* datagram : {&first, &tooLong, &second})
+        sender.send(*datagram, loopback(receiver.localPort()));
+    const SteadyTime sent = SteadyClock::now();
+    // Loopback delivers within the send call; the datagrams are taken a while later.
+    const auto pause = 60ms;
+    std::this_thread::sleep_until(sent + pause);
+    std::size_t count = 0;
+    for (int i = 0; i < 300 && count < 2; ++i) {
+        count += receiver.readWaiting(take, drop);
+        if (count < 2)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(count, 2u);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].bytes, first);
+    EXPECT_EQ(taken[1].bytes, second);
+    EXPECT_EQ(taken[0].from, loopback(sender.localPort()));
+    EXPECT_EQ(dropped, std::vector<std::size_t>{65});
+    // The system times datagrams on the real-time clock, which a virtual machine's host may
+    // step by a fraction of a millisecond now and then against the steady clock.
+    const auto stepped = 5ms;
+    for (const Taken& t : taken) {
+        EXPECT_GE(t.arrived, beforeSending - stepped);
+        EXPECT_LT(t.arrived, sent + pause - 20ms) << "timed when taken, not when it came";
+    }
+    EXPECT_LE(taken[0].arrived, taken[1].arrived);
+
+    // A closed socket has nothing more to give.
+    sender.send(first, loopback(receiver.localPort()));
+    receiver.close();
+    EXPECT_EQ(receiver.readWaiting(take, drop), 0u);
+}
+
 TEST(UDPSocket, CloseClosesExactlyOnceWhetherReceivingOrNot)
 {
     auto queue = std::make_shared<AsioQueue>("reziziriza.test");
