@@ -20,8 +20,10 @@ public:
 
     virtual ~OutputStream() = default;
 
-    // Any thread, returns at once. `completion` runs on the server's thread once the block
-    // has gone to the device; after stop() neither plays nor completes.
+    // Any thread, returns at once (a call's stream may wait for the server's lock, never for
+    // the device). `completion` runs once the block has gone to the device, or for a call's
+    // stream to the server, which plays it in turn: on the server's thread or the caller's.
+    // After stop() a block neither plays nor completes.
     virtual void schedule(std::vector<float> samples, Completion completion) = 0;
     virtual void stop() = 0;
 };

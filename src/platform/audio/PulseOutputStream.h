@@ -10,19 +10,21 @@
 
 namespace rz {
 
-// A playback stream on a PulseAudio sink: mono float, a small server buffer (below). The
-// server asks for data as it plays; scheduled blocks fill its requests in order and silence
-// fills the rest, so a late frame never stops the stream.
+// A playback stream on a PulseAudio sink: mono float, a small server buffer (below), and a
+// late frame never stops the stream.
 //
-// Locks: the loop lock is taken first, the block queue's own mutex inside it; schedule()
-// takes only the queue mutex, so a caller never waits for the server.
+// A call's stream writes each frame to the server the moment it is scheduled, under the
+// loop lock, a few milliseconds of margin ahead of the device (SpeakerPacing): nothing of
+// ours waits for the server to ask. Its sink runs at a few milliseconds.
+//
+// Any other stream answers the server's requests as it plays: scheduled blocks fill them in
+// order and silence fills the rest. Locks: the loop lock is taken first, the block queue's own
+// mutex inside it; schedule() takes only the queue mutex, so a caller never waits for the
+// server.
 class PulseOutputStream : public OutputStream {
 public:
-    // A call's speaker keeps about `callBuffer` at the server (the sink's latency and the
-    // stream's buffer together, sized for a few hundred wake-ups of the server a second): what
-    // it plays is heard that much later, and its block queue lets go what waits beyond a few
-    // milliseconds (ScheduledBlocks::keepShort). A sound that waits for nobody can take more,
-    // to ride out a loaded machine, and keeps every sample.
+    // A stream opened with at most `callBuffer` is a call's speaker (above). A sound that
+    // waits for nobody can take more, to ride out a loaded machine, and keeps every sample.
     static constexpr std::chrono::milliseconds callBuffer{20};
     static std::unique_ptr<PulseOutputStream> open(std::shared_ptr<PulseConnection> connection, const std::string& sink,
                                                    double rate, AudioBackend::ChangeHandler onChange, RenderTap onRender,

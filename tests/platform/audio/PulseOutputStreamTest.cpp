@@ -1,16 +1,23 @@
 // A call's speaker stream against a private PulseAudio whose speaker is a null sink: the sink
 // it plays into runs at a few milliseconds of latency, not at the sink's floor (where the server
-// would wake thousands of times a second for the call), and what waits at the server stays
-// about one frame long.
+// would wake thousands of times a second for the call), what waits at the server stays
+// about one frame long, and a frame is heard a few milliseconds after the playout clock hands
+// it over, with no queue of ours in between.
 #include "platform/audio/PulseAudioBackend.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace rz::test::pulse_output_stream {
 
@@ -67,6 +74,120 @@ TEST(CallSpeakerOnPulse, TheSinkRunsAtAFewMillisecondsAndTheServerHoldsAboutOneF
         EXPECT_LE(seen->sinkConfigured + seen->streamBuffer, 22000);
         speaker->stop();
     }
+}
+
+// Onsets on a sink's monitor: a sample louder than a tenth after at least 200 ms of quieter
+// ones, timed when the sink rendered it (the block's arrival less what the server still held).
+class MonitorOnsets {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    MonitorOnsets(AudioBackend& backend, const std::string& source, double rate) : rate_(rate)
+    {
+        std::string error;
+        stream_ = backend.openCapture(source, {rate, 1}, [this](CaptureBuffer buffer) { take(buffer); }, nullptr, error);
+    }
+    ~MonitorOnsets()
+    {
+        if (stream_)
+            stream_->stop();
+    }
+    bool running() const { return stream_ != nullptr; }
+    std::vector<Clock::time_point> onsets() const
+    {
+        std::lock_guard guard(mutex_);
+        return onsets_;
+    }
+
+private:
+    void take(const CaptureBuffer& buffer)
+    {
+        const auto arrival = Clock::now();
+        const auto* samples = reinterpret_cast<const float*>(buffer.data.data());
+        const auto first = arrival - std::chrono::duration_cast<Clock::duration>(buffer.delay);
+        std::lock_guard guard(mutex_);
+        for (std::uint32_t i = 0; i < buffer.frames; ++i) {
+            if (std::abs(samples[i]) <= 0.1f)
+                continue;
+            const auto at = first + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / rate_));
+            if (!lastLoud_ || at - *lastLoud_ > 200ms)
+                onsets_.push_back(at);
+            lastLoud_ = at;
+        }
+    }
+
+    const double rate_;
+    std::unique_ptr<CaptureStream> stream_;
+    mutable std::mutex mutex_;
+    std::optional<Clock::time_point> lastLoud_;
+    std::vector<Clock::time_point> onsets_;
+};
+
+TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
+{
+    // Frames of 20 ms on a clock of their own, as the playout clock hands them over; every
+    // fifteenth is a burst of tone that starts loud. A queue of ours between them and the
+    // server, answering the server's requests, held each frame 15 to 30 ms longer than the
+    // server's margin of a few milliseconds.
+    ASSERT_TRUE(isolated);
+    constexpr double rate = 8000;
+    constexpr std::size_t frameSamples = 160;
+    PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
+    ASSERT_TRUE(pulse.running()) << pulse.log();
+    PulseAudioBackend backend(PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms});
+    MonitorOnsets ear(backend, "speakers.monitor", rate);
+    ASSERT_TRUE(ear.running());
+    std::string error;
+    auto speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
+    ASSERT_TRUE(speaker) << error;
+
+    std::vector<float> burst(frameSamples);
+    for (std::size_t i = 0; i < frameSamples; ++i)
+        burst[i] = float(0.5 * std::cos(2 * std::numbers::pi * 1000 * double(i) / rate));
+    std::vector<MonitorOnsets::Clock::time_point> handedOver;
+    const auto start = MonitorOnsets::Clock::now();
+    for (int k = 0; k < 200; ++k) {
+        // The frame clock: each frame at its time on the grid.
+        std::this_thread::sleep_until(start + k * 20ms);
+        const bool loud = k % 15 == 14;
+        if (loud)
+            handedOver.push_back(MonitorOnsets::Clock::now());
+        speaker->schedule(loud ? burst : std::vector<float>(frameSamples, 0.0f), nullptr);
+    }
+    std::vector<double> delays; // ms, from handing a burst over to the sink rendering it
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            delays.clear();
+            const auto heard = ear.onsets();
+            // The first bursts come while the stream settles.
+            for (std::size_t b = 3; b < handedOver.size(); ++b) {
+                const auto at = std::find_if(heard.begin(), heard.end(),
+                                             [&](auto h) { return h > handedOver[b] - 5ms && h < handedOver[b] + 250ms; });
+                if (at != heard.end())
+                    delays.push_back(std::chrono::duration<double, std::milli>(*at - handedOver[b]).count());
+            }
+            return delays.size() == handedOver.size() - 3;
+        },
+        5s))
+        << delays.size() << " of " << handedOver.size() - 3 << " bursts heard" << [&] {
+               std::string text;
+               for (auto h : ear.onsets())
+                   text += " " + std::to_string(std::chrono::duration<double, std::milli>(h - start).count());
+               text += " /";
+               for (auto h : handedOver)
+                   text += " " + std::to_string(std::chrono::duration<double, std::milli>(h - start).count());
+               return text;
+           }();
+    speaker->stop();
+    std::string all;
+    for (double d : delays)
+        all += " " + std::to_string(d);
+    // A frame handed over on time sounds after the server's margin, 4 ms to begin with. A
+    // queue that waits for the server's requests never gets below 15 ms: the server then
+    // holds at least its target less one request (12 ms), and the queue its own margin on top.
+    // (Where the frame clock itself comes late on a busy machine, the margin grows and later
+    // frames wait longer; the quickest shows what the way to the device adds.)
+    EXPECT_LE(*std::min_element(delays.begin(), delays.end()), 10.0) << all;
 }
 
 } // namespace rz::test::pulse_output_stream
