@@ -11,7 +11,7 @@ build_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtcore
   qml6-module-qt-labs-platform qml6-module-qt-labs-settings qml6-module-qt-labs-folderlistmodel qml6-module-qttest
-  qtkeychain-qt6-dev libsecret-1-0 libasio-dev nlohmann-json3-dev libpulse-dev libwebrtc-audio-processing-dev
+  qtkeychain-qt6-dev libsecret-1-0 libdbus-1-dev libasio-dev nlohmann-json3-dev libpulse-dev libwebrtc-audio-processing-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libespeak-ng-dev espeak-ng-data
   espeak-ng ffmpeg libpocketsphinx-dev libsphinxbase-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-material-design-icons-iconfont fonts-noto-color-emoji

@@ -6,14 +6,24 @@
 // the speaker, a concealment that ran out), the longest, the engine's dropped and rebuilt
 // outputs, and the load average before and after.
 //
+// Where gaps come from, stage by stage: the far end's own late sends (the test's far end shares
+// the loaded machine, a real one does not, so its thread is raised in every run), our RTP stream's late, lost and concealed packets,
+// the engine's dropped frames, and pauses in our own packets as the far end saw them (the send
+// clock falling behind).
+//
+// The phone runs as in production: its audio threads ask for real-time scheduling, and the
+// private PulseAudio is started as a desktop starts it (real-time where allowed).
+// --ordinary runs both at ordinary priority instead, for a comparison in the same hold.
+//
 // Meant to run beside a load (bench/sip/call-soak-under-load.sh runs stress-ng --cpu 8).
 //
-// Run: build/bench/sip/bench_sip_call_soak [--seconds N]
+// Run: build/bench/sip/bench_sip_call_soak [--seconds N] [--ordinary]
 #include "RealTimeClient.h"
 #include "SIPTestPeer.h"
 #include "ScriptedRouter.h"
 #include "media/audio/AudioIO.h"
 #include "platform/audio/PulseAudioBackend.h"
+#include "platform/engine/AudioThreadPriority.h"
 #include "sip/SIPClient.h"
 #include "support/CallSoundLines.h"
 #include "support/PulseAudioServer.h"
@@ -104,29 +114,36 @@ private:
 int main(int argc, char** argv)
 {
     int seconds = 300;
+    bool ordinary = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--seconds" && i + 1 < argc) {
             seconds = std::max(5, std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--ordinary") {
+            ordinary = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds N] [--ordinary]\n", argv[0]);
             return 2;
         }
     }
+    using Scheduling = rz::test::PulseAudioServer::Scheduling;
     rz::test::PulseAudioServer::isolateThisProcess();
-    rz::test::PulseAudioServer pulse(rz::test::callSoundDevices);
+    rz::test::PulseAudioServer pulse(rz::test::callSoundDevices, ordinary ? Scheduling::ordinary : Scheduling::asOnADesktop);
     if (!pulse.running()) {
         std::fprintf(stderr, "PulseAudio does not start\n");
         return 1;
     }
     pulse.setDefaultSink("speakers");
     pulse.setDefaultSource("mic");
-    auto sound = std::make_shared<rz::PulseAudioBackend>(rz::PulseAudioBackend::Options{.server = pulse.address()});
+    rz::PulseAudioBackend::Options phoneSound{.server = pulse.address()};
+    if (ordinary)
+        phoneSound.audioThread = nullptr;
+    auto sound = std::make_shared<rz::PulseAudioBackend>(phoneSound);
     rz::PulseAudioBackend listening(rz::PulseAudioBackend::Options{.server = pulse.address()});
     GapCounter gaps;
     std::string error;
     auto ear = listening.openCapture("speakers.monitor", {listenRate, 1}, [&gaps](rz::CaptureBuffer b) { gaps.take(b); },
                                      nullptr, error);
-    rz::test::RealTimeClient phone(sound);
+    rz::test::RealTimeClient phone(sound, ordinary ? rz::realQueues(nullptr) : nullptr);
     rz::test::SIPTestPeer peer("127.0.0.1");
     ScriptedRouter router(peer);
     if (!ear || !router.registerPhone(phone)) {
@@ -135,10 +152,13 @@ int main(int argc, char** argv)
     }
 
     const double loadBefore = loadAverage();
-    std::printf("A %d s call heard at our speaker, G.711 A-law, private PulseAudio, %u cores, load %.1f at the start\n", seconds,
-                std::thread::hardware_concurrency(), loadBefore);
+    std::printf("A %d s call heard at our speaker, G.711 A-law, private PulseAudio, %u cores, load %.1f at the start; "
+                "audio threads and sound server at %s priority\n",
+                seconds, std::thread::hardware_concurrency(), loadBefore, ordinary ? "ordinary" : "raised");
     std::fflush(stdout);
-    rz::test::SpeakingFarEnd far(8, ScriptedRouter::tone());
+    // The far end stands for a phone on another machine, which this machine's load does not
+    // reach: its thread is raised in both runs, as is the ear's connection.
+    rz::test::SpeakingFarEnd far(8, ScriptedRouter::tone(), [] { rz::raiseAudioThread("far end"); });
     const auto call = router.callAndAnswer(phone, far.port(), "soak");
     if (!call) {
         std::fprintf(stderr, "the call did not come about\n");
@@ -147,6 +167,8 @@ int main(int argc, char** argv)
     far.speakTo(call->phonePort);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto stats = phone.client->audio()->stats();
+    const auto diagnostics = phone.client->diagnostics();
+    const auto timing = far.timing();
     const auto heard = gaps.summary();
     router.hangUp(phone, "soak", *call);
     ear->stop();
@@ -165,7 +187,17 @@ int main(int argc, char** argv)
     std::printf("gaps by length (ms: count):");
     for (const auto& [length, n] : heard.gapsByMs)
         std::printf(" %d: %d", length, n);
-    std::printf("\nengine: %d frames played, %d dropped, %d outputs rebuilt; load %.1f at the end\n", stats.buffersPlayed,
+    std::printf("\nfar end: %d of its sends more than 40 ms late, the latest %lld ms; our packets paused over 60 ms %d times, "
+                "the longest pause %lld ms\n",
+                timing.lateSends, static_cast<long long>(timing.latestSend.count()), timing.longPauses,
+                static_cast<long long>(timing.longestPause.count()));
+    if (diagnostics) {
+        std::printf("our stream: %lld received, %lld late, %lld lost, %lld concealed, %lld reordered, jitter %.1f ms\n",
+                    static_cast<long long>(diagnostics->packetsReceived), static_cast<long long>(diagnostics->packetsLate),
+                    static_cast<long long>(diagnostics->packetsLost), static_cast<long long>(diagnostics->packetsConcealed),
+                    static_cast<long long>(diagnostics->packetsReordered), diagnostics->jitterMs);
+    }
+    std::printf("engine: %d frames played, %d dropped, %d outputs rebuilt; load %.1f at the end\n", stats.buffersPlayed,
                 stats.buffersDropped, stats.outputRestarts, loadAverage());
     return over60 == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # A five-minute call heard at our speaker (bench_sip_call_soak) while stress-ng keeps eight
 # CPU workers busy beside it; stress-ng is stopped by its PID however the call ends.
-# Run from the build folder's parent: bench/sip/call-soak-under-load.sh [build] [seconds]
+# Run from the build folder's parent: bench/sip/call-soak-under-load.sh [build] [seconds] [--ordinary]
+# (--ordinary: the phone's audio threads and its sound server at ordinary priority, to compare)
 set -u
 build=${1:-build}
 seconds=${2:-300}
@@ -10,4 +11,4 @@ stress-ng --cpu 8 --timeout $((seconds + 60))s --quiet &
 stress=$!
 trap 'kill "$stress" 2>/dev/null; wait "$stress" 2>/dev/null' EXIT
 sleep 5 # the load builds up
-"$build/bench/sip/bench_sip_call_soak" --seconds "$seconds"
+"$build/bench/sip/bench_sip_call_soak" --seconds "$seconds" "${@:3}"

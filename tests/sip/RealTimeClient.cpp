@@ -7,9 +7,10 @@
 
 namespace rz::test {
 
-RealTimeClient::RealTimeClient(std::shared_ptr<AudioBackend> sound)
+RealTimeClient::RealTimeClient(std::shared_ptr<AudioBackend> sound, std::shared_ptr<QueueFactory> queues)
 {
-    auto queues = realQueues();
+    if (!queues)
+        queues = realQueues();
     main_ = queues->makeQueue("test.main");
     SIPClient::Environment environment;
     environment.queues = queues;

@@ -17,8 +17,9 @@ namespace rz::test {
 // its events arrive on a thread standing in for the main thread and are kept in order.
 class RealTimeClient {
 public:
-    // With an audio engine on `sound` when given.
-    explicit RealTimeClient(std::shared_ptr<AudioBackend> sound = nullptr);
+    // With an audio engine on `sound` when given; on `queues` when given, else on the
+    // production queues, whose audio threads are raised.
+    explicit RealTimeClient(std::shared_ptr<AudioBackend> sound = nullptr, std::shared_ptr<QueueFactory> queues = nullptr);
     ~RealTimeClient();
 
     std::shared_ptr<SIPClient> client;

@@ -36,7 +36,8 @@ bool PulseAudioServer::isolateThisProcess()
     return true;
 }
 
-PulseAudioServer::PulseAudioServer(std::vector<std::string> modules) : modules_(std::move(modules)), dir_("rz-pulse")
+PulseAudioServer::PulseAudioServer(std::vector<std::string> modules, Scheduling scheduling)
+    : modules_(std::move(modules)), scheduling_(scheduling), dir_("rz-pulse")
 {
     for (const char* sub : {"xdg", "home"}) {
         std::filesystem::create_directories(dir_ / sub);
@@ -114,8 +115,10 @@ void PulseAudioServer::start()
     // Realtime and high priority, as a desktop's sound server runs (rtkit grants it there):
     // a server at normal priority falls behind a busy machine and our calls hear its gaps.
     // Where the test may not raise priority, the server says so in its log and runs on.
+    const bool desktop = scheduling_ == Scheduling::asOnADesktop;
     for (const char* option : {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
-                               "--realtime=yes", "--high-priority=yes", "--disallow-exit", "--log-target=stderr"})
+                               desktop ? "--realtime=yes" : "--realtime=no", desktop ? "--high-priority=yes" : "--high-priority=no",
+                               "--disallow-exit", "--log-target=stderr"})
         argv.push_back(option);
     for (const std::string& module : modules_)
         argv.push_back("--load=" + module);

@@ -29,8 +29,15 @@ public:
     // initialiser of the test file, while the process has only one thread.
     static bool isolateThisProcess();
 
+    // How the server's own threads are scheduled: as a desktop starts it, where the server
+    // asks for real-time scheduling of its audio threads and a higher priority of the rest
+    // (granted where the limits or RealtimeKit allow it), or at ordinary priority, for a
+    // benchmark that compares.
+    enum class Scheduling { asOnADesktop, ordinary };
+
     // Modules to load at start, each written as for `pactl load-module` (name, arguments).
-    explicit PulseAudioServer(std::vector<std::string> modules = {"module-null-sink sink_name=test_sink"});
+    explicit PulseAudioServer(std::vector<std::string> modules = {"module-null-sink sink_name=test_sink"},
+                              Scheduling scheduling = Scheduling::asOnADesktop);
     ~PulseAudioServer();
     PulseAudioServer(const PulseAudioServer&) = delete;
     PulseAudioServer& operator=(const PulseAudioServer&) = delete;
@@ -79,6 +86,7 @@ private:
     Result run(const std::vector<std::string>& arguments) const; // pactl without judging the outcome
 
     std::vector<std::string> modules_;
+    Scheduling scheduling_;
     TempDir dir_;
     std::unique_ptr<PeerProcess> process_;
     bool ready_ = false;

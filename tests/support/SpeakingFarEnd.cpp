@@ -22,7 +22,7 @@ constexpr auto period = 20ms;
 
 } // namespace
 
-SpeakingFarEnd::SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice)
+SpeakingFarEnd::SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice, std::function<void()> onThread)
     : payloadType_(payloadType), voice_(std::move(voice))
 {
     if (voice_.empty())
@@ -36,7 +36,11 @@ SpeakingFarEnd::SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_
         || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("the far end's socket could not be opened");
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this, onThread = std::move(onThread)] {
+        if (onThread)
+            onThread();
+        run();
+    });
 }
 
 SpeakingFarEnd::~SpeakingFarEnd()
@@ -56,6 +60,12 @@ std::optional<SpeakingFarEnd::Clock::time_point> SpeakingFarEnd::firstPacket() c
 {
     std::lock_guard guard(lock_);
     return firstPacket_;
+}
+
+SpeakingFarEnd::Timing SpeakingFarEnd::timing() const
+{
+    std::lock_guard guard(lock_);
+    return timing_;
 }
 
 void SpeakingFarEnd::speakTo(std::uint16_t port)
@@ -85,6 +95,12 @@ void SpeakingFarEnd::run()
             nextPacket = *speakingSince_;
             target_ = phonePort_;
         }
+        const auto lateBy = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *nextPacket);
+        if (lateBy > 2 * period) {
+            std::lock_guard guard(lock_);
+            ++timing_.lateSends;
+            timing_.latestSend = std::max(timing_.latestSend, lateBy);
+        }
         // A thread held up for long (a loaded machine) goes on from now rather than in a burst.
         if (Clock::now() - *nextPacket > 5 * period)
             nextPacket = Clock::now();
@@ -108,8 +124,16 @@ void SpeakingFarEnd::readAll()
         if (std::size_t(got) <= headerSize || (datagram[1] & 0x7f) != payloadType_)
             continue;
         std::lock_guard guard(lock_);
+        const auto now = Clock::now();
+        if (lastPacket_) {
+            const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastPacket_);
+            if (pause > 3 * period)
+                ++timing_.longPauses;
+            timing_.longestPause = std::max(timing_.longestPause, pause);
+        }
+        lastPacket_ = now;
         if (!firstPacket_)
-            firstPacket_ = Clock::now();
+            firstPacket_ = now;
         if (!speakingSince_) {
             speakingSince_ = firstPacket_;
             phonePort_ = ntohs(from.sin_port);

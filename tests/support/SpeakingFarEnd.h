@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,7 +21,9 @@ class SpeakingFarEnd {
 public:
     using Clock = std::chrono::steady_clock;
 
-    SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice);
+    // `onThread` runs first on the far end's thread: a benchmark on a loaded machine raises it
+    // there, as the far end's own machine would keep its timing.
+    SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice, std::function<void()> onThread = {});
     ~SpeakingFarEnd();
     SpeakingFarEnd(const SpeakingFarEnd&) = delete;
     SpeakingFarEnd& operator=(const SpeakingFarEnd&) = delete;
@@ -32,6 +35,16 @@ public:
     std::vector<std::uint8_t> received() const;
     // When the phone's first packet came.
     std::optional<Clock::time_point> firstPacket() const;
+    // How punctual both directions were: the far end's own sends (a send that left more than
+    // 40 ms after it was due is a hole the phone has to conceal, not the phone's fault), and
+    // the phone's packets as they came in (a pause over 60 ms is a shortfall of its send clock).
+    struct Timing {
+        int lateSends = 0;
+        std::chrono::milliseconds latestSend{0};
+        int longPauses = 0;
+        std::chrono::milliseconds longestPause{0};
+    };
+    Timing timing() const;
     // Speaks to the phone's `port` from now on, without waiting for its first packet (as a
     // far end that starts talking the moment its 200 OK is out). Before speaking started only.
     void speakTo(std::uint16_t port);
@@ -54,6 +67,8 @@ private:
     // Where and since when the far end speaks.
     std::uint16_t phonePort_ = 0;
     std::optional<Clock::time_point> speakingSince_;
+    std::optional<Clock::time_point> lastPacket_;
+    Timing timing_;
     // On the thread only.
     std::uint16_t target_ = 0;
     std::uint16_t sequence_ = 0;

@@ -29,7 +29,7 @@ std::shared_ptr<AudioIO> AudioIO::create(Environment environment)
 AudioIO::AudioIO(std::shared_ptr<QueueFactory> queues, std::shared_ptr<AudioBackend> backend)
     : backend_(std::move(backend)),
       devices_(backend_->soundServer()),
-      captureQueue_(queues->makeQueue("reziziriza.capture")),
+      captureQueue_(queues->makeAudioQueue("reziziriza.capture")),
       controlQueue_(queues->makeQueue("reziziriza.audiocontrol"))
 {
 }

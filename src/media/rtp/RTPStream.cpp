@@ -27,7 +27,7 @@ std::shared_ptr<RTPStream> RTPStream::create(const std::shared_ptr<QueueFactory>
 
 RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random)
     : random_(std::move(random))
-    , queue_(queues->makeQueue("reziziriza.rtp"))
+    , queue_(queues->makeAudioQueue("reziziriza.rtp"))
     , takesArrivalsOnTicks_(queue_->ioContext() != nullptr)
     , encoder_(codec_->makeEncoder())
     , decoder_(codec_->makeDecoder())

@@ -17,8 +17,12 @@ namespace {
 // inside it, so that last release hands the connection to a short-lived thread.
 std::shared_ptr<PulseConnection> makeConnection(const PulseAudioBackend::Options& options)
 {
+    std::function<void()> onLoopThread;
+    if (options.audioThread)
+        onLoopThread = [hook = options.audioThread] { hook("reziziriza.pulse"); };
     return std::shared_ptr<PulseConnection>(
-        new PulseConnection(PulseConnection::Options{.server = options.server, .timeout = options.timeout}),
+        new PulseConnection(PulseConnection::Options{.server = options.server, .timeout = options.timeout,
+                                                     .onLoopThread = std::move(onLoopThread)}),
         [](PulseConnection* connection) {
             if (connection->inLoopThread())
                 std::thread([connection] { delete connection; }).detach();

@@ -4,6 +4,8 @@
 #include "platform/audio/PulseConnection.h"
 #include "platform/audio/PulseReconnect.h"
 #include "platform/audio/PulseSoundServer.h"
+#include "platform/engine/AudioThreadPriority.h"
+#include "platform/engine/SerialQueue.h"
 
 #include <chrono>
 #include <memory>
@@ -22,6 +24,9 @@ public:
         std::string server; // empty: the session's own server
         std::chrono::milliseconds timeout{2000};
         std::chrono::milliseconds retryAfterFailure{3000};
+        // Raises the connection's loop thread, which feeds and drains the streams; none: left
+        // as it is.
+        AudioThreadHook audioThread = raiseAudioThread;
     };
 
     explicit PulseAudioBackend(Options options);

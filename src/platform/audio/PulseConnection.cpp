@@ -8,10 +8,19 @@ PulseConnection::PulseConnection(Options options) : options_(std::move(options))
     if (!loop_)
         return;
     pa_threaded_mainloop_set_name(loop_, "reziziriza.pulse");
+    if (options_.onLoopThread) {
+        // Queued before the loop starts, so it is the loop's first work.
+        pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseConnection::loopThreadStarted, this);
+    }
     if (pa_threaded_mainloop_start(loop_) < 0) {
         pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
+}
+
+void PulseConnection::loopThreadStarted(pa_mainloop_api*, void* self)
+{
+    static_cast<PulseConnection*>(self)->options_.onLoopThread();
 }
 
 PulseConnection::~PulseConnection()

@@ -33,6 +33,9 @@ public:
         std::string applicationName = "ReziziRiza";
         // Bound for connecting and for each request.
         std::chrono::milliseconds timeout{2000};
+        // Runs once on the loop thread before it serves anything: the streams of a call are
+        // fed and drained there, so the audio engine's connection raises it as an audio thread.
+        std::function<void()> onLoopThread{};
     };
 
     explicit PulseConnection(Options options);
@@ -88,6 +91,7 @@ public:
 
 private:
     static void stateCallback(pa_context* context, void* self);
+    static void loopThreadStarted(pa_mainloop_api* api, void* self);
 
     Options options_;
     pa_threaded_mainloop* loop_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/engine/AsioQueue.h"
 
+#include "platform/engine/AudioThreadPriority.h"
+
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -50,14 +52,16 @@ private:
 
 } // namespace
 
-AsioQueue::AsioQueue(std::string label) : label_(std::move(label)), impl_(std::make_shared<Impl>())
+AsioQueue::AsioQueue(std::string label, std::function<void()> onStart) : label_(std::move(label)), impl_(std::make_shared<Impl>())
 {
     // The thread keeps the context alive: a queue released from its own work lets the thread
     // finish that job after the AsioQueue object is gone.
-    impl_->thread = std::thread([impl = impl_, name = label_] {
+    impl_->thread = std::thread([impl = impl_, name = label_, onStart = std::move(onStart)] {
         // Thread names are limited to 15 characters; the end of the label is the telling part.
         std::string shortName = name.size() > 15 ? name.substr(name.size() - 15) : name;
         pthread_setname_np(pthread_self(), shortName.c_str());
+        if (onStart)
+            onStart();
         impl->context.run();
     });
 }
@@ -102,18 +106,35 @@ namespace {
 
 class AsioQueueFactory : public QueueFactory {
 public:
+    explicit AsioQueueFactory(AudioThreadHook audioThread) : audioThread_(std::move(audioThread)) {}
+
     std::shared_ptr<SerialQueue> makeQueue(const std::string& label) override
     {
         return std::make_shared<AsioQueue>(label);
     }
+
+    std::shared_ptr<SerialQueue> makeAudioQueue(const std::string& label) override
+    {
+        if (!audioThread_)
+            return makeQueue(label);
+        return std::make_shared<AsioQueue>(label, [hook = audioThread_, label] { hook(label); });
+    }
+
+private:
+    AudioThreadHook audioThread_;
 };
 
 } // namespace
 
 std::shared_ptr<QueueFactory> realQueues()
 {
-    static auto factory = std::make_shared<AsioQueueFactory>();
+    static auto factory = std::make_shared<AsioQueueFactory>(raiseAudioThread);
     return factory;
+}
+
+std::shared_ptr<QueueFactory> realQueues(AudioThreadHook audioThread)
+{
+    return std::make_shared<AsioQueueFactory>(std::move(audioThread));
 }
 
 } // namespace rz

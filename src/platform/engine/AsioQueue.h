@@ -11,7 +11,8 @@ namespace rz {
 // that context. Destroying the queue stops its thread; work still pending is dropped.
 class AsioQueue : public SerialQueue {
 public:
-    explicit AsioQueue(std::string label);
+    // `onStart` runs on the queue's thread before any work (an audio thread's priority).
+    explicit AsioQueue(std::string label, std::function<void()> onStart = {});
     ~AsioQueue() override;
     AsioQueue(const AsioQueue&) = delete;
     AsioQueue& operator=(const AsioQueue&) = delete;

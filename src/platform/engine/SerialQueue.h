@@ -60,16 +60,28 @@ public:
     }
 };
 
+// Asks the platform to run the calling thread as an audio thread, at the raised priority that
+// keeps a call's sound going beside programs that keep every processor busy; `label` is the
+// queue's. Never fails: a thread the platform cannot raise runs on as it is.
+using AudioThreadHook = std::function<void(const std::string& label)>;
+
 // Makes the serial queues of one engine object. Production code gets real Asio queues;
 // tests hand in a VirtualTime so that every queue shares one virtual clock.
 class QueueFactory {
 public:
     virtual ~QueueFactory() = default;
     virtual std::shared_ptr<SerialQueue> makeQueue(const std::string& label) = 0;
+    // A queue for the work a call's sound waits on (the send and playout clocks, what a
+    // packet does on arrival, capture and voice processing): the factory's audio-thread hook
+    // runs on it before any other work. Without a hook, an ordinary queue.
+    virtual std::shared_ptr<SerialQueue> makeAudioQueue(const std::string& label) { return makeQueue(label); }
 };
 
-// Production factory: one Asio thread per queue.
+// Production factory: one Asio thread per queue; an audio queue's thread is raised by
+// AudioThreadPriority::shared().
 std::shared_ptr<QueueFactory> realQueues();
+// The same with another hook for the audio queues' threads (none: they stay as they are).
+std::shared_ptr<QueueFactory> realQueues(AudioThreadHook audioThread);
 
 // Posts a piece of work to the application's main thread (the Qt event loop in the app,
 // anything a test likes in tests). Events leave the engine through this, in order.

@@ -48,6 +48,25 @@ std::shared_ptr<SerialQueue> VirtualTime::makeQueue(const std::string& label)
     return std::make_shared<VirtualQueue>(shared_from_this(), label);
 }
 
+std::shared_ptr<SerialQueue> VirtualTime::makeAudioQueue(const std::string& label)
+{
+    auto queue = makeQueue(label);
+    AudioThreadHook hook;
+    {
+        std::lock_guard guard(mutex_);
+        hook = audioThread_;
+    }
+    if (hook)
+        queue->post([hook, label] { hook(label); });
+    return queue;
+}
+
+void VirtualTime::setAudioThreadHook(AudioThreadHook hook)
+{
+    std::lock_guard guard(mutex_);
+    audioThread_ = std::move(hook);
+}
+
 SteadyTime VirtualTime::now() const
 {
     std::lock_guard guard(mutex_);

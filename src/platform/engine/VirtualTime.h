@@ -23,6 +23,9 @@ public:
     static std::shared_ptr<VirtualTime> create();
 
     std::shared_ptr<SerialQueue> makeQueue(const std::string& label) override;
+    // With a hook set, an audio queue's first job is the hook, as on a real queue's thread.
+    std::shared_ptr<SerialQueue> makeAudioQueue(const std::string& label) override;
+    void setAudioThreadHook(AudioThreadHook hook);
 
     SteadyTime now() const;
     // Runs every job due within `span`, moving the clock to each deadline, then to now + span.
@@ -57,6 +60,7 @@ private:
     std::uint64_t nextSequence_ = 0;
     SteadyTime now_ = SteadyTime(std::chrono::hours(1));
     const SerialQueue* running_ = nullptr;
+    AudioThreadHook audioThread_; // with mutex_
 };
 
 } // namespace rz

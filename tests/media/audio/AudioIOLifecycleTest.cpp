@@ -108,6 +108,17 @@ TEST_F(AudioIOLifecycle, StopClosesMicrophoneAndSpeaker)
     EXPECT_EQ(sound->outputStarts(), 1);
 }
 
+// Capture and voice processing run on an audio thread: its queue asks for the raised
+// priority before it takes its first buffer. Starting and stopping streams do not need it.
+TEST_F(AudioIOLifecycle, TheCaptureQueueAsksForAnAudioThread)
+{
+    std::vector<std::string> raised;
+    time->setAudioThreadHook([&](const std::string& label) { raised.push_back(label); });
+    makeEngine();
+    startWith(plainCapture());
+    EXPECT_EQ(raised, std::vector<std::string>{"reziziriza.capture"});
+}
+
 TEST_F(AudioIOLifecycle, CaptureChainRecordsAndPlaysAtOnce)
 {
     startWith(plainCapture());

@@ -966,6 +966,24 @@ TEST(RTPStreamLifetime, AReleasedStreamStopsReactingToItsClocks)
     EXPECT_EQ(before, 2);
 }
 
+// A call's stream runs its clocks and what a packet does on arrival on audio threads: every
+// queue it makes asks for the raised priority before its first work.
+TEST(RTPStreamThreads, EveryQueueOfTheStreamAsksForAnAudioThread)
+{
+    auto clock = VirtualTime::create();
+    std::vector<std::string> raised;
+    clock->setAudioThreadHook([&](const std::string& label) { raised.push_back(label); });
+    auto stream = RTPStream::create(clock, std::make_shared<SeededRandom>(5));
+    WireTap wire;
+    stream->configure(wire.address(), 8);
+    stream->start();
+    clock->advance(RTPStream::framePeriod * 3);
+    stream->stop();
+    clock->runDue();
+    std::sort(raised.begin(), raised.end());
+    EXPECT_EQ(raised, (std::vector<std::string>{"reziziriza.rtp"}));
+}
+
 // --- DTMF ----------------------------------------------------------------------------------
 
 TEST_F(RTPStreamTest, DigitFiveSendsSevenEventPacketsTwentyMillisecondsApart)
