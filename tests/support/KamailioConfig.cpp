@@ -85,11 +85,19 @@ std::filesystem::path KamailioConfig::write(const std::filesystem::path& folder)
 
 std::unique_ptr<PeerProcess> KamailioConfig::start(const std::filesystem::path& folder)
 {
-    port = freeUdpPort();
-    write(folder);
-    auto process = PeerProcess::start(command(folder), folder / "kamailio.log");
-    if (process)
-        waitUntil([&] { return udpPortTaken(port) || !process->running(); }, std::chrono::seconds(10));
+    // A port that was free a moment ago can be taken by another test before kamailio binds
+    // it; kamailio then quits with "Address already in use" and starts again on another.
+    std::unique_ptr<PeerProcess> process;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = freeUdpPort();
+        write(folder);
+        process = PeerProcess::start(command(folder), folder / "kamailio.log");
+        if (!process)
+            return nullptr;
+        waitUntil([&] { return process->holdsUdpPort(port) || !process->running(); }, std::chrono::seconds(10));
+        if (process->running() || process->log().find("Address already in use") == std::string::npos)
+            break;
+    }
     return process;
 }
 
