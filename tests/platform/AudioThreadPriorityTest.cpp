@@ -32,32 +32,28 @@ public:
     pid_t threadId() override { return 4711; }
     bool limitRealtimeBudget(std::chrono::microseconds budget) override
     {
-        calls_.push_back("budget " + std::to_string(budget.count()));
-        return !refusals_.budget;
+        return answer("budget " + std::to_string(budget.count()), refusals_.budget);
     }
-    bool setRoundRobin(int priority) override
-    {
-        calls_.push_back("SCHED_RR " + std::to_string(priority));
-        return !refusals_.roundRobin;
-    }
+    bool setRoundRobin(int priority) override { return answer("SCHED_RR " + std::to_string(priority), refusals_.roundRobin); }
     bool realtimeKitRoundRobin(pid_t thread, int priority) override
     {
-        calls_.push_back("MakeThreadRealtime " + std::to_string(thread) + " " + std::to_string(priority));
-        return !refusals_.realtimeKit;
+        return answer("MakeThreadRealtime " + std::to_string(thread) + " " + std::to_string(priority), refusals_.realtimeKit);
     }
-    bool setNice(int nice) override
-    {
-        calls_.push_back("nice " + std::to_string(nice));
-        return !refusals_.nice;
-    }
+    bool setNice(int nice) override { return answer("nice " + std::to_string(nice), refusals_.nice); }
     bool realtimeKitNice(pid_t thread, int nice) override
     {
-        calls_.push_back("MakeThreadHighPriority " + std::to_string(thread) + " " + std::to_string(nice));
-        return !refusals_.realtimeKitNice;
+        return answer("MakeThreadHighPriority " + std::to_string(thread) + " " + std::to_string(nice), refusals_.realtimeKitNice);
     }
     void log(const std::string& line) override { log_.push_back(line); }
 
 private:
+    // Notes the call and grants it unless the case refuses it.
+    bool answer(std::string call, bool refused)
+    {
+        calls_.push_back(std::move(call));
+        return !refused;
+    }
+
     Refusals refusals_;
     std::vector<std::string>& calls_;
     std::vector<std::string>& log_;

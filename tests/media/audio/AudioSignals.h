@@ -19,6 +19,16 @@ inline std::vector<float> tone(double frequency, double rate, double seconds, fl
     return out;
 }
 
+// Frame `index` of a steady tone cut into frames of `length` samples: the frames join without a
+// step, so a frame dropped, split wrongly or cut without a fade shows as a jump between samples.
+inline std::vector<float> toneFrame(double frequency, double rate, std::size_t length, std::size_t index, float amplitude)
+{
+    std::vector<float> out(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = amplitude * float(std::sin(2 * std::numbers::pi * frequency * double(index * length + i) / rate));
+    return out;
+}
+
 // The same tone as 16-bit samples, as a player or a stored greeting holds it.
 inline std::vector<std::int16_t> pcmTone(double frequency, double rate, double seconds, float amplitude)
 {

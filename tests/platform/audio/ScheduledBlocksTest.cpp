@@ -1,5 +1,7 @@
 #include "platform/audio/ScheduledBlocks.h"
 
+#include "media/audio/AudioSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,13 +17,9 @@ constexpr std::size_t frameSamples = 160;
 constexpr std::size_t requestSamples = 80;
 constexpr double rate = 8000;
 
-// A steady tone cut into frames, so that a cut shows as a jump between samples.
 std::vector<float> toneFrame(std::size_t index)
 {
-    std::vector<float> samples(frameSamples);
-    for (std::size_t i = 0; i < frameSamples; ++i)
-        samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * 400 * double(index * frameSamples + i) / rate));
-    return samples;
+    return test::toneFrame(400, rate, frameSamples, index, 0.5f);
 }
 
 struct Playback {

@@ -1,5 +1,7 @@
 #include "platform/audio/SpeakerPacing.h"
 
+#include "media/audio/AudioSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +25,7 @@ SpeakerPacing::Settings callSettings()
 
 std::vector<float> toneFrame(std::size_t index)
 {
-    std::vector<float> samples(frameSamples);
-    for (std::size_t i = 0; i < frameSamples; ++i)
-        samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * 400 * double(index * frameSamples + i) / rate));
-    return samples;
+    return test::toneFrame(400, rate, frameSamples, index, 0.5f);
 }
 
 struct Timing {
