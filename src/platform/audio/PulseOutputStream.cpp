@@ -94,9 +94,8 @@ bool PulseOutputStream::Core::write(std::vector<float> samples)
     if (stopped || !ready || !stream)
         return false;
     const double rate = spec.rate;
-    const auto samplesOf = [rate](std::chrono::milliseconds d) { return std::size_t(rate * double(d.count()) / 1000); };
     const std::optional<std::ptrdiff_t> fill = serverFill(stream);
-    if (fill && *fill > std::ptrdiff_t(samplesOf(stalledFill)))
+    if (fill && *fill > std::ptrdiff_t(framesFor(stalledFill, rate)))
         return false;
     const SpeakerPacing::Plan plan = pacing->next(fill, samples.size());
     if (plan.cut > 0)
@@ -170,7 +169,7 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
     if (serverBuffer <= callBuffer) {
         // A call's frames come from the playout clock: each goes to the server as it comes,
         // and no queue of ours holds it back until the server asks.
-        const auto samples = [&](std::chrono::milliseconds d) { return std::size_t(double(core->spec.rate) * double(d.count()) / 1000); };
+        const auto samples = [&](std::chrono::milliseconds d) { return framesFor(d, core->spec.rate); };
         core->pacing.emplace(SpeakerPacing::Settings{.margin = samples(callMargin), .step = samples(callMarginStep),
                                                      .maxMargin = samples(callMaxMargin), .window = samples(callWindow),
                                                      .cleanWindows = callCleanWindows, .fade = samples(callFade)});

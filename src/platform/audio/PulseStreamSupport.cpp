@@ -22,6 +22,11 @@ std::chrono::nanoseconds durationOf(std::size_t frames, double rate)
     return std::chrono::nanoseconds(std::int64_t(double(frames) * 1e9 / rate));
 }
 
+std::size_t framesFor(std::chrono::milliseconds duration, double rate)
+{
+    return std::size_t(rate * double(duration.count()) / 1000);
+}
+
 std::uint32_t specRate(double rate)
 {
     return std::uint32_t(rate > 0 && rate < 1e6 ? rate : 0);

@@ -21,6 +21,9 @@ std::uint32_t bytesFor(std::chrono::milliseconds duration, const pa_sample_spec&
 // How long `frames` frames sound at `rate`.
 std::chrono::nanoseconds durationOf(std::size_t frames, double rate);
 
+// How many frames sound for `duration` at `rate`.
+std::size_t framesFor(std::chrono::milliseconds duration, double rate);
+
 // A rate the engine asked for as a PulseAudio sample rate; 0 (which PulseAudio refuses) for
 // one that is not a positive number below a megahertz.
 std::uint32_t specRate(double rate);
