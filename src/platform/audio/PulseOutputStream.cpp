@@ -23,24 +23,28 @@ constexpr auto request = 10ms;
 
 // A call's stream: the sink renders this far ahead of what is heard. The server sets the sink
 // to the lowest latency any of its streams asks for and wakes (resamples, mixes, and feeds the
-// sink's monitor) once per latency, so a sink left at its floor (half a millisecond for a null
-// sink) costs it thousands of wake-ups a second for the call; 2 ms costs a quarter of those.
+// sink's monitor, and whoever records that) once per latency, so a sink left at its floor
+// (half a millisecond for a null sink) costs it thousands of wake-ups a second for the call;
+// 4 ms costs an eighth of those, and adds a few milliseconds to what the caller hears.
 // The server gives the sink (tlength - 2 minreq) / 2 of the stream's target, so the target
 // and the request size below set the sink's latency. What the stream holds is the pacing's
-// (below): its frames come from the playout clock, not from the server's requests.
-constexpr auto callSinkLatency = 2ms;
-constexpr auto callRequest = 8ms;
+// (below): its frames come from the playout clock, not from the server's requests. Each
+// request still wakes our loop, so the server is asked for one only every 40 ms.
+constexpr auto callSinkLatency = 4ms;
+constexpr auto callRequest = 40ms;
 
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;
 
 // A call's frames go to the server as the playout clock has them (SpeakerPacing): before
-// each, the server keeps a margin of a few milliseconds, which a late frame may use up.
+// each, the server keeps a margin of a few milliseconds, which a late frame may use up. The
+// sink takes a whole latency at once, earlier than a steady reading of its position says, so
+// the margin is that latency and 2 ms more.
 // Where a machine keeps frames later than that, the margin grows, and it comes back down
 // after five seconds without the server running dry.
-constexpr auto callMargin = 4ms;
+constexpr auto callMargin = callSinkLatency + 2ms;
 constexpr auto callMarginStep = 2ms;
-constexpr auto callMaxMargin = 12ms;
+constexpr auto callMaxMargin = callMargin + 8ms;
 constexpr auto callWindow = 500ms;
 constexpr std::size_t callCleanWindows = 10;
 constexpr auto callFade = 2ms;

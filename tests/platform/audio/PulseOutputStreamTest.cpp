@@ -182,7 +182,7 @@ TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
     std::string all;
     for (double d : delays)
         all += " " + std::to_string(d);
-    // A frame handed over on time sounds after the server's margin, 4 ms to begin with. A
+    // A frame handed over on time sounds after the server's margin, 6 ms to begin with. A
     // queue that waits for the server's requests never gets below 15 ms: the server then
     // holds at least its target less one request (12 ms), and the queue its own margin on top.
     // (Where the frame clock itself comes late on a busy machine, the margin grows and later
