@@ -29,9 +29,9 @@ constexpr auto request = 10ms;
 // The server gives the sink (tlength - 2 minreq) / 2 of the stream's target, so the target
 // and the request size below set the sink's latency. What the stream holds is the pacing's
 // (below): its frames come from the playout clock, not from the server's requests. Each
-// request still wakes our loop, so the server is asked for one only every 40 ms.
+// request still wakes our loop, so the server is asked for one only every 200 ms.
 constexpr auto callSinkLatency = 4ms;
-constexpr auto callRequest = 40ms;
+constexpr auto callRequest = 200ms;
 
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;
