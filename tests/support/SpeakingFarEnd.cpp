@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <ctime>
 #include <stdexcept>
 
 namespace rz::test {
@@ -36,17 +38,27 @@ SpeakingFarEnd::SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_
         || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("the far end's socket could not be opened");
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, onThread = std::move(onThread)] {
+    listening_ = std::thread([this, onThread] {
         if (onThread)
             onThread();
-        run();
+        listen();
+    });
+    speaking_ = std::thread([this, onThread = std::move(onThread)] {
+        if (onThread)
+            onThread();
+        speakOnTime();
     });
 }
 
 SpeakingFarEnd::~SpeakingFarEnd()
 {
-    running_ = false;
-    thread_.join();
+    {
+        std::lock_guard guard(lock_);
+        running_ = false;
+    }
+    speakingStarted_.notify_all();
+    listening_.join();
+    speaking_.join();
     ::close(fd_);
 }
 
@@ -75,38 +87,50 @@ void SpeakingFarEnd::speakTo(std::uint16_t port)
         return;
     phonePort_ = port;
     speakingSince_ = Clock::now();
+    speakingStarted_.notify_all();
 }
 
-void SpeakingFarEnd::run()
+void SpeakingFarEnd::listen()
 {
-    std::optional<Clock::time_point> nextPacket;
     while (running_) {
         // Never waits longer than a period, so that the destructor's flag is seen soon.
-        auto wait = std::chrono::milliseconds(period);
-        if (nextPacket)
-            wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*nextPacket - Clock::now()), 0ms, wait);
         pollfd readable{fd_, POLLIN, 0};
-        if (::poll(&readable, 1, int(wait.count())) > 0)
+        if (::poll(&readable, 1, int(std::chrono::milliseconds(period).count())) > 0)
             readAll();
-        if (!nextPacket) {
-            std::lock_guard guard(lock_);
-            if (!speakingSince_)
-                continue;
-            nextPacket = *speakingSince_;
-            target_ = phonePort_;
+    }
+}
+
+void SpeakingFarEnd::speakOnTime()
+{
+    Clock::time_point due;
+    {
+        std::unique_lock guard(lock_);
+        while (running_ && !speakingSince_)
+            speakingStarted_.wait_for(guard, period);
+        if (!running_)
+            return;
+        due = *speakingSince_;
+        target_ = phonePort_;
+    }
+    while (running_) {
+        // To the due time itself, not for a period from whenever the last send finished.
+        // (The steady clock is CLOCK_MONOTONIC.)
+        const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch());
+        const timespec until{time_t(sinceEpoch.count() / 1000000000), long(sinceEpoch.count() % 1000000000)};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }
-        const auto lateBy = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *nextPacket);
+        const auto lateBy = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - due);
         if (lateBy > 2 * period) {
             std::lock_guard guard(lock_);
             ++timing_.lateSends;
             timing_.latestSend = std::max(timing_.latestSend, lateBy);
         }
-        // A thread held up for long (a loaded machine) goes on from now rather than in a burst.
-        if (Clock::now() - *nextPacket > 5 * period)
-            nextPacket = Clock::now();
-        while (Clock::now() >= *nextPacket) {
+        // A thread held up for long goes on from now rather than in a burst.
+        if (lateBy > 5 * period)
+            due = Clock::now();
+        while (running_ && Clock::now() >= due) {
             speak();
-            *nextPacket += period;
+            due += period;
         }
     }
 }
@@ -137,6 +161,7 @@ void SpeakingFarEnd::readAll()
         if (!speakingSince_) {
             speakingSince_ = firstPacket_;
             phonePort_ = ntohs(from.sin_port);
+            speakingStarted_.notify_all();
         }
         received_.insert(received_.end(), datagram.begin() + headerSize, datagram.begin() + got);
         ++packets_;

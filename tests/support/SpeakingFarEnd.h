@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -11,18 +12,23 @@
 
 namespace rz::test {
 
-// The far end's media in a real call, on a thread of its own, so that it speaks for the
-// whole call whatever the test's own thread is blocked in (a screenshot, xdotool, a wait for
-// a process). A UDP socket on 127.0.0.1 keeps the payload of every packet of `payloadType`
-// that the phone sends; from the phone's first packet on, which tells where the phone listens
-// (it answers only the address its own SDP named), it sends `voice` back in 160-byte packets
-// every 20 ms on its own clock, round and round.
+// The far end's media in a real call, on threads of its own, so that it speaks for the whole
+// call whatever the test's own thread is blocked in (a screenshot, xdotool, a wait for a
+// process). A UDP socket on 127.0.0.1 keeps the payload of every packet of `payloadType` that
+// the phone sends; from the phone's first packet on, which tells where the phone listens (it
+// answers only the address its own SDP named), it sends `voice` back in 160-byte packets
+// every 20 ms, round and round.
+//
+// Listening and speaking are two threads: a far end on another machine sends on its own
+// clock whatever reaches it, so the sends are never held up by reading the phone's packets
+// (nor by the lock that keeps them). The speaking thread sleeps to each packet's due time on
+// an absolute schedule, so that the time it takes to wake and send adds no drift.
 class SpeakingFarEnd {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `onThread` runs first on the far end's thread: a benchmark on a loaded machine raises it
-    // there, as the far end's own machine would keep its timing.
+    // `onThread` runs first on each of the far end's threads: a benchmark on a loaded machine
+    // raises them there, as the far end's own machine would keep its timing.
     SpeakingFarEnd(std::uint8_t payloadType, std::vector<std::uint8_t> voice, std::function<void()> onThread = {});
     ~SpeakingFarEnd();
     SpeakingFarEnd(const SpeakingFarEnd&) = delete;
@@ -50,8 +56,9 @@ public:
     void speakTo(std::uint16_t port);
 
 private:
-    void run();
+    void listen();
     void readAll();
+    void speakOnTime();
     void speak();
 
     const std::uint8_t payloadType_;
@@ -62,6 +69,7 @@ private:
     std::atomic<bool> running_{true};
 
     mutable std::mutex lock_;
+    std::condition_variable speakingStarted_; // with lock_
     std::vector<std::uint8_t> received_;
     std::optional<Clock::time_point> firstPacket_;
     // Where and since when the far end speaks.
@@ -69,11 +77,12 @@ private:
     std::optional<Clock::time_point> speakingSince_;
     std::optional<Clock::time_point> lastPacket_;
     Timing timing_;
-    // On the thread only.
+    // On the speaking thread only.
     std::uint16_t target_ = 0;
     std::uint16_t sequence_ = 0;
     std::size_t offset_ = 0;
-    std::thread thread_;
+    std::thread listening_;
+    std::thread speaking_;
 };
 
 } // namespace rz::test
