@@ -3,11 +3,14 @@
 // speaks a steady 1 kHz tone for the whole call, on a thread of its own. The speaker's monitor
 // is cut into 5 ms windows; once the tone is there, every window in which it is missing is a
 // gap in what the user hears. Printed: the gaps over 60 ms, the shortest ones (an underrun of
-// the speaker, a concealment that ran out), the longest, the engine's dropped and rebuilt
-// outputs, and the load average before and after.
+// the speaker, a concealment that ran out), the longest, the speaker's underruns (frames that
+// found the sound server played out), the engine's dropped and rebuilt outputs, and the load
+// average before and after. The target is no gap over 60 ms and no underrun; the exit status
+// says whether it was met.
 //
 // Where gaps come from, stage by stage: the far end's own late sends (the test's far end shares
-// the loaded machine, a real one does not, so its thread is raised in every run), our RTP stream's late, lost and concealed packets,
+// the loaded machine, a real one does not, so its threads are raised in every run and it sends
+// on an absolute schedule of its own), our RTP stream's late, lost and concealed packets,
 // the engine's dropped frames, and pauses in our own packets as the far end saw them (the send
 // clock falling behind).
 //
@@ -157,7 +160,7 @@ int main(int argc, char** argv)
                 seconds, std::thread::hardware_concurrency(), loadBefore, ordinary ? "ordinary" : "raised");
     std::fflush(stdout);
     // The far end stands for a phone on another machine, which this machine's load does not
-    // reach: its thread is raised in both runs, as is the ear's connection.
+    // reach: its threads are raised in both runs, as is the ear's connection.
     rz::test::SpeakingFarEnd far(8, ScriptedRouter::tone(), [] { rz::raiseAudioThread("far end"); });
     const auto call = router.callAndAnswer(phone, far.port(), "soak");
     if (!call) {
@@ -197,7 +200,7 @@ int main(int argc, char** argv)
                     static_cast<long long>(diagnostics->packetsLost), static_cast<long long>(diagnostics->packetsConcealed),
                     static_cast<long long>(diagnostics->packetsReordered), diagnostics->jitterMs);
     }
-    std::printf("engine: %d frames played, %d dropped, %d outputs rebuilt; load %.1f at the end\n", stats.buffersPlayed,
-                stats.buffersDropped, stats.outputRestarts, loadAverage());
-    return over60 == 0 ? 0 : 1;
+    std::printf("engine: %d frames played, %d dropped, %d outputs rebuilt; speaker underruns: %d; load %.1f at the end\n",
+                stats.buffersPlayed, stats.buffersDropped, stats.outputRestarts, stats.speakerUnderruns, loadAverage());
+    return over60 == 0 && stats.speakerUnderruns == 0 ? 0 : 1;
 }

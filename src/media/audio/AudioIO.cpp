@@ -132,7 +132,23 @@ void AudioIO::setOnNotice(NoticeHandler handler)
 AudioIO::Stats AudioIO::stats() const
 {
     std::lock_guard guard(lock_);
-    return stats_;
+    Stats stats = stats_;
+    std::size_t underruns = formerUnderruns_;
+    if (output_ && output_->run == run_ && output_->player)
+        underruns += output_->player->underruns();
+    stats.speakerUnderruns = int(underruns);
+    return stats;
+}
+
+std::shared_ptr<AudioIO::Output> AudioIO::replaceOutputLocked(std::shared_ptr<Output> output)
+{
+    if (output)
+        output->run = run_;
+    auto previous = std::exchange(output_, std::move(output));
+    // An output left over from before the last start() counted for that run, not this one.
+    if (previous && previous->run == run_ && previous->player)
+        formerUnderruns_ += previous->player->underruns();
+    return previous;
 }
 
 AudioProcessingPlan AudioIO::plan() const
@@ -182,6 +198,8 @@ void AudioIO::start()
         running_ = true;
         stats_ = Stats{};
         stats_.running = true;
+        ++run_;
+        formerUnderruns_ = 0;
         chainRate_ = wideband_ ? 16000 : 8000;
         formatRate_ = chainRate_;
         pending_.clear();
@@ -325,7 +343,7 @@ bool AudioIO::startVoiceProcessingChain(const AudioRoute& route, const AudioProc
     std::shared_ptr<Output> previous;
     {
         std::lock_guard guard(lock_);
-        previous = std::exchange(output_, std::move(output));
+        previous = replaceOutputLocked(std::move(output));
         stats_.captureRunning = true;
         stats_.voiceProcessing = true;
         stats_.inputDevice = route.input->name;
@@ -373,7 +391,7 @@ void AudioIO::stopOutput()
     std::shared_ptr<Output> taken;
     {
         std::lock_guard guard(lock_);
-        taken = std::move(output_);
+        taken = replaceOutputLocked(nullptr);
         queuedBuffers_ = 0;
     }
     if (taken)

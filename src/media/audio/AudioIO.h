@@ -92,6 +92,9 @@ public:
         int buffersPlayed = 0;
         int buffersDropped = 0;
         int outputRestarts = 0;
+        // Frames that found the speaker's device run dry, a gap the user heard, over every
+        // speaker stream since start() (rebuilds included).
+        int speakerUnderruns = 0;
         std::optional<std::string> lastError;
 
         friend bool operator==(const Stats&, const Stats&) = default;
@@ -201,6 +204,7 @@ private:
         std::unique_ptr<CaptureStream> tap;
         std::shared_ptr<VoiceProcessor> processor;
         bool hasInputTap;
+        std::uint64_t run = 0; // the start() it plays for, set when it becomes output_
     };
     struct CaptureDevice {
         std::string uid;
@@ -250,6 +254,9 @@ private:
     // With lock_ held, at every played frame: true when a backlog has stayed long enough that
     // this frame is to be let go.
     bool trimOutputBacklogLocked();
+    // With lock_ held: `output` becomes the speaker, and the underruns of the one it replaces
+    // stay counted; returns that one.
+    std::shared_ptr<Output> replaceOutputLocked(std::shared_ptr<Output> output);
 
     const std::shared_ptr<AudioBackend> backend_;
     const AudioDevices devices_;
@@ -262,6 +269,9 @@ private:
     double chainRate_ = 8000;
     bool running_ = false;
     std::shared_ptr<Output> output_;
+    // Counts start(); the underruns of this run's speaker streams that are gone.
+    std::uint64_t run_ = 0;
+    std::size_t formerUnderruns_ = 0;
     std::unique_ptr<CaptureStream> capture_;
     AudioProcessingPlan plan_;
     std::vector<std::int16_t> pending_;

@@ -79,7 +79,7 @@ void AudioIO::startOutput(const AudioRoute& route)
     std::shared_ptr<Output> previous;
     {
         std::lock_guard guard(lock_);
-        previous = std::exchange(output_, std::make_shared<Output>(std::move(player)));
+        previous = replaceOutputLocked(std::make_shared<Output>(std::move(player)));
         stats_.outputDeviceUID = reportedID;
         stats_.outputDevice = reportedName;
         outputRetries_ = 0;

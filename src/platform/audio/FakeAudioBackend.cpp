@@ -6,6 +6,7 @@
 #include <pulse/def.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -62,6 +63,8 @@ struct FakeAudioBackend::Shared {
         ChangeHandler onChange;
         OutputStream::RenderTap onRender;
         ScheduledBlocks queue;
+        // Kept by the stream too, which still tells it once stopped, as a real one does.
+        std::shared_ptr<std::atomic<std::size_t>> underruns = std::make_shared<std::atomic<std::size_t>>(0);
     };
 
     Options options;
@@ -159,8 +162,14 @@ private:
 
 class FakeOutput : public OutputStream {
 public:
-    FakeOutput(std::shared_ptr<FakeAudioBackend::Shared> shared, std::uint64_t id) : shared_(std::move(shared)), id_(id) {}
+    FakeOutput(std::shared_ptr<FakeAudioBackend::Shared> shared, std::uint64_t id,
+               std::shared_ptr<std::atomic<std::size_t>> underruns)
+        : shared_(std::move(shared)), id_(id), underruns_(std::move(underruns))
+    {
+    }
     ~FakeOutput() override { stop(); }
+
+    std::size_t underruns() const override { return underruns_->load(); }
 
     void schedule(std::vector<float> samples, Completion completion) override
     {
@@ -197,6 +206,7 @@ public:
 private:
     std::shared_ptr<FakeAudioBackend::Shared> shared_;
     std::uint64_t id_;
+    std::shared_ptr<std::atomic<std::size_t>> underruns_;
 };
 
 SoundServerState::Endpoint endpoint(const std::string& name, const std::string& description, int channels,
@@ -424,6 +434,13 @@ void FakeAudioBackend::changeDevices()
     changeDevice("");
 }
 
+void FakeAudioBackend::runDry(std::size_t count)
+{
+    std::lock_guard guard(shared_->mutex);
+    for (auto& [id, output] : shared_->outputs)
+        *output->underruns += count;
+}
+
 void FakeAudioBackend::changeDevice(const std::string& name)
 {
     std::vector<ChangeHandler> handlers;
@@ -502,9 +519,10 @@ std::unique_ptr<OutputStream> FakeAudioBackend::openOutput(const std::string& si
     output->onChange = std::move(onChange);
     output->onRender = std::move(onRender);
     const std::uint64_t id = shared_->nextID++;
+    auto underruns = output->underruns;
     shared_->outputs.emplace(id, std::move(output));
     ++shared_->outputStarts;
-    return std::make_unique<FakeOutput>(shared_, id);
+    return std::make_unique<FakeOutput>(shared_, id, std::move(underruns));
 }
 
 std::optional<std::string> FakeAudioBackend::playDetached(const std::string& sink, double rate, std::vector<float> samples,

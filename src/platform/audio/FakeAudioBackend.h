@@ -86,6 +86,8 @@ public:
     void changeDevices();
     // The same for the streams on one sink or source.
     void changeDevice(const std::string& name);
+    // Every open playback stream notes `count` more blocks that found its device dry.
+    void runDry(std::size_t count);
     // The scheduled samples played so far, in order, by every playback stream.
     std::vector<float> played() const;
     void clearPlayed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // After stop() a block neither plays nor completes.
     virtual void schedule(std::vector<float> samples, Completion completion) = 0;
     virtual void stop() = 0;
+    // Blocks that found the device run dry since the stream opened (it had played all it was
+    // given and filled the wait with silence, a gap the listener heard); the first block does
+    // not count. Any thread, without waiting. A stream that cannot tell says 0.
+    virtual std::size_t underruns() const { return 0; }
 };
 
 } // namespace rz

@@ -7,6 +7,7 @@
 #include "platform/audio/SpeakerPacing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -81,6 +82,8 @@ struct PulseOutputStream::Core : PulseStreamCore {
     // A call's stream writes each frame as it comes; with the loop lock held.
     std::optional<SpeakerPacing> pacing;
     bool placed = false; // a frame has been written
+    // The pacing's count of frames that found the server dry, for readers without the lock.
+    std::atomic<std::size_t> underruns{0};
 
     // Any other stream answers the server's requests from a queue.
     std::mutex queueMutex;
@@ -102,6 +105,7 @@ bool PulseOutputStream::Core::write(std::vector<float> samples)
     if (fill && *fill > std::ptrdiff_t(framesFor(stalledFill, rate)))
         return false;
     const SpeakerPacing::Plan plan = pacing->next(fill, samples.size());
+    underruns.store(pacing->dryFrames(), std::memory_order_relaxed);
     if (plan.cut > 0)
         samples = pacing->cut(samples, plan.cut);
     const auto margin = std::ptrdiff_t(pacing->margin());
@@ -244,6 +248,11 @@ void PulseOutputStream::schedule(std::vector<float> samples, Completion completi
     if (!core_->accepting || samples.empty())
         return;
     core_->queue.push(std::move(samples), std::move(completion));
+}
+
+std::size_t PulseOutputStream::underruns() const
+{
+    return core_->underruns.load(std::memory_order_relaxed);
 }
 
 void PulseOutputStream::stop()

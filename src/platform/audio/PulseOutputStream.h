@@ -33,6 +33,8 @@ public:
 
     void schedule(std::vector<float> samples, Completion completion) override;
     void stop() override;
+    // A call's stream: the frames that found the server dry (SpeakerPacing). Any other: 0.
+    std::size_t underruns() const override;
 
     struct Core; // the part the server's callbacks reach
 

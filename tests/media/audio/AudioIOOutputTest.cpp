@@ -155,6 +155,41 @@ TEST_F(AudioIOOutputQueue, AMicrophoneAppearingMidCallCostsTheSpeakerAMomentAtMo
     }
 }
 
+TEST_F(AudioIOOutput, TheSpeakersUnderrunsAddUpOverRebuildsAndStartAfreshWithTheNextStart)
+{
+    // Both chains replace their speaker on a device change, each in its own way.
+    for (const bool voiceProcessing : {false, true}) {
+        SCOPED_TRACE(voiceProcessing ? "voice processing" : "capture chain");
+        startWith(voiceProcessing ? AudioSettings{} : plainCapture());
+        settle(3s); // the voice processing chain is rebuilt at most every 2 s
+        const int before = sound->outputStarts();
+        EXPECT_EQ(audio->stats().speakerUnderruns, 0);
+        sound->runDry(2);
+        EXPECT_EQ(audio->stats().speakerUnderruns, 2);
+
+        sound->changeDevices();
+        settle(600ms);
+        settle();
+        ASSERT_GT(sound->outputStarts(), before) << "the speaker was not rebuilt";
+        EXPECT_EQ(audio->stats().speakerUnderruns, 2) << "the replaced speaker's underruns were lost";
+        sound->runDry(3);
+        EXPECT_EQ(audio->stats().speakerUnderruns, 5);
+
+        // Stopped and started again at once, before the old speaker is taken down: its
+        // underruns belong to the call before.
+        audio->stop();
+        audio->start();
+        EXPECT_EQ(audio->stats().speakerUnderruns, 0);
+        settle(600ms);
+        EXPECT_EQ(audio->stats().speakerUnderruns, 0);
+        sound->runDry(1);
+        EXPECT_EQ(audio->stats().speakerUnderruns, 1);
+        audio->stop();
+        settle();
+        EXPECT_EQ(audio->stats().speakerUnderruns, 1) << "a stopped engine still tells its last call's underruns";
+    }
+}
+
 // ---- The test chime
 
 TEST(AudioIOTestSound, TwoNotesWithAttackDecayAndASecondHarmonic)

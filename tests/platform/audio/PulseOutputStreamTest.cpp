@@ -190,4 +190,31 @@ TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
     EXPECT_LE(*std::min_element(delays.begin(), delays.end()), 10.0) << all;
 }
 
+TEST(CallSpeakerOnPulse, AFrameThatComesAfterTheServerRanDryCountsAsAnUnderrun)
+{
+    // The playout clock hands over frames every 20 ms, stalls for 100 ms once (a loaded
+    // machine), and goes on: the frame after the stall finds the server played out, a gap the
+    // user heard, and the stream counts it for the engine's statistics.
+    ASSERT_TRUE(isolated);
+    constexpr double rate = 8000;
+    PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
+    ASSERT_TRUE(pulse.running()) << pulse.log();
+    PulseAudioBackend backend(PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms});
+    std::string error;
+    auto speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
+    ASSERT_TRUE(speaker) << error;
+    const std::vector<float> frame(160, 0.25f);
+    auto due = std::chrono::steady_clock::now();
+    for (int k = 0; k < 30; ++k) {
+        due += k == 15 ? 120ms : 20ms;
+        std::this_thread::sleep_until(due);
+        speaker->schedule(frame, nullptr);
+    }
+    EXPECT_GE(speaker->underruns(), 1u);
+    const auto counted = speaker->underruns();
+    speaker->stop();
+    // What was counted stays readable once the stream is stopped.
+    EXPECT_EQ(speaker->underruns(), counted);
+}
+
 } // namespace rz::test::pulse_output_stream
