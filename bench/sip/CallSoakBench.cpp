@@ -12,7 +12,10 @@
 // the loaded machine, a real one does not, so its threads are raised in every run and it sends
 // on an absolute schedule of its own), our RTP stream's late, lost and concealed packets,
 // the engine's dropped frames, and pauses in our own packets as the far end saw them (the send
-// clock falling behind).
+// clock falling behind). The gaps of 20 ms and more, our packets' pauses and the far end's late
+// sends are printed with the moment they ended, and the call's start on the monotonic clock, so
+// that they can be set beside one another and beside a record of the machine kept meanwhile
+// (a processor that stood still for every thread at once is no fault of the phone).
 //
 // The phone runs as in production: its audio threads ask for real-time scheduling, and the
 // private PulseAudio is started as a desktop starts it (real-time where allowed).
@@ -42,6 +45,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,11 +85,13 @@ public:
     struct Summary {
         double heardSeconds = 0;
         std::map<int, int> gapsByMs; // gap length (ms, a multiple of 5) → how many
+        // When the gaps of 20 ms and more ended (as the ear heard it), and how long they were.
+        std::vector<std::pair<std::chrono::steady_clock::time_point, int>> longGaps;
     };
     Summary summary() const
     {
         std::lock_guard guard(mutex_);
-        return Summary{double(windows_) * double(window) / listenRate, gaps_};
+        return Summary{double(windows_) * double(window) / listenRate, gaps_, longGaps_};
     }
 
 private:
@@ -98,8 +105,12 @@ private:
             ++silentRun_;
             return;
         }
-        if (silentRun_ > 0)
-            ++gaps_[int(double(silentRun_ * window) * 1000 / listenRate)];
+        if (silentRun_ > 0) {
+            const int ms = int(double(silentRun_ * window) * 1000 / listenRate);
+            ++gaps_[ms];
+            if (ms >= 20 && longGaps_.size() < 100)
+                longGaps_.emplace_back(std::chrono::steady_clock::now(), ms);
+        }
         silentRun_ = 0;
     }
 
@@ -110,6 +121,7 @@ private:
     long long windows_ = 0;
     int silentRun_ = 0;
     std::map<int, int> gaps_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, int>> longGaps_;
 };
 
 } // namespace
@@ -168,6 +180,11 @@ int main(int argc, char** argv)
         return 1;
     }
     far.speakTo(call->phonePort);
+    const auto callStart = std::chrono::steady_clock::now();
+    // The moments below are counted from here; this is the steady clock (CLOCK_MONOTONIC) at
+    // the start, to set them beside other records of the machine.
+    std::printf("the call speaks from %.3f s on the monotonic clock\n",
+                std::chrono::duration<double>(callStart.time_since_epoch()).count());
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto stats = phone.client->audio()->stats();
     const auto diagnostics = phone.client->diagnostics();
@@ -190,6 +207,18 @@ int main(int argc, char** argv)
     std::printf("gaps by length (ms: count):");
     for (const auto& [length, n] : heard.gapsByMs)
         std::printf(" %d: %d", length, n);
+    const auto at = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(t - callStart).count();
+    };
+    std::printf("\ngaps of 20 ms and more, ended at (s into the call: ms):");
+    for (const auto& [when, length] : heard.longGaps)
+        std::printf(" %.2f: %d", at(when), length);
+    std::printf("\nour packets' pauses over 40 ms, ended at:");
+    for (const auto& moment : timing.pausesAt)
+        std::printf(" %.2f: %lld", at(moment.at), static_cast<long long>(moment.length.count()));
+    std::printf("\nthe far end's late sends, at:");
+    for (const auto& moment : timing.lateSendsAt)
+        std::printf(" %.2f: %lld", at(moment.at), static_cast<long long>(moment.length.count()));
     std::printf("\nfar end: %d of its sends more than 40 ms late, the latest %lld ms; our packets paused over 60 ms %d times, "
                 "the longest pause %lld ms\n",
                 timing.lateSends, static_cast<long long>(timing.latestSend.count()), timing.longPauses,

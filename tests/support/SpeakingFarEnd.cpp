@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 constexpr std::size_t headerSize = 12;
 constexpr std::size_t payloadSize = 160;
 constexpr auto period = 20ms;
+constexpr std::size_t keptMoments = 100;
 
 } // namespace
 
@@ -124,6 +125,8 @@ void SpeakingFarEnd::speakOnTime()
             std::lock_guard guard(lock_);
             ++timing_.lateSends;
             timing_.latestSend = std::max(timing_.latestSend, lateBy);
+            if (timing_.lateSendsAt.size() < keptMoments)
+                timing_.lateSendsAt.push_back({Clock::now(), lateBy});
         }
         // A thread held up for long goes on from now rather than in a burst.
         if (lateBy > 5 * period)
@@ -153,6 +156,8 @@ void SpeakingFarEnd::readAll()
             const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastPacket_);
             if (pause > 3 * period)
                 ++timing_.longPauses;
+            if (pause > 2 * period && timing_.pausesAt.size() < keptMoments)
+                timing_.pausesAt.push_back({now, pause});
             timing_.longestPause = std::max(timing_.longestPause, pause);
         }
         lastPacket_ = now;

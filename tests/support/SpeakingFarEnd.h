@@ -49,6 +49,14 @@ public:
         std::chrono::milliseconds latestSend{0};
         int longPauses = 0;
         std::chrono::milliseconds longestPause{0};
+        // When each late send and each pause over 40 ms ended, and how long it was (the
+        // first hundred of each), to set beside what was heard at the same moment.
+        struct Moment {
+            Clock::time_point at;
+            std::chrono::milliseconds length;
+        };
+        std::vector<Moment> lateSendsAt;
+        std::vector<Moment> pausesAt;
     };
     Timing timing() const;
     // Speaks to the phone's `port` from now on, without waiting for its first packet (as a
