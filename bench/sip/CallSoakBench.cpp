@@ -14,8 +14,9 @@
 // the engine's dropped frames, and pauses in our own packets as the far end saw them (the send
 // clock falling behind). The gaps of 20 ms and more, our packets' pauses and the far end's late
 // sends are printed with the moment they ended, and the call's start on the monotonic clock, so
-// that they can be set beside one another and beside a record of the machine kept meanwhile
-// (a processor that stood still for every thread at once is no fault of the phone).
+// that they can be set beside one another and beside a record of the machine kept meanwhile:
+// the benchmark watches each processor with a real-time thread of its own (StallWatch below)
+// and says how many gaps came while one stood still, which no priority of ours can help.
 //
 // The phone runs as in production: its audio threads ask for real-time scheduling, and the
 // private PulseAudio is started as a desktop starts it (real-time where allowed).
@@ -35,7 +36,11 @@
 #include "support/PulseAudioServer.h"
 #include "support/SpeakingFarEnd.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +129,77 @@ private:
     std::vector<std::pair<std::chrono::steady_clock::time_point, int>> longGaps_;
 };
 
+// Whether the machine itself stood still: one real-time thread pinned to each processor, just
+// below the phone's audio threads (so that it never holds them up), wakes every 5 ms on an
+// absolute schedule and notes each wake that came more than 15 ms late. A processor that kept
+// such a thread waiting that long kept every thread on it waiting, ours and the sound
+// server's: whatever the phone does, a gap heard then is the machine's (on a virtual machine,
+// the host took the processor away).
+class StallWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Stall {
+        Clock::time_point at; // when the late wake came
+        std::chrono::milliseconds late;
+        int processor;
+    };
+
+    StallWatch()
+    {
+        const int processors = int(std::thread::hardware_concurrency());
+        for (int p = 0; p < processors; ++p)
+            threads_.emplace_back([this, p] { watch(p); });
+    }
+    ~StallWatch()
+    {
+        running_ = false;
+        for (auto& thread : threads_)
+            thread.join();
+    }
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+
+    bool watching() const { return raised_.load() == int(threads_.size()); }
+    std::vector<Stall> stalls() const
+    {
+        std::lock_guard guard(mutex_);
+        return stalls_;
+    }
+
+private:
+    void watch(int processor)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(processor, &set);
+        sched_param parameter{};
+        parameter.sched_priority = rz::AudioThreadPriority::realtimePriority - 1;
+        if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0
+            || sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &parameter) != 0)
+            return;
+        ++raised_;
+        auto due = Clock::now();
+        while (running_) {
+            due += 5ms;
+            std::this_thread::sleep_until(due);
+            const auto now = Clock::now();
+            const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(now - due);
+            if (late > 15ms) {
+                std::lock_guard guard(mutex_);
+                if (stalls_.size() < 1000)
+                    stalls_.push_back({now, late, processor});
+                due = now;
+            }
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::atomic<bool> running_{true};
+    std::atomic<int> raised_{0};
+    mutable std::mutex mutex_;
+    std::vector<Stall> stalls_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,11 +257,18 @@ int main(int argc, char** argv)
     }
     far.speakTo(call->phonePort);
     const auto callStart = std::chrono::steady_clock::now();
+    std::vector<StallWatch::Stall> machineStalls;
+    bool watched = false;
     // The moments below are counted from here; this is the steady clock (CLOCK_MONOTONIC) at
     // the start, to set them beside other records of the machine.
     std::printf("the call speaks from %.3f s on the monotonic clock\n",
                 std::chrono::duration<double>(callStart.time_since_epoch()).count());
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    {
+        const StallWatch machine;
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        machineStalls = machine.stalls();
+        watched = machine.watching();
+    }
     const auto stats = phone.client->audio()->stats();
     const auto diagnostics = phone.client->diagnostics();
     const auto timing = far.timing();
@@ -219,6 +302,24 @@ int main(int argc, char** argv)
     std::printf("\nthe far end's late sends, at:");
     for (const auto& moment : timing.lateSendsAt)
         std::printf(" %.2f: %lld", at(moment.at), static_cast<long long>(moment.length.count()));
+    // A gap the machine explains: a processor stood still during it (or just before, the
+    // cushions ahead of the speaker being this much).
+    int explained = 0;
+    for (const auto& [when, length] : heard.longGaps) {
+        const auto from = when - std::chrono::milliseconds(length) - 100ms;
+        explained += std::any_of(machineStalls.begin(), machineStalls.end(), [&](const StallWatch::Stall& s) {
+            return s.at >= from && s.at - s.late <= when;
+        });
+    }
+    if (watched) {
+        std::printf("\nprocessors that stood still over 15 ms (s into the call: ms, processor):");
+        for (const auto& stall : machineStalls)
+            std::printf(" %.2f: %lld cpu%d", at(stall.at), static_cast<long long>(stall.late.count()), stall.processor);
+        std::printf("\n%d of the %zu gaps of 20 ms and more came while a processor stood still", explained,
+                    heard.longGaps.size());
+    } else {
+        std::printf("\nthe processors were not watched (real-time scheduling is not allowed here)");
+    }
     std::printf("\nfar end: %d of its sends more than 40 ms late, the latest %lld ms; our packets paused over 60 ms %d times, "
                 "the longest pause %lld ms\n",
                 timing.lateSends, static_cast<long long>(timing.latestSend.count()), timing.longPauses,
