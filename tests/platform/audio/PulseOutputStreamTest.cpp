@@ -53,26 +53,38 @@ std::optional<Latencies> latencies(const PulseAudioServer& pulse)
     return Latencies{*configured, *buffer};
 }
 
+// A private PulseAudio whose speaker is a null sink, our backend on it, and a call's speaker
+// stream opened by open().
+struct SpeakerSink {
+    PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
+    PulseAudioBackend backend{PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms}};
+    std::unique_ptr<OutputStream> speaker;
+
+    void open(double rate)
+    {
+        ASSERT_TRUE(pulse.running()) << pulse.log();
+        std::string error;
+        speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
+        ASSERT_TRUE(speaker) << error;
+    }
+};
+
 TEST(CallSpeakerOnPulse, TheSinkRunsAtAFewMillisecondsAndTheServerHoldsAboutOneFrame)
 {
     ASSERT_TRUE(isolated);
     for (const double rate : {8000.0, 16000.0}) {
         SCOPED_TRACE(rate);
-        PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
-        ASSERT_TRUE(pulse.running()) << pulse.log();
-        PulseAudioBackend backend(PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms});
-        std::string error;
-        auto speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
-        ASSERT_TRUE(speaker) << error;
+        SpeakerSink sink;
+        ASSERT_NO_FATAL_FAILURE(sink.open(rate));
         std::optional<Latencies> seen;
-        ASSERT_TRUE(waitUntil([&] { return (seen = latencies(pulse)) && seen->sinkConfigured > 0; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return (seen = latencies(sink.pulse)) && seen->sinkConfigured > 0; }, 5s));
         // A sink at its floor (0.5 ms for a null sink) is the fault; much more than a few
         // milliseconds would hold the caller's voice back, or leave the stream too little of
         // a cushion.
         EXPECT_GE(seen->sinkConfigured, 1500);
         EXPECT_LE(seen->sinkConfigured, 10000);
         EXPECT_LE(seen->sinkConfigured + seen->streamBuffer, 22000);
-        speaker->stop();
+        sink.speaker->stop();
     }
 }
 
@@ -132,14 +144,11 @@ TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
     ASSERT_TRUE(isolated);
     constexpr double rate = 8000;
     constexpr std::size_t frameSamples = 160;
-    PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
-    ASSERT_TRUE(pulse.running()) << pulse.log();
-    PulseAudioBackend backend(PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms});
-    MonitorOnsets ear(backend, "speakers.monitor", rate);
+    SpeakerSink sink;
+    MonitorOnsets ear(sink.backend, "speakers.monitor", rate);
     ASSERT_TRUE(ear.running());
-    std::string error;
-    auto speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
-    ASSERT_TRUE(speaker) << error;
+    ASSERT_NO_FATAL_FAILURE(sink.open(rate));
+    OutputStream& speaker = *sink.speaker;
 
     std::vector<float> burst(frameSamples);
     for (std::size_t i = 0; i < frameSamples; ++i)
@@ -152,7 +161,7 @@ TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
         const bool loud = k % 15 == 14;
         if (loud)
             handedOver.push_back(MonitorOnsets::Clock::now());
-        speaker->schedule(loud ? burst : std::vector<float>(frameSamples, 0.0f), nullptr);
+        speaker.schedule(loud ? burst : std::vector<float>(frameSamples, 0.0f), nullptr);
     }
     std::vector<double> delays; // ms, from handing a burst over to the sink rendering it
     ASSERT_TRUE(waitUntil(
@@ -178,7 +187,7 @@ TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
                    text += " " + std::to_string(std::chrono::duration<double, std::milli>(h - start).count());
                return text;
            }();
-    speaker->stop();
+    speaker.stop();
     std::string all;
     for (double d : delays)
         all += " " + std::to_string(d);
@@ -197,24 +206,21 @@ TEST(CallSpeakerOnPulse, AFrameThatComesAfterTheServerRanDryCountsAsAnUnderrun)
     // user heard, and the stream counts it for the engine's statistics.
     ASSERT_TRUE(isolated);
     constexpr double rate = 8000;
-    PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
-    ASSERT_TRUE(pulse.running()) << pulse.log();
-    PulseAudioBackend backend(PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms});
-    std::string error;
-    auto speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
-    ASSERT_TRUE(speaker) << error;
+    SpeakerSink sink;
+    ASSERT_NO_FATAL_FAILURE(sink.open(rate));
+    OutputStream& speaker = *sink.speaker;
     const std::vector<float> frame(160, 0.25f);
     auto due = std::chrono::steady_clock::now();
     for (int k = 0; k < 30; ++k) {
         due += k == 15 ? 120ms : 20ms;
         std::this_thread::sleep_until(due);
-        speaker->schedule(frame, nullptr);
+        speaker.schedule(frame, nullptr);
     }
-    EXPECT_GE(speaker->underruns(), 1u);
-    const auto counted = speaker->underruns();
-    speaker->stop();
+    EXPECT_GE(speaker.underruns(), 1u);
+    const auto counted = speaker.underruns();
+    speaker.stop();
     // What was counted stays readable once the stream is stopped.
-    EXPECT_EQ(speaker->underruns(), counted);
+    EXPECT_EQ(speaker.underruns(), counted);
 }
 
 } // namespace rz::test::pulse_output_stream
