@@ -12,7 +12,6 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace rz {
 
@@ -24,20 +23,6 @@ using namespace std::chrono_literals;
 // machine does not starve the stream.
 constexpr auto serverBuffer = 100ms;
 constexpr auto request = 20ms;
-
-// Streams keep their connection alive, and the last of them may go on the connection's own
-// loop thread, which cannot stop itself: that last release hands it to a short-lived thread.
-std::shared_ptr<PulseConnection> makeConnection(const PulseClipPlayer::Options& options)
-{
-    return std::shared_ptr<PulseConnection>(
-        new PulseConnection(PulseConnection::Options{.server = options.server, .timeout = options.timeout}),
-        [](PulseConnection* connection) {
-            if (connection->inLoopThread())
-                std::thread([connection] { delete connection; }).detach();
-            else
-                delete connection;
-        });
-}
 
 struct ClipStream;
 void tellPlayedOut(ClipStream& clip);
@@ -191,7 +176,7 @@ struct PulseClipPlayer::Impl {
         if (clip->silenced)
             return;
         if (!connection)
-            connection = makeConnection(options);
+            connection = PulseConnection::shared(PulseConnection::Options{.server = options.server, .timeout = options.timeout});
         if (!reconnect.ensureConnected(*connection)) {
             forget(clip->id);
             tellPlayedOut(*clip);

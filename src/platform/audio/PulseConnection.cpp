@@ -1,5 +1,7 @@
 #include "platform/audio/PulseConnection.h"
 
+#include <thread>
+
 namespace rz {
 
 PulseConnection::PulseConnection(Options options) : options_(std::move(options))
@@ -16,6 +18,16 @@ PulseConnection::PulseConnection(Options options) : options_(std::move(options))
         pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
+}
+
+std::shared_ptr<PulseConnection> PulseConnection::shared(Options options)
+{
+    return std::shared_ptr<PulseConnection>(new PulseConnection(std::move(options)), [](PulseConnection* connection) {
+        if (connection->inLoopThread())
+            std::thread([connection] { delete connection; }).detach();
+        else
+            delete connection;
+    });
 }
 
 void PulseConnection::loopThreadStarted(pa_mainloop_api*, void* self)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -40,6 +41,10 @@ public:
 
     explicit PulseConnection(Options options);
     ~PulseConnection();
+    // A connection for owners that may let go of it on its own loop thread (streams, whose
+    // callbacks can end their owner; work on the loop), which cannot stop itself: that last
+    // release hands the connection to a short-lived thread.
+    static std::shared_ptr<PulseConnection> shared(Options options);
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
 
