@@ -205,6 +205,9 @@ private:
     void handleAck(const SIPMessage& ack);
 
     // ---- The audio engine and hold (SIPClientMedia.cpp).
+    // Starts a call's stream, its clocks on the thread that reads the microphone and feeds the
+    // speaker.
+    void startStream(RTPStream& rtp);
     void startAudio(CallDialog& dialog);
     void stopAudio(CallDialog& dialog);
     void moveAudio(CallDialog& from, CallDialog& to);

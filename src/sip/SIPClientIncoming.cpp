@@ -47,7 +47,7 @@ void SIPClient::handleIncomingInvite(const SIPMessage& invite, const IPv4Address
         if (!dialog)
             return;
         setCall(dialog);
-        dialog->rtp->start();
+        startStream(*dialog->rtp);
         dialog->applyMediaDirection();
         respond(invite, source, 100, "Trying");
         respond(invite, source, 180, "Ringing", dialog->localTag);
@@ -131,7 +131,7 @@ SIPClient::DialogPtr SIPClient::makeSecondCallerDialog(const SIPMessage& invite,
     }
     if (!dialog)
         return nullptr;
-    dialog->rtp->start();
+    startStream(*dialog->rtp);
     dialog->applyMediaDirection();
     respond(invite, source, 100, "Trying");
     return dialog;

@@ -37,6 +37,13 @@ void SIPClient::setHold(bool on)
     perform([on](SIPClient& client) { client.requestHold(on); });
 }
 
+void SIPClient::startStream(RTPStream& rtp)
+{
+    if (audio_)
+        rtp.setClockQueue(audio_->callClockQueue());
+    rtp.start();
+}
+
 void SIPClient::startAudio(CallDialog& dialog)
 {
     if (dialog.audioRunning || !dialog.hasRemoteMedia)

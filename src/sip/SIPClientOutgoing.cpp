@@ -44,7 +44,7 @@ void SIPClient::startOutgoingCall(const std::string& number)
     dialog->inviteToHeader = dialog->remoteHeader;
 
     setCall(dialog);
-    rtp->start();
+    startStream(*rtp);
     // One INVITE, no resends: when not even a 100 comes back within 8 s, the router is gone.
     std::weak_ptr<CallDialog> weak = dialog;
     dialog->sendInvite({.onResponse =

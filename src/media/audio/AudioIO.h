@@ -161,6 +161,10 @@ public:
     // When more than one frame has been waiting at every frame for half a second, a frame is
     // dropped, so that the delay comes back down after a stall.
     void play(const Frame& frame);
+    // Where a call's clocks best tick: on the thread that hands over the microphone's frames
+    // and feeds the speaker, a frame played reaches the sound server and a frame sent leaves
+    // without waking another thread. Nothing where the sound server has no such thread.
+    std::shared_ptr<SerialQueue> callClockQueue() const { return backend_->callClockQueue(); }
 
     // Plays the speaker test chime on the device with this id (the default output when absent
     // or unusable) and returns the name of the device that plays it, or "Fehler: " and why.

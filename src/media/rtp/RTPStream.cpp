@@ -28,6 +28,7 @@ std::shared_ptr<RTPStream> RTPStream::create(const std::shared_ptr<QueueFactory>
 RTPStream::RTPStream(const std::shared_ptr<QueueFactory>& queues, std::shared_ptr<RandomSource> random)
     : random_(std::move(random))
     , queue_(queues->makeAudioQueue("reziziriza.rtp"))
+    , clockQueue_(queue_)
     , takesArrivalsOnTicks_(queue_->ioContext() != nullptr)
     , encoder_(codec_->makeEncoder())
     , decoder_(codec_->makeDecoder())
@@ -107,10 +108,15 @@ void RTPStream::start()
                 }
             });
     }
-    const SteadyTime firstPaceTick = queue_->now() + framePeriod;
-    const SteadyTime firstPlayoutTick = queue_->now() + framePeriod;
-    auto pace = clock(*queue_, firstPaceTick, &RTPStream::paceTick);
-    auto playout = clock(*queue_, firstPlayoutTick, &RTPStream::playoutTick);
+    std::shared_ptr<SerialQueue> clockQueue;
+    {
+        std::lock_guard guard(lock_);
+        clockQueue = clockQueue_;
+    }
+    const SteadyTime firstPaceTick = clockQueue->now() + framePeriod;
+    const SteadyTime firstPlayoutTick = clockQueue->now() + framePeriod;
+    auto pace = clock(*clockQueue, firstPaceTick, &RTPStream::paceTick);
+    auto playout = clock(*clockQueue, firstPlayoutTick, &RTPStream::playoutTick);
     std::unique_lock guard(lock_);
     if (!stopped_) {
         paceTimer_ = std::move(pace);
@@ -123,6 +129,13 @@ void RTPStream::start()
     guard.unlock();
     pace->cancel();
     playout->cancel();
+}
+
+void RTPStream::setClockQueue(std::shared_ptr<SerialQueue> queue)
+{
+    std::lock_guard guard(lock_);
+    if (!started_)
+        clockQueue_ = queue ? std::move(queue) : queue_;
 }
 
 void RTPStream::stop()
@@ -155,12 +168,27 @@ void RTPStream::stop()
 
 void RTPStream::enqueue(Frame frame)
 {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     if (!sendEnabled_)
         return;
-    outQueue_.push_back(QueuedFrame{std::move(frame), queue_->now()});
+    std::shared_ptr<SerialQueue> clockQueue = clockQueue_;
+    const SteadyTime now = clockQueue->now();
+    outQueue_.push_back(QueuedFrame{std::move(frame), now});
     while (outQueue_.size() > maxQueuedFrames)
         outQueue_.pop_front();
+    // A tick that would take a frame, due within the margin the clock keeps after the
+    // microphone: it is what the frame waits for anyway.
+    const SteadyTime due = nextPaceTick_;
+    const bool takesFrame = !frameSource_ && (primed_ || outQueue_.size() >= 2);
+    if (!started_ || stopped_ || !paceTimer_ || !takesFrame || due - now > sendMargin_ + earlyTickSlack)
+        return;
+    guard.unlock();
+    // Only on the clock's own thread: there the tick cannot run meanwhile.
+    if (!clockQueue->isCurrent())
+        return;
+    const Duration earlier = sendTick(due);
+    // The clock's pending tick was this one: it comes next a period on.
+    moveClock(Clock::pace, earlier);
 }
 
 void RTPStream::setFrameSource(FrameSource source)
@@ -216,6 +244,7 @@ void RTPStream::moveClock(Clock which, Duration earlier)
     SteadyTime& next = pace ? nextPaceTick_ : nextPlayoutTick_;
     std::shared_ptr<Timer> previous;
     SteadyTime first;
+    std::shared_ptr<SerialQueue> queue;
     {
         std::lock_guard guard(lock_);
         if (stopped_ || !timer)
@@ -223,10 +252,11 @@ void RTPStream::moveClock(Clock which, Duration earlier)
         next -= earlier;
         first = next;
         previous = timer;
+        queue = clockQueue_;
     }
-    // Runs on the stream's queue, inside a tick of the clock it replaces.
+    // Runs on the clock's queue, inside a tick of the clock it replaces.
     previous->cancel();
-    auto replacement = clock(*queue_, first, pace ? &RTPStream::paceTick : &RTPStream::playoutTick);
+    auto replacement = clock(*queue, first, pace ? &RTPStream::paceTick : &RTPStream::playoutTick);
     std::unique_lock guard(lock_);
     if (!stopped_) {
         timer = std::move(replacement);
@@ -240,6 +270,7 @@ void RTPStream::takeArrivals()
 {
     if (!takesArrivalsOnTicks_)
         return;
+    std::lock_guard reading(arrivalsLock_);
     socket_->readWaiting(
         [this](std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived) {
             receive(datagram, from, arrived);
@@ -253,13 +284,25 @@ void RTPStream::takeArrivals()
 
 void RTPStream::paceTick()
 {
+    std::shared_ptr<SerialQueue> clockQueue;
+    {
+        std::lock_guard guard(lock_);
+        clockQueue = clockQueue_;
+    }
+    const Duration earlier = sendTick(clockQueue->now());
+    if (earlier != Duration::zero())
+        moveClock(Clock::pace, earlier);
+}
+
+Duration RTPStream::sendTick(SteadyTime at)
+{
     takeArrivals();
     std::unique_lock guard(lock_);
     nextPaceTick_ += framePeriod;
     const std::uint32_t step = codec_->timestampsPerFrame();
     if (!sendEnabled_) {
         timestamp_ += step;
-        return;
+        return Duration::zero();
     }
     if (frameSource_) {
         FrameSource source = frameSource_;
@@ -269,7 +312,7 @@ void RTPStream::paceTick()
         if (!frame.isWhole())
             frame = AudioFrame::silence(rate);
         send(std::move(frame));
-        return;
+        return Duration::zero();
     }
     // A tick the microphone cannot serve (none at all, its first frames still on their way,
     // or its sound server delivering in large blocks) sends silence: the peer, its routers and
@@ -281,7 +324,7 @@ void RTPStream::paceTick()
         if (outQueue_.size() < 2) {
             guard.unlock();
             send(AudioFrame::silence(rate));
-            return;
+            return Duration::zero();
         }
         primed_ = true;
         sendBacklogTicks_ = 0;
@@ -293,16 +336,15 @@ void RTPStream::paceTick()
         sendWindowsSinceShortfall_ = 0;
         guard.unlock();
         send(AudioFrame::silence(rate));
-        return;
+        return Duration::zero();
     }
     Frame frame = std::move(outQueue_.front().frame);
-    const Duration waited = queue_->now() - outQueue_.front().arrived;
+    const Duration waited = at - outQueue_.front().arrived;
     outQueue_.pop_front();
     const Duration earlier = tuneSendClockLocked(waited);
     guard.unlock();
-    if (earlier != Duration::zero())
-        moveClock(Clock::pace, earlier);
     send(std::move(frame));
+    return earlier;
 }
 
 Duration RTPStream::tuneSendClockLocked(Duration waited)

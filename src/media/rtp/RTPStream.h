@@ -71,10 +71,10 @@ public:
     // ephemeral port. Throws SIPError when the socket cannot be opened. Nothing moves before
     // start().
     //
-    // One queue, and so one thread, does all of the stream's work: the send clock, the
-    // playout clock and the socket. Waking is most of what a call costs the processor, so a
-    // received packet wakes nobody: each tick of either clock first takes the datagrams that
-    // have come, timed by the system as they came. The playout clock plays only at its ticks
+    // One queue, and so one thread, runs both clocks: the stream's own, or the one that reads
+    // the microphone and feeds the speaker (setClockQueue). Waking is most of what a call
+    // costs the processor, so a received packet wakes nobody: each tick of either clock first
+    // takes the datagrams that have come, timed by the system as they came. The playout clock plays only at its ticks
     // anyway, so a packet is never heard later for it, and the jitter buffer reads the
     // system's arrival times as if it had been woken for each packet. On a queue of a
     // VirtualTime (tests) the socket hands each datagram over as it comes, timed by the queue's
@@ -93,6 +93,12 @@ public:
     void configure(const IPv4Address& remote, std::uint8_t payloadType,
                    std::optional<std::uint8_t> dtmfPayloadType = std::nullopt);
     void setDirection(bool send, bool receive);
+    // Runs both clocks on `queue` instead of the stream's own: the thread that reads the
+    // microphone and feeds the speaker. A frame played there reaches the sound server in the
+    // same wake-up, and a microphone frame that comes within the send margin before its tick
+    // is sent at once, as if at the tick, instead of waking the thread again for it. Before
+    // start(); nothing keeps the stream's own queue.
+    void setClockQueue(std::shared_ptr<SerialQueue> queue);
     // Starts receiving and both clocks (first ticks 20 ms from now). Once per stream.
     void start();
     // Stops both clocks, closes the socket and drops the callbacks; the statistics stay.
@@ -103,6 +109,8 @@ public:
     // frame and a margin, the oldest goes unsent, and the clock's next tick moves so that
     // the latest frame waits only the margin (4 ms, 4 ms more after each tick that found no
     // frame, at most a period, and 4 ms less again after each five seconds without one).
+    // Handed over on the clocks' own thread, a frame due for the next tick within that margin
+    // is sent at once.
     void enqueue(Frame frame);
     // Setting it, also to nothing, empties the microphone queue.
     void setFrameSource(FrameSource source);
@@ -134,6 +142,9 @@ private:
     // At every tick on a real clock: the datagrams that came since the last one.
     void takeArrivals();
     void paceTick();
+    // The send tick due at `at`, run now; returns how much earlier (negative: later) the clock's
+    // next tick is to come.
+    Duration sendTick(SteadyTime at);
     void playoutTick();
     void send(Frame frame);
     // On the stream's queue only.
@@ -155,7 +166,11 @@ private:
 
     std::shared_ptr<RandomSource> random_;
     std::shared_ptr<SerialQueue> queue_;
+    // Where both clocks run: queue_ unless set otherwise before start().
+    std::shared_ptr<SerialQueue> clockQueue_;
     std::unique_ptr<UDPSocket> socket_;
+    // The two clocks may tick on two threads, and each takes the datagrams that came.
+    std::mutex arrivalsLock_;
     // The queue runs on the steady clock that the system's arrival times are read against.
     const bool takesArrivalsOnTicks_;
 
@@ -181,6 +196,8 @@ private:
     Duration shortestSendWait_{};
     int sendBacklogTicks_ = 0;
     static constexpr Duration sendMarginStep = std::chrono::milliseconds(4);
+    // A microphone frame this much earlier than its tick's margin still brings the tick forward.
+    static constexpr Duration earlyTickSlack = std::chrono::milliseconds(2);
     // How long the latest microphone frame is meant to wait for its tick.
     Duration sendMargin_ = sendMarginStep;
     // Windows of sends since a tick last found no microphone frame in hand.

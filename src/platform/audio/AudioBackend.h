@@ -5,6 +5,7 @@
 #include "platform/audio/OutputStream.h"
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/VoiceProcessor.h"
+#include "platform/engine/SerialQueue.h"
 
 #include <chrono>
 #include <functional>
@@ -56,6 +57,10 @@ public:
     // Echo cancellation, noise suppression, gain control and high-pass for one call at `rate`;
     // nothing when it cannot run here.
     virtual std::unique_ptr<VoiceProcessor> makeVoiceProcessor(int rate) { return VoiceProcessor::create(rate); }
+    // A queue on the thread that serves the streams (it hands over the microphone's blocks and
+    // feeds the speaker), where a call's clocks tick best: what they hand a stream reaches the
+    // server without waking that thread from another one. Nothing where there is none.
+    virtual std::shared_ptr<SerialQueue> callClockQueue() { return nullptr; }
 };
 
 } // namespace rz

@@ -2,33 +2,23 @@
 
 #include "platform/audio/PulseCaptureStream.h"
 #include "platform/audio/PulseErrorText.h"
+#include "platform/audio/PulseLoopQueue.h"
 #include "platform/audio/PulseOutputStream.h"
 
 #include <pulse/rtclock.h>
 
-#include <thread>
 
 namespace rz {
 
 namespace {
 
-// Streams keep their connection alive, and a stream may be released on the connection's own
-// loop thread (its callbacks can end the last owner). A connection cannot stop its loop from
-// inside it, so that last release hands the connection to a short-lived thread.
 std::shared_ptr<PulseConnection> makeConnection(const PulseAudioBackend::Options& options)
 {
     std::function<void()> onLoopThread;
     if (options.audioThread)
         onLoopThread = [hook = options.audioThread] { hook("reziziriza.pulse"); };
-    return std::shared_ptr<PulseConnection>(
-        new PulseConnection(PulseConnection::Options{.server = options.server, .timeout = options.timeout,
-                                                     .onLoopThread = std::move(onLoopThread)}),
-        [](PulseConnection* connection) {
-            if (connection->inLoopThread())
-                std::thread([connection] { delete connection; }).detach();
-            else
-                delete connection;
-        });
+    return PulseConnection::shared(PulseConnection::Options{
+        .server = options.server, .timeout = options.timeout, .onLoopThread = std::move(onLoopThread)});
 }
 
 } // namespace
@@ -64,6 +54,17 @@ std::shared_ptr<PulseConnection> PulseAudioBackend::connection(std::string& erro
         return connection_;
     error = pulseErrorText(PA_ERR_CONNECTIONREFUSED);
     return nullptr;
+}
+
+std::shared_ptr<SerialQueue> PulseAudioBackend::callClockQueue()
+{
+    std::lock_guard guard(mutex_);
+    // The connection keeps its loop through reconnects, so the queue holds as long as it does.
+    if (!connection_)
+        connection_ = makeConnection(options_);
+    if (!callClockQueue_)
+        callClockQueue_ = PulseLoopQueue::on(connection_, "reziziriza.pulse");
+    return callClockQueue_;
 }
 
 std::unique_ptr<CaptureStream> PulseAudioBackend::openCapture(const std::string& source, StreamFormat format,

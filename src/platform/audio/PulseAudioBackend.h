@@ -41,6 +41,8 @@ public:
                                              OutputStream::RenderTap onRender, std::string& error) override;
     std::optional<std::string> playDetached(const std::string& sink, double rate, std::vector<float> samples,
                                             std::chrono::milliseconds keepFor) override;
+    // The loop thread of the streams' connection.
+    std::shared_ptr<SerialQueue> callClockQueue() override;
 
 private:
     PulseAudioBackend(Options options, std::shared_ptr<SoundServer> soundServer);
@@ -52,6 +54,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<PulseConnection> connection_; // with mutex_
     PulseReconnect reconnect_;                    // with mutex_
+    std::shared_ptr<SerialQueue> callClockQueue_; // with mutex_
 };
 
 } // namespace rz

@@ -356,6 +356,62 @@ TEST_F(RTPStreamTest, TheSendClockFollowsTheMicrophoneSoThatTheLatestFrameWaitsO
     }
 }
 
+TEST_F(RTPStreamTest, OnTheMicrophonesThreadAFrameDueForItsTickIsSentAsItComes)
+{
+    // Where the clocks tick on the thread that hands over the microphone's frames, a frame
+    // that comes within the margin before its tick is sent at once: the tick would only have
+    // waited for it. Still one packet leaves every 20 ms, none twice and none missing.
+    for (int phase : {3, 11, 18}) {
+        SCOPED_TRACE("phase " + std::to_string(phase) + " ms");
+        auto clock = VirtualTime::create();
+        auto sender = RTPStream::create(clock, std::make_shared<SeededRandom>(7));
+        auto microphone = clock->makeQueue("microphone");
+        sender->setClockQueue(microphone);
+        WireTap wire;
+        sender->configure(wire.address(), 8);
+        sender->start();
+        const auto start = clock->now();
+        const int frames = 150;
+        std::vector<SteadyTime> due;
+        for (int i = 0; i < frames; ++i) {
+            due.push_back(start + std::chrono::milliseconds(phase + 20 * i));
+            microphone->postAt(due.back(), [&sender, i] { sender->enqueue(numbered(i)); });
+        }
+        std::vector<SteadyTime> sendTimes;
+        std::vector<Bytes> onWire;
+        const int length = 20 * frames;
+        for (int ms = 0; ms < length; ++ms) {
+            const auto before = sender->stats().sent;
+            clock->advance(1ms);
+            if (sender->stats().sent > before)
+                sendTimes.push_back(clock->now());
+            if (ms % 100 == 0 || ms + 1 == length) {
+                const auto more = wire.takeAtLeast(sendTimes.size() - onWire.size());
+                onWire.insert(onWire.end(), more.begin(), more.end());
+            }
+        }
+        sender->stop();
+        const auto sent = packets(onWire);
+        ASSERT_EQ(sent.size(), sendTimes.size()) << "one packet at a time";
+        // (Once the clock has moved toward the microphone, a packet may leave early once.)
+        EXPECT_GE(sent.size(), std::size_t(length / 20 - 1));
+        EXPECT_LE(sent.size(), std::size_t(length / 20 + 1));
+        for (std::size_t k = 1; k < sent.size(); ++k)
+            EXPECT_EQ(sent[k].timestamp - sent[k - 1].timestamp, 160u) << k;
+        int settled = 0;
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            if (!isNumbered(sent[k].payload))
+                continue;
+            const int n = number(sent[k].payload);
+            if (n < frames - 50)
+                continue;
+            ++settled;
+            EXPECT_EQ(sendTimes[k], due[std::size_t(n)]) << "frame " << n;
+        }
+        EXPECT_GE(settled, 45);
+    }
+}
+
 TEST_F(RTPStreamTest, FrameSourceTakesOverFromTheMicrophoneAndAWrongLengthSendsSilence)
 {
     connect();
@@ -619,11 +675,17 @@ struct PlayoutRun {
     std::vector<std::optional<int>> handedOut; // ms from the start, per packet; none: never played
     RTPStream::Stats stats;
     int frames = 0; // frames handed out, concealed ones too
+    int handedOutElsewhere = 0; // frames handed out off the playout queue given
 
-    explicit PlayoutRun(const std::vector<int>& arrivals)
+    // `playoutQueue`: the playout clock ticks on a queue of its own (as on the thread that
+    // feeds the speaker) instead of the stream's.
+    explicit PlayoutRun(const std::vector<int>& arrivals, bool playoutQueue = false)
     {
         auto clock = VirtualTime::create();
         auto receiver = RTPStream::create(clock, std::make_shared<SeededRandom>(3));
+        std::shared_ptr<SerialQueue> speaker = clock->makeQueue("speaker");
+        if (playoutQueue)
+            receiver->setClockQueue(speaker);
         WireTap far;
         receiver->configure(far.address(), 8);
         const auto start = clock->now();
@@ -633,6 +695,8 @@ struct PlayoutRun {
         int nextPacket = 0;
         receiver->setOnAudio([&](const Frame& frame) {
             ++frames;
+            if (playoutQueue && !speaker->isCurrent())
+                ++handedOutElsewhere;
             for (int k = nextPacket; k < packets && k < nextPacket + 64; ++k) {
                 if (frame == frameOf(std::uint16_t(1000 + k))) {
                     handedOut[std::size_t(k)] = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - start).count());
@@ -689,6 +753,21 @@ TEST_F(RTPStreamTest, OnACleanStreamTheBufferDrainsFromThePrimingToTheMargin)
             EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
             EXPECT_LE(run.waited(arrivals, k), 4) << "packet " << k;
         }
+    }
+}
+
+TEST_F(RTPStreamTest, OnAQueueOfItsOwnThePlayoutClockTicksThereAndStillFollowsTheArrivals)
+{
+    // Ticking on the thread that feeds the speaker, each move of the clock toward the
+    // arrivals stays on that queue too: the buffer drains to the margin as on the stream's own.
+    const auto arrivals = arrivalsAt(13, 250, [](int) { return 0; });
+    const PlayoutRun run(arrivals, true);
+    EXPECT_GT(run.frames, 240);
+    EXPECT_EQ(run.handedOutElsewhere, 0);
+    EXPECT_EQ(run.stats.concealed, 0);
+    for (int k = 100; k < 247; ++k) {
+        EXPECT_GE(run.waited(arrivals, k), 2) << "packet " << k;
+        EXPECT_LE(run.waited(arrivals, k), 4) << "packet " << k;
     }
 }
 
