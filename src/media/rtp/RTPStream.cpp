@@ -270,7 +270,6 @@ void RTPStream::takeArrivals()
 {
     if (!takesArrivalsOnTicks_)
         return;
-    std::lock_guard reading(arrivalsLock_);
     socket_->readWaiting(
         [this](std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived) {
             receive(datagram, from, arrived);

@@ -71,12 +71,13 @@ public:
     // ephemeral port. Throws SIPError when the socket cannot be opened. Nothing moves before
     // start().
     //
-    // One queue, and so one thread, runs both clocks: the stream's own, or the one that reads
-    // the microphone and feeds the speaker (setClockQueue). Waking is most of what a call
-    // costs the processor, so a received packet wakes nobody: each tick of either clock first
-    // takes the datagrams that have come, timed by the system as they came. The playout clock plays only at its ticks
-    // anyway, so a packet is never heard later for it, and the jitter buffer reads the
-    // system's arrival times as if it had been woken for each packet. On a queue of a
+    // One queue, and so one thread, runs both clocks and reads the socket: the stream's own,
+    // or the one that reads the microphone and feeds the speaker (setClockQueue). Waking is
+    // most of what a call costs the processor, so a received packet wakes nobody: each tick of
+    // either clock first takes the datagrams that have come, timed by the system as they came.
+    // The playout clock plays only at its ticks anyway, so a packet is never heard later for
+    // it, and the jitter buffer reads the system's arrival times as if it had been woken for
+    // each packet. On a queue of a
     // VirtualTime (tests) the socket hands each datagram over as it comes, timed by the queue's
     // clock.
     static std::shared_ptr<RTPStream> create(const std::shared_ptr<QueueFactory>& queues,
@@ -169,8 +170,6 @@ private:
     // Where both clocks run: queue_ unless set otherwise before start().
     std::shared_ptr<SerialQueue> clockQueue_;
     std::unique_ptr<UDPSocket> socket_;
-    // The two clocks may tick on two threads, and each takes the datagrams that came.
-    std::mutex arrivalsLock_;
     // The queue runs on the steady clock that the system's arrival times are read against.
     const bool takesArrivalsOnTicks_;
 

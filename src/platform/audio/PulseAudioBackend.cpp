@@ -7,7 +7,6 @@
 
 #include <pulse/rtclock.h>
 
-
 namespace rz {
 
 namespace {

@@ -176,7 +176,8 @@ struct PulseClipPlayer::Impl {
         if (clip->silenced)
             return;
         if (!connection)
-            connection = PulseConnection::shared(PulseConnection::Options{.server = options.server, .timeout = options.timeout});
+            connection = PulseConnection::shared(
+                PulseConnection::Options{.server = options.server, .timeout = options.timeout});
         if (!reconnect.ensureConnected(*connection)) {
             forget(clip->id);
             tellPlayedOut(*clip);

@@ -63,9 +63,9 @@ private:
     }
 
     const std::shared_ptr<PulseConnection> connection_;
-    std::function<void()> work_;             // with the loop's lock
-    pa_time_event* event_ = nullptr;         // with the loop's lock
-    std::shared_ptr<LoopTimer> pending_;     // with the loop's lock
+    std::function<void()> work_;         // with the loop's lock
+    pa_time_event* event_ = nullptr;     // with the loop's lock
+    std::shared_ptr<LoopTimer> pending_; // with the loop's lock
 };
 
 } // namespace
