@@ -21,12 +21,17 @@
 // phone's sound server (its wake-ups are its context switches), and the server's share of the
 // delay (the microphone's and the speaker's stream as the server reports them at the end, the
 // median of several readings) splits the way into stages.
+// The two listeners that time the clicks cost the servers too, and not alike for both phones:
+// the server hands a sink's monitor on each time the sink renders, so a phone whose speaker
+// renders in small blocks pays for the listener more often. After the clicks the listeners
+// stop, the mouth goes on clicking, and the same figures are taken once more over
+// `quietSeconds`: what the call itself costs, as on a desk where nobody records the speaker.
 // --stall MS freezes the callee (SIGSTOP) for that long after a third of the clicks and the
 // caller after two thirds, as a load spike would: the delay before, between and after shows
 // whether a backlog stays.
 //
 // Run: build/bench/sip/bench_sip_call_audio [--clicks N] [--rounds N] [--codec pcma|g722]
-//      [--stall MS] [--capture-chain] [--threads] [--ours-only | --baresip-only]
+//      [--stall MS] [--capture-chain] [--threads] [--quiet SECONDS] [--ours-only | --baresip-only]
 // --threads adds each phone's and each sound server's busiest threads (CPU and context switches
 // per second).
 #include "RealTimeClient.h"
@@ -338,6 +343,13 @@ struct CallResult {
     double serverCpuCallee = 0;
     double serverWakeupsCaller = 0; // the sound server's context switches per call-second
     double serverWakeupsCallee = 0;
+    // The same over the call without the benchmark's listeners.
+    double quietCpuCaller = 0;
+    double quietCpuCallee = 0;
+    double quietServerCpuCaller = 0;
+    double quietServerCpuCallee = 0;
+    double quietServerWakeupsCaller = 0;
+    double quietServerWakeupsCallee = 0;
     std::optional<StreamDelay> capture; // the caller's microphone stream
     std::optional<StreamDelay> playback; // the callee's speaker stream
     std::string calleeReceive; // the callee's receive counters, as its phone printed them last
@@ -352,6 +364,7 @@ struct Setup {
     bool ours = true;
     bool baresip = true;
     bool threads = false;
+    int quietSeconds = 10;
 };
 
 // The latency the server reports for a sink now, in microseconds.
@@ -418,10 +431,18 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
         phaseOfClick.push_back(phase);
         at += std::chrono::duration<double>(clickPeriod).count();
     }
+    // The mouth goes on speaking while the listeners are off, and a while after, when the
+    // server is asked for its share of the delay.
+    const double clicking = at;
+    const double period = std::chrono::duration<double>(clickPeriod).count();
+    std::vector<double> quietClicks;
+    for (double t = clicking + 0.5; t < clicking + setup.quietSeconds + 3; t += period)
+        quietClicks.push_back(t);
     const auto click = clickSamples();
-    std::vector<float> mouthSound(std::size_t(at * lineRate), 0.0f);
-    for (double t : clickAt)
-        std::copy(click.begin(), click.end(), mouthSound.begin() + std::ptrdiff_t(t * lineRate));
+    std::vector<float> mouthSound(std::size_t((clicking + setup.quietSeconds + 4) * lineRate), 0.0f);
+    for (const auto& times : {clickAt, quietClicks})
+        for (double t : times)
+            std::copy(click.begin(), click.end(), mouthSound.begin() + std::ptrdiff_t(t * lineRate));
     const auto file = std::filesystem::path(folder) / (name.substr(0, 4) + "-mouth.raw");
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(mouthSound.data()), std::streamsize(mouthSound.size() * sizeof(float)));
@@ -445,12 +466,38 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
         std::this_thread::sleep_for(std::chrono::milliseconds(setup.stallMs));
         ::kill(pid, SIGCONT);
     }
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at + 0.3)));
+    const auto clickingEnds = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clicking + 0.3));
+    std::this_thread::sleep_until(start + clickingEnds);
     const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const Cost callerAfter = costOf(callerPid);
     const Cost calleeAfter = costOf(calleePid);
     const Cost callerServerAfter = costOf(callerPulse.pid());
     const Cost calleeServerAfter = costOf(calleePulse.pid());
+
+    mouth.stop();
+    ear.stop();
+    std::this_thread::sleep_for(500ms);
+    {
+        const Cost caller = costOf(callerPid);
+        const Cost callee = costOf(calleePid);
+        const Cost callerServer = costOf(callerPulse.pid());
+        const Cost calleeServer = costOf(calleePulse.pid());
+        const auto quietStart = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(setup.quietSeconds));
+        const double quiet = std::chrono::duration<double>(Clock::now() - quietStart).count();
+        const auto perSecond = [&](const Cost& before, int pid) {
+            return (costOf(pid).cpuSeconds - before.cpuSeconds) * 1000 / quiet;
+        };
+        const auto wakeups = [&](const Cost& before, int pid) {
+            return double(costOf(pid).switches - before.switches) / quiet;
+        };
+        result.quietCpuCaller = perSecond(caller, callerPid);
+        result.quietCpuCallee = perSecond(callee, calleePid);
+        result.quietServerCpuCaller = perSecond(callerServer, callerPulse.pid());
+        result.quietServerCpuCallee = perSecond(calleeServer, calleePulse.pid());
+        result.quietServerWakeupsCaller = wakeups(callerServer, callerPulse.pid());
+        result.quietServerWakeupsCallee = wakeups(calleeServer, calleePulse.pid());
+    }
     // A stream's buffer rises and falls with every request, so one reading is a matter of
     // luck: the medians of several, taken at odd times while the call still runs.
     std::vector<StreamDelay> captures, playbacks;
@@ -546,7 +593,7 @@ std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::pat
     prepare(calleePulse);
     rz::bench::RtpRelay relay(setup.g722 ? 9 : 8, detectLevel);
     rz::bench::LoopbackRouter router(relay);
-    const int lifetime = setup.clicks + 30;
+    const int lifetime = setup.clicks + 30 + setup.quietSeconds;
     auto phone = [&](const std::string& user, const rz::test::PulseAudioServer& pulse, const std::string& target) {
         std::vector<std::string> argv{selfPath(), "--phone", user, std::to_string(router.address().port), pulse.address(),
                                       target.empty() ? "-" : target, std::to_string(lifetime), setup.g722 ? "g722" : "pcma",
@@ -583,7 +630,7 @@ std::optional<CallResult> baresipCall(const Setup& setup, const std::filesystem:
         rz::test::BaresipPeer::Options o;
         o.user = user;
         o.codecs = setup.g722 ? "G722/16000/1" : "PCMA";
-        o.lifetime = std::chrono::seconds(setup.clicks + 30);
+        o.lifetime = std::chrono::seconds(setup.clicks + 30 + setup.quietSeconds);
         o.alsaDevice = "pulse";
         o.environment = pulse.environment();
         return o;
@@ -645,6 +692,10 @@ void printRound(const CallResult& r, int stallMs, bool verbose)
                 "", r.cpuCaller, r.cpuCallee, r.switchesCaller, r.switchesCallee, r.threadsCaller, r.threadsCallee, r.load);
     std::printf("  %-30s sound server CPU caller %5.1f, callee %5.1f ms per call-second; its wake-ups %4.0f / %4.0f per s\n", "",
                 r.serverCpuCaller, r.serverCpuCallee, r.serverWakeupsCaller, r.serverWakeupsCallee);
+    std::printf("  %-30s without the listeners: CPU caller %5.1f, callee %5.1f; "
+                "sound server CPU caller %5.1f, callee %5.1f ms per call-second; its wake-ups %4.0f / %4.0f per s\n",
+                "", r.quietCpuCaller, r.quietCpuCallee, r.quietServerCpuCaller, r.quietServerCpuCallee,
+                r.quietServerWakeupsCaller, r.quietServerWakeupsCallee);
     if (r.capture && r.playback && !sender.empty()) {
         // The server's shares are read at the end of the call; the rest of each side is ours.
         const double captureMs = r.capture->buffer + r.capture->device;
@@ -671,8 +722,11 @@ void printSummary(const std::vector<CallResult>& results)
         byName[r.name].push_back(&r);
     std::printf("\nMedians over the rounds (each round's median first):\n");
     for (const auto& [name, runs] : byName) {
-        std::vector<double> delay, cpu, switches, serverCpu, serverWakeups;
+        std::vector<double> delay, cpu, switches, serverCpu, serverWakeups, quietCpu, quietServerCpu, quietServerWakeups;
         for (const CallResult* r : runs) {
+            quietCpu.push_back((r->quietCpuCaller + r->quietCpuCallee) / 2);
+            quietServerCpu.push_back((r->quietServerCpuCaller + r->quietServerCpuCallee) / 2);
+            quietServerWakeups.push_back((r->quietServerWakeupsCaller + r->quietServerWakeupsCallee) / 2);
             serverCpu.push_back((r->serverCpuCaller + r->serverCpuCallee) / 2);
             serverWakeups.push_back((r->serverWakeupsCaller + r->serverWakeupsCallee) / 2);
             std::vector<double> total;
@@ -686,6 +740,9 @@ void printSummary(const std::vector<CallResult>& results)
         std::printf("  %-30s mouth-to-ear %6.1f ms   CPU %5.1f ms per call-second and phone   %4.0f context switches/s   "
                     "sound server %5.1f ms per call-second, %4.0f wake-ups/s\n",
                     name.c_str(), median(delay), median(cpu), median(switches), median(serverCpu), median(serverWakeups));
+        std::printf("  %-30s without the listeners:   CPU %5.1f ms per call-second and phone   "
+                    "sound server %5.1f ms per call-second, %4.0f wake-ups/s\n",
+                    "", median(quietCpu), median(quietServerCpu), median(quietServerWakeups));
     }
 }
 
@@ -719,6 +776,8 @@ int main(int argc, char** argv)
             setup.stallMs = std::max(0, std::atoi(argv[++i]));
         else if (word == "--capture-chain")
             setup.captureChain = true;
+        else if (word == "--quiet" && hasValue)
+            setup.quietSeconds = std::max(1, std::atoi(argv[++i]));
         else if (word == "--threads")
             setup.threads = true;
         else if (word == "--ours-only")
@@ -727,7 +786,7 @@ int main(int argc, char** argv)
             setup.ours = false;
         else {
             std::fprintf(stderr, "usage: %s [--clicks N] [--rounds N] [--codec pcma|g722] [--stall MS] [--capture-chain] [--threads] "
-                                 "[--ours-only | --baresip-only]\n",
+                                 "[--quiet SECONDS] [--ours-only | --baresip-only]\n",
                          argv[0]);
             return 2;
         }

@@ -19,8 +19,14 @@ SoundOnsets::SoundOnsets(AudioBackend& backend, const std::string& source, doubl
 
 SoundOnsets::~SoundOnsets()
 {
+    stop();
+}
+
+void SoundOnsets::stop()
+{
     if (stream_)
         stream_->stop();
+    stream_.reset();
 }
 
 std::vector<SoundOnsets::Onset> SoundOnsets::onsets() const

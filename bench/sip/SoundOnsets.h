@@ -29,6 +29,8 @@ public:
     SoundOnsets& operator=(const SoundOnsets&) = delete;
 
     bool running() const { return stream_ != nullptr; }
+    // Stops listening; the onsets heard so far stay.
+    void stop();
     std::vector<Onset> onsets() const;
     // The first onset after `from` and before `from + within`.
     std::optional<Clock::time_point> firstAfter(Clock::time_point from, Clock::duration within) const;
