@@ -323,14 +323,48 @@ struct Sample {
     int phase = 0;      // 0 before any stall, 1 after the callee's, 2 after the caller's
 };
 
-struct CallResult {
-    std::string name;
-    std::vector<Sample> samples;
-    int clicks = 0;
+// What a stretch of a call cost both phones and their sound servers, per second.
+struct CallCost {
     double cpuCaller = 0; // ms per call-second
     double cpuCallee = 0;
     double switchesCaller = 0; // per call-second
     double switchesCallee = 0;
+    double serverCpuCaller = 0; // the sound server's, ms per call-second
+    double serverCpuCallee = 0;
+    double serverWakeupsCaller = 0; // the sound server's context switches per call-second
+    double serverWakeupsCallee = 0;
+};
+
+// Both phones' and both sound servers' counters at one moment.
+struct CallCounters {
+    Cost caller, callee, callerServer, calleeServer;
+};
+
+CallCounters countersOf(int callerPid, int calleePid, int callerServerPid, int calleeServerPid)
+{
+    return {costOf(callerPid), costOf(calleePid), costOf(callerServerPid), costOf(calleeServerPid)};
+}
+
+CallCost costBetween(const CallCounters& before, const CallCounters& after, double seconds)
+{
+    const auto ms = [seconds](const Cost& b, const Cost& a) { return (a.cpuSeconds - b.cpuSeconds) * 1000 / seconds; };
+    const auto perSecond = [seconds](const Cost& b, const Cost& a) { return double(a.switches - b.switches) / seconds; };
+    return CallCost{.cpuCaller = ms(before.caller, after.caller),
+                    .cpuCallee = ms(before.callee, after.callee),
+                    .switchesCaller = perSecond(before.caller, after.caller),
+                    .switchesCallee = perSecond(before.callee, after.callee),
+                    .serverCpuCaller = ms(before.callerServer, after.callerServer),
+                    .serverCpuCallee = ms(before.calleeServer, after.calleeServer),
+                    .serverWakeupsCaller = perSecond(before.callerServer, after.callerServer),
+                    .serverWakeupsCallee = perSecond(before.calleeServer, after.calleeServer)};
+}
+
+struct CallResult {
+    std::string name;
+    std::vector<Sample> samples;
+    int clicks = 0;
+    CallCost clicking;
+    CallCost quiet; // the same without the benchmark's listeners
     int threadsCaller = 0;
     int threadsCallee = 0;
     std::string callerThreads; // the busiest threads
@@ -339,17 +373,6 @@ struct CallResult {
     std::string calleeServerThreads;
     double load = 0;
     double sinkLatencyMs = 0;
-    double serverCpuCaller = 0; // the sound server's, ms per call-second
-    double serverCpuCallee = 0;
-    double serverWakeupsCaller = 0; // the sound server's context switches per call-second
-    double serverWakeupsCallee = 0;
-    // The same over the call without the benchmark's listeners.
-    double quietCpuCaller = 0;
-    double quietCpuCallee = 0;
-    double quietServerCpuCaller = 0;
-    double quietServerCpuCallee = 0;
-    double quietServerWakeupsCaller = 0;
-    double quietServerWakeupsCallee = 0;
     std::optional<StreamDelay> capture; // the caller's microphone stream
     std::optional<StreamDelay> playback; // the callee's speaker stream
     std::string calleeReceive; // the callee's receive counters, as its phone printed them last
@@ -447,10 +470,8 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(mouthSound.data()), std::streamsize(mouthSound.size() * sizeof(float)));
 
-    const Cost callerBefore = costOf(callerPid);
-    const Cost calleeBefore = costOf(calleePid);
-    const Cost callerServerBefore = costOf(callerPulse.pid());
-    const Cost calleeServerBefore = costOf(calleePulse.pid());
+    const auto counters = [&] { return countersOf(callerPid, calleePid, callerPulse.pid(), calleePulse.pid()); };
+    const CallCounters before = counters();
     const auto start = Clock::now();
     auto player = rz::test::PeerProcess::start(
         callerPulse.withEnvironment({"pacat", "--server=" + callerPulse.address(), "-d", "micline", "--raw",
@@ -469,35 +490,18 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     const auto clickingEnds = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clicking + 0.3));
     std::this_thread::sleep_until(start + clickingEnds);
     const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const Cost callerAfter = costOf(callerPid);
-    const Cost calleeAfter = costOf(calleePid);
-    const Cost callerServerAfter = costOf(callerPulse.pid());
-    const Cost calleeServerAfter = costOf(calleePulse.pid());
+    const CallCounters after = counters();
+    // Each server also serves this program's ear and the mouth's pacat.
+    result.clicking = costBetween(before, after, seconds);
 
     mouth.stop();
     ear.stop();
     std::this_thread::sleep_for(500ms);
-    {
-        const Cost caller = costOf(callerPid);
-        const Cost callee = costOf(calleePid);
-        const Cost callerServer = costOf(callerPulse.pid());
-        const Cost calleeServer = costOf(calleePulse.pid());
-        const auto quietStart = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(setup.quietSeconds));
-        const double quiet = std::chrono::duration<double>(Clock::now() - quietStart).count();
-        const auto perSecond = [&](const Cost& before, int pid) {
-            return (costOf(pid).cpuSeconds - before.cpuSeconds) * 1000 / quiet;
-        };
-        const auto wakeups = [&](const Cost& before, int pid) {
-            return double(costOf(pid).switches - before.switches) / quiet;
-        };
-        result.quietCpuCaller = perSecond(caller, callerPid);
-        result.quietCpuCallee = perSecond(callee, calleePid);
-        result.quietServerCpuCaller = perSecond(callerServer, callerPulse.pid());
-        result.quietServerCpuCallee = perSecond(calleeServer, calleePulse.pid());
-        result.quietServerWakeupsCaller = wakeups(callerServer, callerPulse.pid());
-        result.quietServerWakeupsCallee = wakeups(calleeServer, calleePulse.pid());
-    }
+    const CallCounters quietBefore = counters();
+    const auto quietStart = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(setup.quietSeconds));
+    result.quiet = costBetween(quietBefore, counters(), std::chrono::duration<double>(Clock::now() - quietStart).count());
+
     // A stream's buffer rises and falls with every request, so one reading is a matter of
     // luck: the medians of several, taken at odd times while the call still runs.
     std::vector<StreamDelay> captures, playbacks;
@@ -512,22 +516,12 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     result.playback = medianDelay(playbacks);
     player->stop();
 
-    // Each server also serves this program's ear and the mouth's pacat: the same in both calls.
-    result.serverCpuCaller = (callerServerAfter.cpuSeconds - callerServerBefore.cpuSeconds) * 1000 / seconds;
-    result.serverCpuCallee = (calleeServerAfter.cpuSeconds - calleeServerBefore.cpuSeconds) * 1000 / seconds;
-    result.serverWakeupsCaller = double(callerServerAfter.switches - callerServerBefore.switches) / seconds;
-    result.serverWakeupsCallee = double(calleeServerAfter.switches - calleeServerBefore.switches) / seconds;
-
-    result.cpuCaller = (callerAfter.cpuSeconds - callerBefore.cpuSeconds) * 1000 / seconds;
-    result.cpuCallee = (calleeAfter.cpuSeconds - calleeBefore.cpuSeconds) * 1000 / seconds;
-    result.switchesCaller = double(callerAfter.switches - callerBefore.switches) / seconds;
-    result.switchesCallee = double(calleeAfter.switches - calleeBefore.switches) / seconds;
-    result.threadsCaller = callerAfter.threads;
-    result.threadsCallee = calleeAfter.threads;
-    result.callerThreads = threadBreakdown(callerBefore, callerAfter, seconds);
-    result.calleeThreads = threadBreakdown(calleeBefore, calleeAfter, seconds);
-    result.callerServerThreads = threadBreakdown(callerServerBefore, callerServerAfter, seconds);
-    result.calleeServerThreads = threadBreakdown(calleeServerBefore, calleeServerAfter, seconds);
+    result.threadsCaller = after.caller.threads;
+    result.threadsCallee = after.callee.threads;
+    result.callerThreads = threadBreakdown(before.caller, after.caller, seconds);
+    result.calleeThreads = threadBreakdown(before.callee, after.callee, seconds);
+    result.callerServerThreads = threadBreakdown(before.callerServer, after.callerServer, seconds);
+    result.calleeServerThreads = threadBreakdown(before.calleeServer, after.calleeServer, seconds);
     result.load = loadAverage();
 
     // The speaker's monitor has a block as soon as the sink renders it; the sink's own
@@ -689,13 +683,15 @@ void printRound(const CallResult& r, int stallMs, bool verbose)
                     stallMs, median(byPhase[0]), median(byPhase[1]), median(byPhase[2]));
     std::printf("  %-30s CPU caller %5.1f, callee %5.1f ms per call-second; context switches %4.0f / %4.0f per s; "
                 "threads %d / %d; load %.1f\n",
-                "", r.cpuCaller, r.cpuCallee, r.switchesCaller, r.switchesCallee, r.threadsCaller, r.threadsCallee, r.load);
+                "", r.clicking.cpuCaller, r.clicking.cpuCallee, r.clicking.switchesCaller, r.clicking.switchesCallee,
+                r.threadsCaller, r.threadsCallee, r.load);
     std::printf("  %-30s sound server CPU caller %5.1f, callee %5.1f ms per call-second; its wake-ups %4.0f / %4.0f per s\n", "",
-                r.serverCpuCaller, r.serverCpuCallee, r.serverWakeupsCaller, r.serverWakeupsCallee);
+                r.clicking.serverCpuCaller, r.clicking.serverCpuCallee, r.clicking.serverWakeupsCaller,
+                r.clicking.serverWakeupsCallee);
     std::printf("  %-30s without the listeners: CPU caller %5.1f, callee %5.1f; "
                 "sound server CPU caller %5.1f, callee %5.1f ms per call-second; its wake-ups %4.0f / %4.0f per s\n",
-                "", r.quietCpuCaller, r.quietCpuCallee, r.quietServerCpuCaller, r.quietServerCpuCallee,
-                r.quietServerWakeupsCaller, r.quietServerWakeupsCallee);
+                "", r.quiet.cpuCaller, r.quiet.cpuCallee, r.quiet.serverCpuCaller, r.quiet.serverCpuCallee,
+                r.quiet.serverWakeupsCaller, r.quiet.serverWakeupsCallee);
     if (r.capture && r.playback && !sender.empty()) {
         // The server's shares are read at the end of the call; the rest of each side is ours.
         const double captureMs = r.capture->buffer + r.capture->device;
@@ -722,27 +718,34 @@ void printSummary(const std::vector<CallResult>& results)
         byName[r.name].push_back(&r);
     std::printf("\nMedians over the rounds (each round's median first):\n");
     for (const auto& [name, runs] : byName) {
-        std::vector<double> delay, cpu, switches, serverCpu, serverWakeups, quietCpu, quietServerCpu, quietServerWakeups;
+        std::vector<double> delay;
         for (const CallResult* r : runs) {
-            quietCpu.push_back((r->quietCpuCaller + r->quietCpuCallee) / 2);
-            quietServerCpu.push_back((r->quietServerCpuCaller + r->quietServerCpuCallee) / 2);
-            quietServerWakeups.push_back((r->quietServerWakeupsCaller + r->quietServerWakeupsCallee) / 2);
-            serverCpu.push_back((r->serverCpuCaller + r->serverCpuCallee) / 2);
-            serverWakeups.push_back((r->serverWakeupsCaller + r->serverWakeupsCallee) / 2);
             std::vector<double> total;
             for (const auto& s : r->samples)
                 total.push_back(s.total);
             if (!total.empty())
                 delay.push_back(median(total));
-            cpu.push_back((r->cpuCaller + r->cpuCallee) / 2);
-            switches.push_back((r->switchesCaller + r->switchesCallee) / 2);
         }
+        // The median over the rounds of a figure's mean over both sides.
+        const auto figure = [&](CallCost CallResult::*stretch, double CallCost::*caller, double CallCost::*callee) {
+            std::vector<double> values;
+            for (const CallResult* r : runs)
+                values.push_back(((r->*stretch).*caller + (r->*stretch).*callee) / 2);
+            return median(values);
+        };
+        constexpr auto clicking = &CallResult::clicking;
+        constexpr auto quiet = &CallResult::quiet;
         std::printf("  %-30s mouth-to-ear %6.1f ms   CPU %5.1f ms per call-second and phone   %4.0f context switches/s   "
                     "sound server %5.1f ms per call-second, %4.0f wake-ups/s\n",
-                    name.c_str(), median(delay), median(cpu), median(switches), median(serverCpu), median(serverWakeups));
+                    name.c_str(), median(delay), figure(clicking, &CallCost::cpuCaller, &CallCost::cpuCallee),
+                    figure(clicking, &CallCost::switchesCaller, &CallCost::switchesCallee),
+                    figure(clicking, &CallCost::serverCpuCaller, &CallCost::serverCpuCallee),
+                    figure(clicking, &CallCost::serverWakeupsCaller, &CallCost::serverWakeupsCallee));
         std::printf("  %-30s without the listeners:   CPU %5.1f ms per call-second and phone   "
                     "sound server %5.1f ms per call-second, %4.0f wake-ups/s\n",
-                    "", median(quietCpu), median(quietServerCpu), median(quietServerWakeups));
+                    "", figure(quiet, &CallCost::cpuCaller, &CallCost::cpuCallee),
+                    figure(quiet, &CallCost::serverCpuCaller, &CallCost::serverCpuCallee),
+                    figure(quiet, &CallCost::serverWakeupsCaller, &CallCost::serverWakeupsCallee));
     }
 }
 
