@@ -163,7 +163,9 @@ struct Cost {
     double cpuSeconds = 0;
     long long switches = 0;
     int threads = 0;
-    std::map<std::string, ThreadCost> byThread; // by thread name, threads of one name summed
+    // By thread name; threads that share a name (a server's sinks, a phone's sound server
+    // connections) are told apart by a number in the order they were made.
+    std::map<std::string, ThreadCost> byThread;
 };
 
 // User + system seconds of a /proc stat file, and the name in it.
@@ -192,12 +194,18 @@ Cost costOf(int pid)
     Cost cost;
     cost.cpuSeconds = readStat("/proc/" + std::to_string(pid) + "/stat").second;
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::vector<std::pair<long, std::filesystem::path>> tasks;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        tasks.emplace_back(std::atol(task.path().filename().c_str()), task.path());
+    std::sort(tasks.begin(), tasks.end());
+    std::map<std::string, int> named;
+    for (const auto& [id, task] : tasks) {
         ++cost.threads;
-        const auto [name, seconds] = readStat(task.path() / "stat");
-        ThreadCost& thread = cost.byThread[name];
-        thread.cpuSeconds += seconds;
-        std::ifstream status(task.path() / "status");
+        const auto [name, seconds] = readStat(task / "stat");
+        const int number = ++named[name];
+        ThreadCost& thread = cost.byThread[number == 1 ? name : name + " " + std::to_string(number)];
+        thread.cpuSeconds = seconds;
+        std::ifstream status(task / "status");
         for (std::string row; std::getline(status, row);)
             if (row.starts_with("voluntary_ctxt_switches:") || row.starts_with("nonvoluntary_ctxt_switches:")) {
                 const long long n = std::stoll(row.substr(row.find(':') + 1));
@@ -345,6 +353,18 @@ CallCounters countersOf(int callerPid, int calleePid, int callerServerPid, int c
     return {costOf(callerPid), costOf(calleePid), costOf(callerServerPid), costOf(calleeServerPid)};
 }
 
+// The busiest threads of both phones and both sound servers over a stretch of a call.
+struct CallThreads {
+    std::string caller, callee, callerServer, calleeServer;
+};
+
+CallThreads threadsBetween(const CallCounters& before, const CallCounters& after, double seconds)
+{
+    return {threadBreakdown(before.caller, after.caller, seconds), threadBreakdown(before.callee, after.callee, seconds),
+            threadBreakdown(before.callerServer, after.callerServer, seconds),
+            threadBreakdown(before.calleeServer, after.calleeServer, seconds)};
+}
+
 CallCost costBetween(const CallCounters& before, const CallCounters& after, double seconds)
 {
     const auto ms = [seconds](const Cost& b, const Cost& a) { return (a.cpuSeconds - b.cpuSeconds) * 1000 / seconds; };
@@ -367,10 +387,8 @@ struct CallResult {
     CallCost quiet; // the same without the benchmark's listeners
     int threadsCaller = 0;
     int threadsCallee = 0;
-    std::string callerThreads; // the busiest threads
-    std::string calleeThreads;
-    std::string callerServerThreads; // the sound servers' threads
-    std::string calleeServerThreads;
+    CallThreads clickingThreads;
+    CallThreads quietThreads;
     double load = 0;
     double sinkLatencyMs = 0;
     std::optional<StreamDelay> capture; // the caller's microphone stream
@@ -500,7 +518,10 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     const CallCounters quietBefore = counters();
     const auto quietStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(setup.quietSeconds));
-    result.quiet = costBetween(quietBefore, counters(), std::chrono::duration<double>(Clock::now() - quietStart).count());
+    const CallCounters quietAfter = counters();
+    const double quietSeconds = std::chrono::duration<double>(Clock::now() - quietStart).count();
+    result.quiet = costBetween(quietBefore, quietAfter, quietSeconds);
+    result.quietThreads = threadsBetween(quietBefore, quietAfter, quietSeconds);
 
     // A stream's buffer rises and falls with every request, so one reading is a matter of
     // luck: the medians of several, taken at odd times while the call still runs.
@@ -518,10 +539,7 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
 
     result.threadsCaller = after.caller.threads;
     result.threadsCallee = after.callee.threads;
-    result.callerThreads = threadBreakdown(before.caller, after.caller, seconds);
-    result.calleeThreads = threadBreakdown(before.callee, after.callee, seconds);
-    result.callerServerThreads = threadBreakdown(before.callerServer, after.callerServer, seconds);
-    result.calleeServerThreads = threadBreakdown(before.calleeServer, after.calleeServer, seconds);
+    result.clickingThreads = threadsBetween(before, after, seconds);
     result.load = loadAverage();
 
     // The speaker's monitor has a block as soon as the sink renders it; the sink's own
@@ -704,10 +722,15 @@ void printRound(const CallResult& r, int stallMs, bool verbose)
     if (!r.calleeReceive.empty())
         std::printf("  %-30s callee's packets: %s\n", "", r.calleeReceive.c_str());
     if (verbose) {
-        std::printf("  %-30s caller's threads per second: %s\n", "", r.callerThreads.c_str());
-        std::printf("  %-30s callee's threads per second: %s\n", "", r.calleeThreads.c_str());
-        std::printf("  %-30s caller's sound server's threads per second: %s\n", "", r.callerServerThreads.c_str());
-        std::printf("  %-30s callee's sound server's threads per second: %s\n", "", r.calleeServerThreads.c_str());
+        const auto stretches = {std::pair{"", &r.clickingThreads}, {" without the listeners", &r.quietThreads}};
+        for (const auto& [stretch, threads] : stretches) {
+            std::printf("  %-30s caller's threads per second%s: %s\n", "", stretch, threads->caller.c_str());
+            std::printf("  %-30s callee's threads per second%s: %s\n", "", stretch, threads->callee.c_str());
+            std::printf("  %-30s caller's sound server's threads per second%s: %s\n", "", stretch,
+                        threads->callerServer.c_str());
+            std::printf("  %-30s callee's sound server's threads per second%s: %s\n", "", stretch,
+                        threads->calleeServer.c_str());
+        }
     }
 }
 
