@@ -77,9 +77,8 @@ public:
     // either clock first takes the datagrams that have come, timed by the system as they came.
     // The playout clock plays only at its ticks anyway, so a packet is never heard later for
     // it, and the jitter buffer reads the system's arrival times as if it had been woken for
-    // each packet. On a queue of a
-    // VirtualTime (tests) the socket hands each datagram over as it comes, timed by the queue's
-    // clock.
+    // each packet. On a queue of a VirtualTime (tests) the socket hands each datagram over as
+    // it comes, timed by the queue's clock.
     static std::shared_ptr<RTPStream> create(const std::shared_ptr<QueueFactory>& queues,
                                              std::shared_ptr<RandomSource> random);
     ~RTPStream();
@@ -136,7 +135,7 @@ private:
 
     enum class Clock { pace, playout };
     std::shared_ptr<Timer> clock(SerialQueue& queue, SteadyTime first, void (RTPStream::*tick)());
-    // On the stream's queue: the clock's ticks from the next one on come `earlier` than planned
+    // On the clocks' queue: the clock's ticks from the next one on come `earlier` than planned
     // (negative: later).
     void moveClock(Clock which, Duration earlier);
     void receive(std::span<const std::uint8_t> datagram, const IPv4Address& from, SteadyTime arrived);
@@ -148,7 +147,7 @@ private:
     Duration sendTick(SteadyTime at);
     void playoutTick();
     void send(Frame frame);
-    // On the stream's queue only.
+    // On the clocks' queue only.
     AudioFrame atCodecRate(AudioFrame frame, int rate);
     // Every frame sent: returns how much earlier (negative: later) the clock's next tick is to come.
     Duration tuneSendClockLocked(Duration waited);
@@ -230,7 +229,7 @@ private:
     JitterBuffer jitterBuffer_;
     std::shared_ptr<AudioEncoder> encoder_;
     // Brings frames that come at another rate than the codec's (hold music and announcements
-    // at 8 kHz in a G.722 call) to the codec's rate. Used on the stream's queue only, unlocked.
+    // at 8 kHz in a G.722 call) to the codec's rate. Used on the clocks' queue only, unlocked.
     std::unique_ptr<FrameResampler> sendResampler_;
     std::unique_ptr<AudioDecoder> decoder_;
     Frame lastPlayoutFrame_ = AudioFrame::silence(codec_->sampleRate);
