@@ -31,7 +31,10 @@
 // whether a backlog stays.
 //
 // Run: build/bench/sip/bench_sip_call_audio [--clicks N] [--rounds N] [--codec pcma|g722]
-//      [--stall MS] [--capture-chain] [--threads] [--quiet SECONDS] [--ours-only | --baresip-only]
+//      [--stall MS] [--capture-chain] [--threads] [--quiet SECONDS] [--pipewire] [--ours-only | --baresip-only]
+// --pipewire runs each phone on a private PipeWire with pipewire-pulse instead, as Debian 12's
+// desktop has it; the server's cost is then that of its daemons together. PipeWire reports no
+// latency for null sinks, so the stages show only what is ours.
 // --threads adds each phone's and each sound server's busiest threads (CPU and context switches
 // per second).
 #include "RealTimeClient.h"
@@ -212,6 +215,18 @@ Cost costOf(int pid)
                 cost.switches += n;
                 thread.switches += n;
             }
+    }
+    // A server's daemons may run as its children (PipeWire's do): they count as the server,
+    // their threads named after the daemon.
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (int child; children >> child;) {
+        const Cost daemon = costOf(child);
+        cost.cpuSeconds += daemon.cpuSeconds;
+        cost.switches += daemon.switches;
+        cost.threads += daemon.threads;
+        const std::string name = readStat("/proc/" + std::to_string(child) + "/stat").first;
+        for (const auto& [thread, threadCost] : daemon.byThread)
+            cost.byThread[name + ": " + thread] = threadCost;
     }
     return cost;
 }
@@ -406,6 +421,12 @@ struct Setup {
     bool baresip = true;
     bool threads = false;
     int quietSeconds = 10;
+    bool pipeWire = false; // the sound servers are PipeWire's pipewire-pulse
+
+    rz::test::PulseAudioServer::Daemon daemon() const
+    {
+        return pipeWire ? rz::test::PulseAudioServer::Daemon::pipeWire : rz::test::PulseAudioServer::Daemon::pulseAudio;
+    }
 };
 
 // The latency the server reports for a sink now, in microseconds.
@@ -595,10 +616,11 @@ void prepare(const rz::test::PulseAudioServer& pulse)
 
 std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::path& logs)
 {
-    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices);
-    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices);
+    using Scheduling = rz::test::PulseAudioServer::Scheduling;
+    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
+    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
     if (!callerPulse.running() || !calleePulse.running()) {
-        std::fprintf(stderr, "PulseAudio does not start\n");
+        std::fprintf(stderr, "the sound servers do not start:\n%s\n", callerPulse.log().c_str());
         return std::nullopt;
     }
     prepare(callerPulse);
@@ -632,8 +654,9 @@ std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::pat
 
 std::optional<CallResult> baresipCall(const Setup& setup, const std::filesystem::path& logs)
 {
-    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices);
-    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices);
+    using Scheduling = rz::test::PulseAudioServer::Scheduling;
+    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
+    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
     if (!callerPulse.running() || !calleePulse.running())
         return std::nullopt;
     prepare(callerPulse);
@@ -806,13 +829,15 @@ int main(int argc, char** argv)
             setup.quietSeconds = std::max(1, std::atoi(argv[++i]));
         else if (word == "--threads")
             setup.threads = true;
+        else if (word == "--pipewire")
+            setup.pipeWire = true;
         else if (word == "--ours-only")
             setup.baresip = false;
         else if (word == "--baresip-only")
             setup.ours = false;
         else {
             std::fprintf(stderr, "usage: %s [--clicks N] [--rounds N] [--codec pcma|g722] [--stall MS] [--capture-chain] [--threads] "
-                                 "[--quiet SECONDS] [--ours-only | --baresip-only]\n",
+                                 "[--quiet SECONDS] [--pipewire] [--ours-only | --baresip-only]\n",
                          argv[0]);
             return 2;
         }
@@ -822,9 +847,16 @@ int main(int argc, char** argv)
         std::printf("baresip is not installed: measuring ours only\n");
         setup.baresip = false;
     }
+    if (setup.pipeWire) {
+        for (const char* daemon : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-run-session"})
+            if (!rz::test::PeerProcess::available(daemon)) {
+                std::fprintf(stderr, "%s is missing: apt-get install pipewire pipewire-pulse wireplumber dbus\n", daemon);
+                return 2;
+            }
+    }
     const rz::test::TempDir logs("rz-call-audio");
-    std::printf("Call audio through private PulseAudio null sinks, %s, %d clicks a round, %d rounds, %d cores, load %.1f\n",
-                setup.g722 ? "G.722" : "G.711 A-law", setup.clicks, setup.rounds, int(std::thread::hardware_concurrency()),
+    std::printf("Call audio through private %s null sinks, %s, %d clicks a round, %d rounds, %d cores, load %.1f\n",
+                setup.pipeWire ? "PipeWire (pipewire-pulse)" : "PulseAudio", setup.g722 ? "G.722" : "G.711 A-law", setup.clicks, setup.rounds, int(std::thread::hardware_concurrency()),
                 loadAverage());
     std::vector<CallResult> results;
     for (int round = 0; round < setup.rounds; ++round) {

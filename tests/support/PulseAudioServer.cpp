@@ -25,6 +25,15 @@ std::vector<std::string> splitWords(const std::string& text)
     return words;
 }
 
+// pactl's arguments that load a module written as one text (name, arguments).
+std::vector<std::string> loadModuleArguments(const std::string& moduleAndArguments)
+{
+    std::vector<std::string> arguments = {"load-module"};
+    for (std::string& word : splitWords(moduleAndArguments))
+        arguments.push_back(std::move(word));
+    return arguments;
+}
+
 } // namespace
 
 bool PulseAudioServer::isolateThisProcess()
@@ -36,8 +45,8 @@ bool PulseAudioServer::isolateThisProcess()
     return true;
 }
 
-PulseAudioServer::PulseAudioServer(std::vector<std::string> modules, Scheduling scheduling)
-    : modules_(std::move(modules)), scheduling_(scheduling), dir_("rz-pulse")
+PulseAudioServer::PulseAudioServer(std::vector<std::string> modules, Scheduling scheduling, Daemon daemon)
+    : modules_(std::move(modules)), scheduling_(scheduling), daemon_(daemon), dir_("rz-pulse")
 {
     for (const char* sub : {"xdg", "home"}) {
         std::filesystem::create_directories(dir_ / sub);
@@ -51,9 +60,15 @@ PulseAudioServer::~PulseAudioServer()
     stop();
 }
 
+std::filesystem::path PulseAudioServer::socket() const
+{
+    // pipewire-pulse has its socket where a desktop's clients look for it, in the runtime folder.
+    return daemon_ == Daemon::pipeWire ? dir_ / "xdg" / "pulse" / "native" : dir_ / "native";
+}
+
 std::string PulseAudioServer::address() const
 {
-    return "unix:" + (dir_ / "native").string();
+    return "unix:" + socket().string();
 }
 
 int PulseAudioServer::pid() const
@@ -102,10 +117,8 @@ std::string PulseAudioServer::log() const
     return process_ ? process_->log() : std::string();
 }
 
-void PulseAudioServer::start()
+std::vector<std::string> PulseAudioServer::pulseAudioCommand() const
 {
-    if (process_ && process_->running())
-        return;
     // env(1) sets the server's own home and runtime folder and then becomes pulseaudio, so
     // the PID stays the server's.
     std::vector<std::string> argv = {"env", "-u", "PULSE_SERVER"};
@@ -124,20 +137,58 @@ void PulseAudioServer::start()
         argv.push_back("--load=" + module);
     // The socket comes last, so that a client never sees the server before its devices.
     // Anonymous access: the socket lives in a folder of this test alone.
-    argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + (dir_ / "native").string());
+    argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket().string());
+    return argv;
+}
 
+std::vector<std::string> PulseAudioServer::pipeWireCommand() const
+{
+    // WirePlumber reads its settings from the home given in environment(): it leaves the
+    // machine's sound cards, cameras and Bluetooth alone, so that only the modules loaded
+    // below are devices.
+    const auto settings = dir_ / "home" / ".config" / "wireplumber";
+    for (const char* part : {"main.lua.d", "bluetooth.lua.d"})
+        std::filesystem::create_directories(settings / part);
+    std::ofstream(settings / "main.lua.d" / "60-no-machine-devices.lua")
+        << "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n";
+    std::ofstream(settings / "bluetooth.lua.d" / "60-no-machine-devices.lua") << "bluez_monitor.enabled = false\n";
+    // WirePlumber needs a session bus; dbus-run-session gives the three daemons one of their
+    // own and keeps them in its process group, which stop() ends. WirePlumber and
+    // pipewire-pulse connect to PipeWire once its socket is there.
+    std::vector<std::string> argv = {"env", "-u", "PULSE_SERVER", "-u", "DBUS_SESSION_BUS_ADDRESS"};
+    for (const std::string& variable : environment())
+        if (variable.rfind("PULSE_SERVER=", 0) != 0)
+            argv.push_back(variable);
+    for (const char* word :
+         {"dbus-run-session", "--", "sh", "-c",
+          "pipewire & i=0; while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+          "wireplumber & exec pipewire-pulse"})
+        argv.push_back(word);
+    return argv;
+}
+
+void PulseAudioServer::start()
+{
+    if (process_ && process_->running())
+        return;
     ready_ = false;
-    process_ = PeerProcess::start(argv, dir_ / "pulseaudio.log");
+    const bool pipeWire = daemon_ == Daemon::pipeWire;
+    process_ = PeerProcess::start(pipeWire ? pipeWireCommand() : pulseAudioCommand(), dir_ / "pulseaudio.log");
     if (!process_)
         return;
     ready_ = waitUntil(
         [this] {
             if (!process_->running())
                 return true;
-            return std::filesystem::exists(dir_ / "native") && run({"info"}).exitCode == 0;
+            return std::filesystem::exists(socket()) && run({"info"}).exitCode == 0;
         },
         10s);
     ready_ = ready_ && process_->running();
+    // pipewire-pulse takes no modules on its command line: they are loaded as a desktop's
+    // tools would load them, once it answers.
+    if (ready_ && pipeWire)
+        for (const std::string& module : modules_)
+            ready_ = ready_ && run(loadModuleArguments(module)).exitCode == 0;
 }
 
 void PulseAudioServer::stop()
@@ -146,7 +197,7 @@ void PulseAudioServer::stop()
         process_->stop();
     ready_ = false;
     std::error_code ignored;
-    std::filesystem::remove(dir_ / "native", ignored);
+    std::filesystem::remove(socket(), ignored);
 }
 
 PulseAudioServer::Result PulseAudioServer::run(const std::vector<std::string>& arguments) const
@@ -174,10 +225,7 @@ PulseAudioServer::Result PulseAudioServer::pactl(const std::vector<std::string>&
 
 std::uint32_t PulseAudioServer::loadModule(const std::string& moduleAndArguments) const
 {
-    std::vector<std::string> arguments = {"load-module"};
-    for (std::string& word : splitWords(moduleAndArguments))
-        arguments.push_back(std::move(word));
-    auto result = pactl(arguments);
+    auto result = pactl(loadModuleArguments(moduleAndArguments));
     try {
         return static_cast<std::uint32_t>(std::stoul(result.output));
     } catch (const std::exception&) {

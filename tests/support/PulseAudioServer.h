@@ -35,9 +35,15 @@ public:
     // benchmark that compares.
     enum class Scheduling { asOnADesktop, ordinary };
 
+    // Which server answers the PulseAudio protocol: PulseAudio itself, or PipeWire through
+    // its pipewire-pulse, as Debian 12's desktop runs it (with WirePlumber as its session
+    // manager, on a session bus of its own, and none of the machine's own devices). PipeWire
+    // schedules its threads by its own configuration, whatever `scheduling` says.
+    enum class Daemon { pulseAudio, pipeWire };
+
     // Modules to load at start, each written as for `pactl load-module` (name, arguments).
     explicit PulseAudioServer(std::vector<std::string> modules = {"module-null-sink sink_name=test_sink"},
-                              Scheduling scheduling = Scheduling::asOnADesktop);
+                              Scheduling scheduling = Scheduling::asOnADesktop, Daemon daemon = Daemon::pulseAudio);
     ~PulseAudioServer();
     PulseAudioServer(const PulseAudioServer&) = delete;
     PulseAudioServer& operator=(const PulseAudioServer&) = delete;
@@ -46,7 +52,8 @@ public:
     bool running() const { return process_ && ready_; }
     // "unix:/…/native": the server address for a client (PulseConnection) or pactl --server.
     std::string address() const;
-    // The server's process (0 when it is not running), for what it costs.
+    // The server's process (0 when it is not running), for what it costs. With PipeWire, the
+    // daemons are children of this process.
     int pid() const;
     // The variables a program started by the test needs to use this server and nothing
     // else, as "NAME=value" arguments for env(1).
@@ -84,9 +91,13 @@ public:
 
 private:
     Result run(const std::vector<std::string>& arguments) const; // pactl without judging the outcome
+    std::filesystem::path socket() const;
+    std::vector<std::string> pulseAudioCommand() const;
+    std::vector<std::string> pipeWireCommand() const;
 
     std::vector<std::string> modules_;
     Scheduling scheduling_;
+    Daemon daemon_;
     TempDir dir_;
     std::unique_ptr<PeerProcess> process_;
     bool ready_ = false;
