@@ -847,16 +847,13 @@ int main(int argc, char** argv)
         std::printf("baresip is not installed: measuring ours only\n");
         setup.baresip = false;
     }
-    if (setup.pipeWire) {
-        for (const char* daemon : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-run-session"})
-            if (!rz::test::PeerProcess::available(daemon)) {
-                std::fprintf(stderr, "%s is missing: apt-get install pipewire pipewire-pulse wireplumber dbus\n", daemon);
-                return 2;
-            }
+    if (const std::string missing = rz::test::PulseAudioServer::missing(setup.daemon()); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 2;
     }
     const rz::test::TempDir logs("rz-call-audio");
     std::printf("Call audio through private %s null sinks, %s, %d clicks a round, %d rounds, %d cores, load %.1f\n",
-                setup.pipeWire ? "PipeWire (pipewire-pulse)" : "PulseAudio", setup.g722 ? "G.722" : "G.711 A-law", setup.clicks, setup.rounds, int(std::thread::hardware_concurrency()),
+                rz::test::PulseAudioServer::name(setup.daemon()).c_str(), setup.g722 ? "G.722" : "G.711 A-law", setup.clicks, setup.rounds, int(std::thread::hardware_concurrency()),
                 loadAverage());
     std::vector<CallResult> results;
     for (int round = 0; round < setup.rounds; ++round) {

@@ -24,7 +24,9 @@
 //
 // Meant to run beside a load (bench/sip/call-soak-under-load.sh runs stress-ng --cpu 8).
 //
-// Run: build/bench/sip/bench_sip_call_soak [--seconds N] [--ordinary]
+// --pipewire holds the call on a private PipeWire with pipewire-pulse instead, as Debian 12's
+// desktop has it.
+// Run: build/bench/sip/bench_sip_call_soak [--seconds N] [--ordinary] [--pipewire]
 #include "RealTimeClient.h"
 #include "SIPTestPeer.h"
 #include "ScriptedRouter.h"
@@ -206,21 +208,29 @@ int main(int argc, char** argv)
 {
     int seconds = 300;
     bool ordinary = false;
+    auto daemon = rz::test::PulseAudioServer::Daemon::pulseAudio;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--seconds" && i + 1 < argc) {
             seconds = std::max(5, std::atoi(argv[++i]));
         } else if (std::string(argv[i]) == "--ordinary") {
             ordinary = true;
+        } else if (std::string(argv[i]) == "--pipewire") {
+            daemon = rz::test::PulseAudioServer::Daemon::pipeWire;
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--ordinary]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds N] [--ordinary] [--pipewire]\n", argv[0]);
             return 2;
         }
     }
+    if (const std::string missing = rz::test::PulseAudioServer::missing(daemon); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 2;
+    }
     using Scheduling = rz::test::PulseAudioServer::Scheduling;
     rz::test::PulseAudioServer::isolateThisProcess();
-    rz::test::PulseAudioServer pulse(rz::test::callSoundDevices, ordinary ? Scheduling::ordinary : Scheduling::asOnADesktop);
+    rz::test::PulseAudioServer pulse(rz::test::callSoundDevices, ordinary ? Scheduling::ordinary : Scheduling::asOnADesktop,
+                                     daemon);
     if (!pulse.running()) {
-        std::fprintf(stderr, "PulseAudio does not start\n");
+        std::fprintf(stderr, "the sound server does not start:\n%s\n", pulse.log().c_str());
         return 1;
     }
     pulse.setDefaultSink("speakers");
@@ -243,9 +253,10 @@ int main(int argc, char** argv)
     }
 
     const double loadBefore = loadAverage();
-    std::printf("A %d s call heard at our speaker, G.711 A-law, private PulseAudio, %u cores, load %.1f at the start; "
+    std::printf("A %d s call heard at our speaker, G.711 A-law, private %s, %u cores, load %.1f at the start; "
                 "audio threads and sound server at %s priority\n",
-                seconds, std::thread::hardware_concurrency(), loadBefore, ordinary ? "ordinary" : "raised");
+                seconds, rz::test::PulseAudioServer::name(daemon).c_str(), std::thread::hardware_concurrency(), loadBefore,
+                ordinary ? "ordinary" : "raised");
     std::fflush(stdout);
     // The far end stands for a phone on another machine, which this machine's load does not
     // reach: its threads are raised in both runs, as is the ear's connection.

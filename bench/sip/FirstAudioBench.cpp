@@ -6,7 +6,8 @@
 // the router's when our call is answered) to the tone's first sample in our speaker sink,
 // where the server renders it (its monitor, timed where the server has it).
 //
-// Run: build/bench/sip/bench_sip_first_audio [--rounds N]
+// Run: build/bench/sip/bench_sip_first_audio [--rounds N] [--pipewire]
+// --pipewire: on a private PipeWire with pipewire-pulse, as Debian 12's desktop has it.
 #include "RealTimeClient.h"
 #include "SIPTestPeer.h"
 #include "ScriptedRouter.h"
@@ -128,13 +129,20 @@ std::optional<double> onAnIdleSpeaker(const rz::test::PulseAudioServer& pulse, c
 int main(int argc, char** argv)
 {
     int rounds = 5;
+    auto daemon = rz::test::PulseAudioServer::Daemon::pulseAudio;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--pipewire") {
+            daemon = rz::test::PulseAudioServer::Daemon::pipeWire;
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--pipewire]\n", argv[0]);
             return 2;
         }
+    }
+    if (const std::string missing = rz::test::PulseAudioServer::missing(daemon); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 2;
     }
     rz::test::PulseAudioServer::isolateThisProcess();
     // The speaker comes and goes with each call (see onAnIdleSpeaker); the microphone stays.
@@ -142,9 +150,9 @@ int main(int argc, char** argv)
     std::string speakerSink;
     for (const std::string& module : rz::test::callSoundDevices)
         (module.find("sink_name=speakers") != std::string::npos ? speakerSink : devices.emplace_back()) = module;
-    rz::test::PulseAudioServer pulse(devices);
+    rz::test::PulseAudioServer pulse(devices, rz::test::PulseAudioServer::Scheduling::asOnADesktop, daemon);
     if (!pulse.running() || speakerSink.empty()) {
-        std::fprintf(stderr, "PulseAudio does not start\n");
+        std::fprintf(stderr, "the sound server does not start:\n%s\n", pulse.log().c_str());
         return 1;
     }
     pulse.setDefaultSource("mic");
@@ -158,8 +166,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("First audio after the 200 OK on a speaker that sat idle, G.711 A-law, private PulseAudio, %d rounds, "
-                "target 150 ms\n", rounds);
+    std::printf("First audio after the 200 OK on a speaker that sat idle, G.711 A-law, private %s, %d rounds, "
+                "target 150 ms\n", rz::test::PulseAudioServer::name(daemon).c_str(), rounds);
     std::vector<double> incoming, outgoing;
     for (int round = 0; round < rounds; ++round) {
         const auto in = onAnIdleSpeaker(pulse, speakerSink, listening,

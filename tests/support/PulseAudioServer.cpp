@@ -45,6 +45,24 @@ bool PulseAudioServer::isolateThisProcess()
     return true;
 }
 
+std::string PulseAudioServer::missing(Daemon daemon)
+{
+    const bool pipeWire = daemon == Daemon::pipeWire;
+    const std::vector<std::string> programs =
+        pipeWire ? std::vector<std::string>{"pipewire", "pipewire-pulse", "wireplumber", "dbus-run-session", "pactl"}
+                 : std::vector<std::string>{"pulseaudio", "pactl"};
+    for (const std::string& program : programs)
+        if (!PeerProcess::available(program))
+            return program + " is missing: apt-get install "
+                   + (pipeWire ? "pipewire pipewire-pulse wireplumber dbus pulseaudio-utils" : "pulseaudio pulseaudio-utils");
+    return {};
+}
+
+std::string PulseAudioServer::name(Daemon daemon)
+{
+    return daemon == Daemon::pipeWire ? "PipeWire (pipewire-pulse)" : "PulseAudio";
+}
+
 PulseAudioServer::PulseAudioServer(std::vector<std::string> modules, Scheduling scheduling, Daemon daemon)
     : modules_(std::move(modules)), scheduling_(scheduling), daemon_(daemon), dir_("rz-pulse")
 {

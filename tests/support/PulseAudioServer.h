@@ -41,6 +41,12 @@ public:
     // schedules its threads by its own configuration, whatever `scheduling` says.
     enum class Daemon { pulseAudio, pipeWire };
 
+    // What `daemon` needs and this machine lacks, as a message that names the packages to
+    // install; empty when nothing is missing.
+    static std::string missing(Daemon daemon);
+    // "PulseAudio" or "PipeWire (pipewire-pulse)", for a benchmark's headline.
+    static std::string name(Daemon daemon);
+
     // Modules to load at start, each written as for `pactl load-module` (name, arguments).
     explicit PulseAudioServer(std::vector<std::string> modules = {"module-null-sink sink_name=test_sink"},
                               Scheduling scheduling = Scheduling::asOnADesktop, Daemon daemon = Daemon::pulseAudio);
