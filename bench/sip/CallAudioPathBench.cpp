@@ -853,8 +853,8 @@ int main(int argc, char** argv)
     }
     const rz::test::TempDir logs("rz-call-audio");
     std::printf("Call audio through private %s null sinks, %s, %d clicks a round, %d rounds, %d cores, load %.1f\n",
-                rz::test::PulseAudioServer::name(setup.daemon()).c_str(), setup.g722 ? "G.722" : "G.711 A-law", setup.clicks, setup.rounds, int(std::thread::hardware_concurrency()),
-                loadAverage());
+                rz::test::PulseAudioServer::name(setup.daemon()).c_str(), setup.g722 ? "G.722" : "G.711 A-law", setup.clicks,
+                setup.rounds, int(std::thread::hardware_concurrency()), loadAverage());
     std::vector<CallResult> results;
     for (int round = 0; round < setup.rounds; ++round) {
         std::printf("round %d\n", round + 1);
