@@ -421,12 +421,7 @@ struct Setup {
     bool baresip = true;
     bool threads = false;
     int quietSeconds = 10;
-    bool pipeWire = false; // the sound servers are PipeWire's pipewire-pulse
-
-    rz::test::PulseAudioServer::Daemon daemon() const
-    {
-        return pipeWire ? rz::test::PulseAudioServer::Daemon::pipeWire : rz::test::PulseAudioServer::Daemon::pulseAudio;
-    }
+    rz::test::PulseAudioServer::Daemon daemon = rz::test::PulseAudioServer::Daemon::pulseAudio;
 };
 
 // The latency the server reports for a sink now, in microseconds.
@@ -616,9 +611,10 @@ void prepare(const rz::test::PulseAudioServer& pulse)
 
 std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::path& logs)
 {
-    using Scheduling = rz::test::PulseAudioServer::Scheduling;
-    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
-    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
+    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices, rz::test::PulseAudioServer::Scheduling::asOnADesktop,
+                                           setup.daemon);
+    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices, rz::test::PulseAudioServer::Scheduling::asOnADesktop,
+                                           setup.daemon);
     if (!callerPulse.running() || !calleePulse.running()) {
         std::fprintf(stderr, "the sound servers do not start:\n%s\n", callerPulse.log().c_str());
         return std::nullopt;
@@ -654,9 +650,10 @@ std::optional<CallResult> ourCall(const Setup& setup, const std::filesystem::pat
 
 std::optional<CallResult> baresipCall(const Setup& setup, const std::filesystem::path& logs)
 {
-    using Scheduling = rz::test::PulseAudioServer::Scheduling;
-    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
-    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices, Scheduling::asOnADesktop, setup.daemon());
+    rz::test::PulseAudioServer callerPulse(rz::test::callSoundDevices, rz::test::PulseAudioServer::Scheduling::asOnADesktop,
+                                           setup.daemon);
+    rz::test::PulseAudioServer calleePulse(rz::test::callSoundDevices, rz::test::PulseAudioServer::Scheduling::asOnADesktop,
+                                           setup.daemon);
     if (!callerPulse.running() || !calleePulse.running())
         return std::nullopt;
     prepare(callerPulse);
@@ -830,7 +827,7 @@ int main(int argc, char** argv)
         else if (word == "--threads")
             setup.threads = true;
         else if (word == "--pipewire")
-            setup.pipeWire = true;
+            setup.daemon = rz::test::PulseAudioServer::Daemon::pipeWire;
         else if (word == "--ours-only")
             setup.baresip = false;
         else if (word == "--baresip-only")
@@ -847,13 +844,13 @@ int main(int argc, char** argv)
         std::printf("baresip is not installed: measuring ours only\n");
         setup.baresip = false;
     }
-    if (const std::string missing = rz::test::PulseAudioServer::missing(setup.daemon()); !missing.empty()) {
+    if (const std::string missing = rz::test::PulseAudioServer::missing(setup.daemon); !missing.empty()) {
         std::fprintf(stderr, "%s\n", missing.c_str());
         return 2;
     }
     const rz::test::TempDir logs("rz-call-audio");
     std::printf("Call audio through private %s null sinks, %s, %d clicks a round, %d rounds, %d cores, load %.1f\n",
-                rz::test::PulseAudioServer::name(setup.daemon()).c_str(), setup.g722 ? "G.722" : "G.711 A-law", setup.clicks,
+                rz::test::PulseAudioServer::name(setup.daemon).c_str(), setup.g722 ? "G.722" : "G.711 A-law", setup.clicks,
                 setup.rounds, int(std::thread::hardware_concurrency()), loadAverage());
     std::vector<CallResult> results;
     for (int round = 0; round < setup.rounds; ++round) {
