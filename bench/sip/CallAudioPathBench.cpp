@@ -558,10 +558,9 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
     result.clickingThreads = threadsBetween(before, after, seconds);
     result.load = loadAverage();
 
-    // The speaker's monitor has a block as soon as the sink renders it; the sink's own
-    // buffer (a sound card's) comes on top until it is heard.
-    const auto sinkLatency = std::chrono::microseconds(sinkLatencyOf(calleePulse, "speakers"));
-    result.sinkLatencyMs = ms(sinkLatency);
+    // The listeners time a sample when its sink plays it (a monitor's latency is below zero by
+    // what its sink mixed ahead); the sink's latency now is printed beside the figures.
+    result.sinkLatencyMs = ms(std::chrono::microseconds(sinkLatencyOf(calleePulse, "speakers")));
     const auto spoken = mouth.onsets();
     const auto heard = ear.onsets();
     std::vector<Clock::time_point> heardTimes;
@@ -575,12 +574,12 @@ CallResult measure(const std::string& name, const Setup& setup, const rz::test::
         if (at == heard.end())
             continue;
         Sample sample;
-        sample.total = ms(at->at + sinkLatency - m.at);
+        sample.total = ms(at->at - m.at);
         sample.levelDB = 20 * std::log10(std::max(at->peak, 1e-6f) / std::max(m.peak, 1e-6f));
         sample.phase = phaseOfClick[k];
         if (const auto w = firstIn(wire, m.at, 750ms); w && *w < at->at) {
             sample.sender = ms(*w - m.at);
-            sample.receiver = ms(at->at + sinkLatency - *w);
+            sample.receiver = ms(at->at - *w);
         }
         result.samples.push_back(sample);
     }

@@ -13,8 +13,8 @@ namespace rz::bench {
 
 // Listens on a source of a sound server (a sink's monitor, a microphone line) and notes each
 // onset: a sample louder than `detectLevel` after at least 200 ms of quieter ones, timed when
-// it reached the source (the block's arrival less what the server still held), with the peak
-// of its first 50 ms.
+// it reached the source (the block's arrival less the source's latency: for a sink's monitor,
+// when the sink plays it), with the peak of its first 50 ms.
 class SoundOnsets {
 public:
     using Clock = std::chrono::steady_clock;

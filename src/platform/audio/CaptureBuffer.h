@@ -24,7 +24,8 @@ struct CaptureBuffer {
     // Integer samples of fewer bits than their container sit in the high bits.
     bool alignedHigh = false;
     // How long ago the block's first sample reached the microphone, as far as the server
-    // knows; the echo canceller's delay estimate starts from it.
+    // knows; the echo canceller's delay estimate starts from it. Below zero for a sink's
+    // monitor whose sink mixes ahead: its samples come before the sink plays them.
     std::chrono::nanoseconds delay{0};
 
     // Mono or interleaved 32-bit float samples.

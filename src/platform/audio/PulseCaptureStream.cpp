@@ -51,8 +51,10 @@ void PulseCaptureStream::Core::readCallback(pa_stream* stream, std::size_t, void
         return;
     CaptureBuffer buffer = CaptureBuffer::fromFloatBytes(std::move(data), spec->channels, spec->rate);
     // The latency counts to the newest sample read; the block's first one was heard earlier.
+    // A sink's monitor has what the sink mixed ahead before it is heard: its latency is below
+    // zero by that much, and kept so.
     const auto blockLength = durationOf(buffer.frames, spec->rate);
-    buffer.delay = std::max(std::chrono::nanoseconds(0), streamLatency(stream)) + blockLength;
+    buffer.delay = streamLatency(stream) + blockLength;
     if (core->onBuffer)
         core->onBuffer(std::move(buffer));
 }
