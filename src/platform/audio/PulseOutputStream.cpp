@@ -1,7 +1,6 @@
 #include "platform/audio/PulseOutputStream.h"
 
 #include "platform/audio/PulseSinkClock.h"
-#include "platform/audio/PulseSinkRewinds.h"
 #include "platform/audio/PulseStreamCore.h"
 #include "platform/audio/PulseStreamSupport.h"
 #include "platform/audio/ScheduledBlocks.h"
@@ -28,25 +27,20 @@ constexpr auto request = 10ms;
 // sink's monitor, and whoever records that) once per latency, so a sink left at its floor
 // (half a millisecond for a null sink) costs it thousands of wake-ups a second for the call;
 // 4 ms costs an eighth of those, and adds a few milliseconds to what the caller hears.
-// Where the sink mixes again what a frame written late falls into, a frame sounds a margin
-// after it is written however far the sink mixed ahead (PulseSinkRewinds.h): there the sink
-// mixes a frame's length at a time, a fifth of the wake-ups again, for nothing in delay.
 // The server gives the sink (tlength - 2 minreq) / 2 of the stream's target, so the target
 // and the request size below set the sink's latency. What the stream holds is the pacing's
 // (below): its frames come from the playout clock, not from the server's requests. Each
 // request still wakes our loop, so the server is asked for one only every 200 ms.
 constexpr auto callSinkLatency = 4ms;
-constexpr auto rewindingCallSinkLatency = 20ms;
 constexpr auto callRequest = 200ms;
 
 // A sink this far ahead of a call's stream would hold back the caller's first words.
 constexpr auto farAhead = 500ms;
 
 // A call's frames go to the server as the playout clock has them (SpeakerPacing): before
-// each, the server keeps a margin of a few milliseconds, which a late frame may use up.
-// Where the sink rewinds, the margin counts from what is heard. Anywhere else it counts from
-// what the sink has taken; the sink takes a whole latency at once, earlier than a steady
-// reading of its position says, so there the margin is that latency and 2 ms more.
+// each, the server keeps a margin of a few milliseconds, which a late frame may use up. The
+// sink takes a whole latency at once, earlier than a steady reading of its position says, so
+// the margin is that latency and 2 ms more.
 // Where a machine keeps frames later than that, the margin grows, and it comes back down
 // after five seconds without the server running dry.
 constexpr auto callMargin = callSinkLatency + 2ms;
@@ -60,11 +54,10 @@ constexpr auto callFade = 2ms;
 // frames are let go uncompleted, which lets the owner see the stall and rebuild.
 constexpr auto stalledFill = 500ms;
 
-// With the loop lock held: the samples written to `stream` that the sink has not taken yet (or,
-// `toHeard`, that have not been heard yet), below zero when it ran out that long ago; nothing
-// while the server has not told. (The stream's latency cannot say: it stops at zero when the
-// stream has run dry.)
-std::optional<std::ptrdiff_t> serverFill(pa_stream* stream, bool toHeard)
+// With the loop lock held: the samples written to `stream` that the device has not taken yet,
+// below zero when it ran out that long ago; nothing while the server has not told. (The
+// stream's latency cannot say: it stops at zero when the stream has run dry.)
+std::optional<std::ptrdiff_t> serverFill(pa_stream* stream)
 {
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     // A reading from before the stream played cannot be carried forward to now.
@@ -75,10 +68,7 @@ std::optional<std::ptrdiff_t> serverFill(pa_stream* stream, bool toHeard)
         return std::nullopt;
     // The device has gone on taking samples since the server read its position.
     const pa_usec_t since = pa_timeval_age(&timing->timestamp) + timing->transport_usec;
-    double read = double(timing->read_index) + double(pa_usec_to_bytes(since, spec));
-    // What the sink has taken and mixed ahead is heard a sink's latency later.
-    if (toHeard)
-        read -= double(pa_usec_to_bytes(timing->sink_usec, spec));
+    const double read = double(timing->read_index) + double(pa_usec_to_bytes(since, spec));
     return std::ptrdiff_t(std::floor((double(timing->write_index) - read) / double(pa_frame_size(spec))));
 }
 
@@ -91,9 +81,6 @@ struct PulseOutputStream::Core : PulseStreamCore {
 
     // A call's stream writes each frame as it comes; with the loop lock held.
     std::optional<SpeakerPacing> pacing;
-    // Its sink mixes again what a late frame falls into: the frame may come after the sink
-    // mixed ahead of it, and the margin counts from what is heard. Set before the stream connects.
-    bool sinkRewinds = false;
     bool placed = false; // a frame has been written
     // The pacing's count of frames that found the server dry, for readers without the lock.
     std::atomic<std::size_t> underruns{0};
@@ -114,7 +101,7 @@ bool PulseOutputStream::Core::write(std::vector<float> samples)
     if (stopped || !ready || !stream)
         return false;
     const double rate = spec.rate;
-    const std::optional<std::ptrdiff_t> fill = serverFill(stream, sinkRewinds);
+    const std::optional<std::ptrdiff_t> fill = serverFill(stream);
     if (fill && *fill > std::ptrdiff_t(framesFor(stalledFill, rate)))
         return false;
     const SpeakerPacing::Plan plan = pacing->next(fill, samples.size());
@@ -123,17 +110,11 @@ bool PulseOutputStream::Core::write(std::vector<float> samples)
         samples = pacing->cut(samples, plan.cut);
     const auto margin = std::ptrdiff_t(pacing->margin());
     std::ptrdiff_t ahead; // samples before the frame's first one is taken by the device
-    // How far the sink has mixed ahead of what is heard is in the server's last reading.
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     if (!fill && !placed) {
         // The stream has played silence since it started, for a time not known yet: the first
-        // frame goes a margin after where the device is now, wherever that is (where the sink
-        // rewinds, that lies behind what it mixed).
-        std::int64_t offset = margin;
-        if (sinkRewinds && timing)
-            offset -= std::int64_t(pa_usec_to_bytes(timing->sink_usec, &spec) / sizeof(float));
+        // frame goes a margin after where the device is now, wherever that is.
         pa_stream_write(stream, samples.data(), samples.size() * sizeof(float), nullptr,
-                        offset * std::int64_t(sizeof(float)), PA_SEEK_RELATIVE_ON_READ);
+                        std::int64_t(margin) * std::int64_t(sizeof(float)), PA_SEEK_RELATIVE_ON_READ);
         // That leaves the write position unknown here until the server tells it again.
         if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr))
             pa_operation_unref(update);
@@ -145,14 +126,14 @@ bool PulseOutputStream::Core::write(std::vector<float> samples)
     }
     placed = true;
     if (onRender) {
-        // The echo canceller hears the silence the device plays for a gap, then the frame. Where
-        // the sink rewinds, what it mixed ahead is already counted in the fill.
-        const auto mixedAhead = std::chrono::microseconds(!sinkRewinds && timing ? timing->sink_usec : 0);
+        // The echo canceller hears the silence the device plays for a gap, then the frame.
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const auto sink = std::chrono::microseconds(timing ? timing->sink_usec : 0);
         if (plan.skip > 0) {
             scratch.assign(std::min(std::size_t(plan.skip), std::size_t(rate)), 0.0f);
-            onRender(scratch, mixedAhead + durationOf(std::size_t(std::max<std::ptrdiff_t>(0, ahead - plan.skip)), rate));
+            onRender(scratch, sink + durationOf(std::size_t(std::max<std::ptrdiff_t>(0, ahead - plan.skip)), rate));
         }
-        onRender(samples, mixedAhead + durationOf(std::size_t(std::max<std::ptrdiff_t>(0, ahead)), rate));
+        onRender(samples, sink + durationOf(std::size_t(std::max<std::ptrdiff_t>(0, ahead)), rate));
     }
     return true;
 }
@@ -200,7 +181,6 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
         core->pacing.emplace(SpeakerPacing::Settings{.margin = samples(callMargin), .step = samples(callMarginStep),
                                                      .maxMargin = samples(callMaxMargin), .window = samples(callWindow),
                                                      .cleanWindows = callCleanWindows, .fade = samples(callFade)});
-        core->sinkRewinds = sinkRewindsLateWrites(*connection, sink);
     }
     auto connect = [&](pa_stream* stream) {
         if (!core->pacing)
@@ -212,8 +192,7 @@ std::unique_ptr<PulseOutputStream> PulseOutputStream::open(std::shared_ptr<Pulse
         attributes.prebuf = 0;
         if (serverBuffer <= callBuffer) {
             // The server gives the sink (tlength - 2 minreq) / 2 of what is asked for here.
-            const auto sinkLatency = core->sinkRewinds ? rewindingCallSinkLatency : callSinkLatency;
-            attributes.tlength = bytesFor(2 * sinkLatency + 2 * callRequest, core->spec);
+            attributes.tlength = bytesFor(2 * callSinkLatency + 2 * callRequest, core->spec);
             attributes.minreq = bytesFor(callRequest, core->spec);
         } else {
             attributes.tlength = bytesFor(serverBuffer, core->spec);

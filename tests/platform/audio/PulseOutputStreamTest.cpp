@@ -1,15 +1,11 @@
 // A call's speaker stream against a private PulseAudio whose speaker is a null sink: the sink
-// it plays into mixes a frame ahead at a time, not at the sink's floor (where the server would
-// wake thousands of times a second for the call), what waits at the server stays about one
-// frame long, and a frame is heard a few milliseconds after the playout clock hands it over,
-// with no queue of ours in between. A sink that is not trusted to mix again what a late frame
-// falls into (a pipe) gets the frames ahead of what it mixed instead.
+// it plays into runs at a few milliseconds of latency, not at the sink's floor (where the server
+// would wake thousands of times a second for the call), what waits at the server stays
+// about one frame long, and a frame is heard a few milliseconds after the playout clock hands
+// it over, with no queue of ours in between.
 #include "platform/audio/PulseAudioBackend.h"
-#include "platform/audio/PulseConnection.h"
-#include "platform/audio/PulseSinkRewinds.h"
 #include "support/PeerProcess.h"
 #include "support/PulseAudioServer.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,27 +53,23 @@ std::optional<Latencies> latencies(const PulseAudioServer& pulse)
     return Latencies{*configured, *buffer};
 }
 
-// A private PulseAudio whose speaker is a null sink ("speakers"), with a pipe ("piped", timed
-// by the clock as a null sink is), our backend on it, and a call's speaker stream opened by
-// open().
+// A private PulseAudio whose speaker is a null sink, our backend on it, and a call's speaker
+// stream opened by open().
 struct SpeakerSink {
-    TempDir pipeDir;
-    PulseAudioServer pulse{{"module-null-sink sink_name=speakers",
-                            "module-pipe-sink sink_name=piped use_system_clock_for_timing=yes file="
-                                + (pipeDir.path() / "speaker").string()}};
+    PulseAudioServer pulse{{"module-null-sink sink_name=speakers"}};
     PulseAudioBackend backend{PulseAudioBackend::Options{.server = pulse.address(), .timeout = 2000ms}};
     std::unique_ptr<OutputStream> speaker;
 
-    void open(double rate, const std::string& sink = "speakers")
+    void open(double rate)
     {
         ASSERT_TRUE(pulse.running()) << pulse.log();
         std::string error;
-        speaker = backend.openOutput(sink, rate, nullptr, nullptr, error);
+        speaker = backend.openOutput("speakers", rate, nullptr, nullptr, error);
         ASSERT_TRUE(speaker) << error;
     }
 };
 
-TEST(CallSpeakerOnPulse, TheSinkMixesAFrameAheadAtATimeAndTheServerHoldsAboutOneFrame)
+TEST(CallSpeakerOnPulse, TheSinkRunsAtAFewMillisecondsAndTheServerHoldsAboutOneFrame)
 {
     ASSERT_TRUE(isolated);
     for (const double rate : {8000.0, 16000.0}) {
@@ -86,13 +78,12 @@ TEST(CallSpeakerOnPulse, TheSinkMixesAFrameAheadAtATimeAndTheServerHoldsAboutOne
         ASSERT_NO_FATAL_FAILURE(sink.open(rate));
         std::optional<Latencies> seen;
         ASSERT_TRUE(waitUntil([&] { return (seen = latencies(sink.pulse)) && seen->sinkConfigured > 0; }, 5s));
-        // A sink at its floor (0.5 ms for a null sink) is the fault: the server would wake
-        // thousands of times a second. A null sink mixes again what a late frame falls into,
-        // so it may mix a frame ahead at a time; what it mixed ahead is no delay. What waits
-        // at the server unmixed is at most a frame and the margin.
-        EXPECT_GE(seen->sinkConfigured, 15000);
-        EXPECT_LE(seen->sinkConfigured, 25000);
-        EXPECT_LE(seen->streamBuffer, 26000);
+        // A sink at its floor (0.5 ms for a null sink) is the fault; much more than a few
+        // milliseconds would hold the caller's voice back, or leave the stream too little of
+        // a cushion.
+        EXPECT_GE(seen->sinkConfigured, 1500);
+        EXPECT_LE(seen->sinkConfigured, 10000);
+        EXPECT_LE(seen->sinkConfigured + seen->streamBuffer, 22000);
         sink.speaker->stop();
     }
 }
@@ -162,18 +153,18 @@ private:
     std::vector<Clock::time_point> onsets_;
 };
 
-// Frames of 20 ms on a clock of their own, as the playout clock hands them over, to `sinkName`;
-// every fifteenth is a burst of tone that starts loud. Returns how long after each burst was
+// Frames of 20 ms on a clock of their own, as the playout clock hands them over; every
+// fifteenth is a burst of tone that starts loud. Returns how long after each burst was
 // handed over it sounded, in ms, leaving out the first bursts (they come while the stream
 // settles).
-std::vector<double> burstDelays(const std::string& sinkName)
+std::vector<double> burstDelays()
 {
     constexpr double rate = 8000;
     constexpr std::size_t frameSamples = 160;
     SpeakerSink sink;
-    MonitorOnsets ear(sink.backend, sinkName + ".monitor", rate);
+    MonitorOnsets ear(sink.backend, "speakers.monitor", rate);
     EXPECT_TRUE(ear.running());
-    sink.open(rate, sinkName);
+    sink.open(rate);
     if (!ear.running() || !sink.speaker)
         return {};
     OutputStream& speaker = *sink.speaker;
@@ -223,49 +214,17 @@ TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
     // A queue of ours between the frame clock and the server, answering the server's requests,
     // held each frame 15 to 30 ms longer than the server's margin of a few milliseconds.
     ASSERT_TRUE(isolated);
-    struct Case {
-        std::string sink;
-        double quickest; // ms
-    };
-    // A frame handed over on time sounds after the server's margin, 6 ms to begin with: on a
-    // null sink from what is heard, however far the sink mixed ahead; on a pipe from what the
-    // sink has mixed, which is up to its latency of a few milliseconds more. A queue that waits
-    // for the server's requests never gets below 18 ms: the server then holds at least its
-    // target less one request, and the queue its own margin on top. Where the frame clock
+    const std::vector<double> delays = burstDelays();
+    ASSERT_FALSE(delays.empty());
+    std::string all;
+    for (double d : delays)
+        all += " " + std::to_string(d);
+    // A frame handed over on time sounds after the server's margin, 6 ms to begin with, and
+    // what the sink has mixed ahead of what is heard, up to its latency of 4 ms. A queue that
+    // waits for the server's requests never gets below 18 ms: the server then holds at least
+    // its target less one request, and the queue its own margin on top. Where the frame clock
     // itself comes late on a busy machine, the margin grows by a few milliseconds.
-    for (const Case& c : {Case{"speakers", 12.0}, Case{"piped", 15.0}}) {
-        SCOPED_TRACE(c.sink);
-        const std::vector<double> delays = burstDelays(c.sink);
-        ASSERT_FALSE(delays.empty());
-        std::string all;
-        for (double d : delays)
-            all += " " + std::to_string(d);
-        EXPECT_LE(*std::min_element(delays.begin(), delays.end()), c.quickest) << all;
-    }
-}
-
-TEST(CallSpeakerOnPulse, OnlyASinkKnownToMixAgainGetsFramesBehindWhatItMixed)
-{
-    // A frame written behind what a sink mixed ahead loses its start where the sink does not
-    // mix again. PulseAudio's null sink does, and so does a filter sink on it; a pipe, or
-    // sinks combined into one, are not trusted to.
-    ASSERT_TRUE(isolated);
-    SpeakerSink sink;
-    ASSERT_TRUE(sink.pulse.running()) << sink.pulse.log();
-    sink.pulse.loadModule("module-remap-sink sink_name=remapped master=speakers");
-    sink.pulse.loadModule("module-combine-sink sink_name=combined slaves=speakers");
-    sink.pulse.setDefaultSink("speakers");
-    PulseConnection connection(PulseConnection::Options{.server = sink.pulse.address(),
-                                                        .applicationName = "ReziziRiza",
-                                                        .timeout = 2000ms,
-                                                        .onLoopThread = {}});
-    ASSERT_TRUE(connection.connect());
-    EXPECT_TRUE(sinkRewindsLateWrites(connection, "speakers"));
-    EXPECT_TRUE(sinkRewindsLateWrites(connection, "remapped"));
-    EXPECT_TRUE(sinkRewindsLateWrites(connection, ""));
-    EXPECT_FALSE(sinkRewindsLateWrites(connection, "piped"));
-    EXPECT_FALSE(sinkRewindsLateWrites(connection, "combined"));
-    EXPECT_FALSE(sinkRewindsLateWrites(connection, "no-such-sink"));
+    EXPECT_LE(*std::min_element(delays.begin(), delays.end()), 14.0) << all;
 }
 
 TEST(CallSpeakerOnPulse, AFrameThatComesAfterTheServerRanDryCountsAsAnUnderrun)
