@@ -5,7 +5,7 @@
 // stand in for the sound card: "micline" is what the phone's microphone ("mic", remapped from
 // micline's monitor) hears, "speakers" is its speaker. pacat plays a short tone burst (a
 // click) into the caller's micline every 0.8 s and this program listens for it on the callee's
-// speakers.monitor; both are timed where the sound server has them, so the figures hold the
+// speakers.monitor; both are timed when their sink plays them, so the figures hold the
 // whole way mouth → microphone stream → processing → RTP → jitter buffer → playout → speaker
 // stream → device buffer, and nothing of this program's own playing or recording.
 //

@@ -4,7 +4,7 @@
 // router scripted here, and a far end that speaks a tone from the moment the 200 OK is out
 // (on a thread of its own, every 20 ms). The time runs from the 200 OK (ours when answering,
 // the router's when our call is answered) to the tone's first sample in our speaker sink,
-// where the server renders it (its monitor, timed where the server has it).
+// when the sink plays it (its monitor, timed by the monitor's latency).
 //
 // Run: build/bench/sip/bench_sip_first_audio [--rounds N] [--pipewire]
 // --pipewire: on a private PipeWire with pipewire-pulse, as Debian 12's desktop has it.
