@@ -153,20 +153,19 @@ private:
     std::vector<Clock::time_point> onsets_;
 };
 
-// Frames of 20 ms on a clock of their own, as the playout clock hands them over; every
-// fifteenth is a burst of tone that starts loud. Returns how long after each burst was
-// handed over it sounded, in ms, leaving out the first bursts (they come while the stream
-// settles).
-std::vector<double> burstDelays()
+TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
 {
+    // Frames of 20 ms on a clock of their own, as the playout clock hands them over; every
+    // fifteenth is a burst of tone that starts loud. A queue of ours between them and the
+    // server, answering the server's requests, held each frame 15 to 30 ms longer than the
+    // server's margin of a few milliseconds.
+    ASSERT_TRUE(isolated);
     constexpr double rate = 8000;
     constexpr std::size_t frameSamples = 160;
     SpeakerSink sink;
     MonitorOnsets ear(sink.backend, "speakers.monitor", rate);
-    EXPECT_TRUE(ear.running());
-    sink.open(rate);
-    if (!ear.running() || !sink.speaker)
-        return {};
+    ASSERT_TRUE(ear.running());
+    ASSERT_NO_FATAL_FAILURE(sink.open(rate));
     OutputStream& speaker = *sink.speaker;
 
     std::vector<float> burst(frameSamples);
@@ -182,11 +181,12 @@ std::vector<double> burstDelays()
             handedOver.push_back(MonitorOnsets::Clock::now());
         speaker.schedule(loud ? burst : std::vector<float>(frameSamples, 0.0f), nullptr);
     }
-    std::vector<double> delays;
-    EXPECT_TRUE(waitUntil(
+    std::vector<double> delays; // ms, from handing a burst over to hearing it
+    ASSERT_TRUE(waitUntil(
         [&] {
             delays.clear();
             const auto heard = ear.onsets();
+            // The first bursts come while the stream settles.
             for (std::size_t b = 3; b < handedOver.size(); ++b) {
                 const auto at = std::find_if(heard.begin(), heard.end(),
                                              [&](auto h) { return h > handedOver[b] - 5ms && h < handedOver[b] + 250ms; });
@@ -206,16 +206,6 @@ std::vector<double> burstDelays()
                return text;
            }();
     speaker.stop();
-    return delays;
-}
-
-TEST(CallSpeakerOnPulse, AFrameSoundsAMarginAfterThePlayoutClockHandsItOver)
-{
-    // A queue of ours between the frame clock and the server, answering the server's requests,
-    // held each frame 15 to 30 ms longer than the server's margin of a few milliseconds.
-    ASSERT_TRUE(isolated);
-    const std::vector<double> delays = burstDelays();
-    ASSERT_FALSE(delays.empty());
     std::string all;
     for (double d : delays)
         all += " " + std::to_string(d);
